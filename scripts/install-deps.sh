@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the demo need.
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config git
+  libsqlite3-dev libxml2-dev libssl-dev openssl zlib1g-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libasio-dev libcpp-httplib-dev libbrotli-dev
+  libidn-dev protobuf-compiler libprotobuf-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  prosody
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

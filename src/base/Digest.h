@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// Digests and MACs on OpenSSL. Results are raw bytes unless named Hex.
+class Digest {
+public:
+    static std::string md5(std::string_view data);
+    static std::string md5Hex(std::string_view data, bool upperCase = false);
+    static std::string sha1(std::string_view data);
+    static std::string sha256(std::string_view data);
+    static std::string hmacSha256(std::string_view key, std::string_view data);
+    static std::string hex(std::string_view bytes, bool upperCase = false);
+    // Digest of a file's bytes; "" when unreadable.
+    static std::string md5HexOfFile(const std::string& path, bool upperCase = false);
+};
+
+}  // namespace base

@@ -1,0 +1,40 @@
+#include "base/DispatchQueue.h"
+
+namespace base {
+
+namespace {
+thread_local DispatchQueue* tlsCurrent = nullptr;
+// Holds the chain of DispatchQueue::Hold (a protected type) of this thread.
+thread_local const void* tlsHolds = nullptr;
+}  // namespace
+
+DispatchQueue* DispatchQueue::current() {
+    return tlsCurrent;
+}
+
+const DispatchQueue::Hold* DispatchQueue::callerHolds() {
+    return static_cast<const Hold*>(tlsHolds);
+}
+
+bool DispatchQueue::isHeldByCaller(const DispatchQueue* q) {
+    for (const Hold* h = callerHolds(); h; h = h->outer) {
+        if (h->queue == q) return true;
+    }
+    return false;
+}
+
+DispatchQueue::CurrentScope::CurrentScope(DispatchQueue* q)
+    : CurrentScope(q, callerHolds()) {}
+
+DispatchQueue::CurrentScope::CurrentScope(DispatchQueue* q, const Hold* waiting)
+    : previous_(tlsCurrent), previousHold_(callerHolds()), hold_{q, waiting} {
+    tlsCurrent = q;
+    tlsHolds = &hold_;
+}
+
+DispatchQueue::CurrentScope::~CurrentScope() {
+    tlsCurrent = previous_;
+    tlsHolds = previousHold_;
+}
+
+}  // namespace base

@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace base {
+
+enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
+
+// The one logger. Lines read "<function> [Line <n>] <text>". The sink is
+// injectable (tests capture lines); the default writes to stderr.
+class Logger {
+public:
+    using Sink = std::function<void(LogLevel, const std::string& line)>;
+
+    static Logger& shared();
+
+    void setSink(Sink sink);          // nullptr restores the default
+    void setLevel(LogLevel level);    // lines below it are dropped
+    LogLevel level() const;
+    void log(LogLevel level, const char* function, int line, const std::string& text);
+
+    // Replaces a secret for logging: keeps nothing of it but its length.
+    static std::string redact(const std::string& secret);
+
+private:
+    mutable std::mutex mutex_;
+    Sink sink_;
+    LogLevel level_ = LogLevel::Info;
+};
+
+}  // namespace base
+
+// BLOG(Info, "text " << value);
+#define BLOG(LEVEL, EXPR)                                                              \
+    do {                                                                              \
+        if (::base::LogLevel::LEVEL >= ::base::Logger::shared().level()) {             \
+            std::ostringstream blog_os_;                                              \
+            blog_os_ << EXPR;                                                         \
+            ::base::Logger::shared().log(::base::LogLevel::LEVEL, __func__, __LINE__, \
+                                         blog_os_.str());                             \
+        }                                                                             \
+    } while (0)

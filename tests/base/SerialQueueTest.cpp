@@ -1,0 +1,206 @@
+#include "base/SerialQueue.h"
+
+#include "FinishesWithin.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using base::DispatchQueue;
+using base::SerialQueue;
+using basetest::finishesWithin;
+
+namespace {
+
+TEST(SerialQueueTest, TasksFromSeveralThreadsRunOneAtATimeInPostingOrder) {
+    auto queue = SerialQueue::create("order");
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 400;
+    std::vector<std::vector<int>> seen(kThreads);  // touched only on the queue
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> offQueue{false};
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                queue->async([&, t, i] {
+                    if (inside.fetch_add(1) != 0) overlapped = true;
+                    if (DispatchQueue::current() != queue.get() || !queue->isCurrent())
+                        offQueue = true;
+                    seen[t].push_back(i);
+                    std::this_thread::yield();
+                    inside.fetch_sub(1);
+                });
+            }
+        });
+    }
+    for (auto& p : posters) p.join();
+    queue->sync([] {});
+
+    EXPECT_FALSE(overlapped);
+    EXPECT_FALSE(offQueue);
+    EXPECT_FALSE(queue->isCurrent());
+    EXPECT_EQ(DispatchQueue::current(), nullptr);
+    std::vector<int> expected(kPerThread);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], expected) << "poster " << t;
+}
+
+// Every way of syncing back onto a queue that is waiting for the caller.
+struct SelfSyncCase {
+    const char* name;
+    // Returns what the inner sync did: "ran" or the logic_error's text.
+    std::function<std::string(SerialQueue& a, SerialQueue& b)> attempt;
+};
+
+std::string trySync(SerialQueue& q) {
+    try {
+        q.sync([] {});
+        return "ran";
+    } catch (const std::logic_error& e) {
+        return e.what();
+    }
+}
+
+class SerialQueueSelfSyncTest : public ::testing::TestWithParam<SelfSyncCase> {};
+
+TEST_P(SerialQueueSelfSyncTest, IsRefusedWithLogicErrorInsteadOfDeadlocking) {
+    auto a = SerialQueue::create("queue-a");
+    auto b = SerialQueue::create("queue-b");
+    basetest::LogCapture log;
+
+    std::string outcome;
+    ASSERT_TRUE(finishesWithin(60, [&] { outcome = GetParam().attempt(*a, *b); }))
+        << "deadlocked";
+    EXPECT_NE(outcome, "ran");
+    EXPECT_NE(outcome.find("queue-a"), std::string::npos) << outcome;
+    const auto errors = log.texts(base::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("queue-a"), std::string::npos) << errors[0];
+    // Both queues still work afterwards.
+    int after = 0;
+    a->sync([&] { after += 1; });
+    b->sync([&] { after += 2; });
+    EXPECT_EQ(after, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SerialQueueSelfSyncTest,
+    ::testing::Values(
+        SelfSyncCase{"FromAsyncTask",
+                     [](SerialQueue& a, SerialQueue&) {
+                         std::promise<std::string> result;
+                         a.async([&] { result.set_value(trySync(a)); });
+                         return result.get_future().get();
+                     }},
+        SelfSyncCase{"FromSyncTask",
+                     [](SerialQueue& a, SerialQueue&) {
+                         std::string r;
+                         a.sync([&] { r = trySync(a); });
+                         return r;
+                     }},
+        SelfSyncCase{"BackThroughAnotherQueue",
+                     [](SerialQueue& a, SerialQueue& b) {
+                         std::string r;
+                         a.sync([&] { b.sync([&] { r = trySync(a); }); });
+                         return r;
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialQueueTest, NestedSyncAcrossQueuesRunsEachTaskOnItsQueue) {
+    auto a = SerialQueue::create("a");
+    auto b = SerialQueue::create("b");
+    auto c = SerialQueue::create("c");
+    std::vector<std::string> trail;
+    ASSERT_TRUE(finishesWithin(60, [&] {
+        a->sync([&] {
+            trail.push_back(DispatchQueue::current()->name());
+            b->sync([&] {
+                trail.push_back(DispatchQueue::current()->name());
+                c->sync([&] { trail.push_back(DispatchQueue::current()->name()); });
+                trail.push_back(DispatchQueue::current()->name());
+            });
+            trail.push_back(DispatchQueue::current()->name());
+        });
+    })) << "deadlocked";
+    EXPECT_EQ(trail, (std::vector<std::string>{"a", "b", "c", "b", "a"}));
+}
+
+TEST(SerialQueueTest, SyncRethrowsTheTaskExceptionAndAsyncFailuresDoNotStopTheQueue) {
+    auto q = SerialQueue::create("throws");
+    basetest::LogCapture log;
+    EXPECT_THROW(q->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    q->async([] { throw std::runtime_error("lost"); });
+    int ran = 0;
+    q->sync([&] { ran = 1; });
+    EXPECT_EQ(ran, 1);
+    const auto errors = log.texts(base::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);  // the async failure is logged, the sync one rethrown
+    EXPECT_NE(errors[0].find("lost"), std::string::npos) << errors[0];
+}
+
+TEST(SerialQueueTest, DestructionRunsEveryQueuedTaskFirst) {
+    auto q = SerialQueue::create("drain");
+    std::atomic<int> ran{0};
+    q->async([&] {
+        std::this_thread::sleep_for(20ms);  // lets the rest pile up
+        ++ran;
+    });
+    for (int i = 0; i < 200; ++i) q->async([&] { ++ran; });
+    q.reset();
+    EXPECT_EQ(ran.load(), 201);
+}
+
+TEST(SerialQueueTest, DroppingTheLastReferenceInsideOwnTaskFinishesQueuedTasksAfterIt) {
+    auto q = SerialQueue::create("self-destroy");
+    std::vector<int> order;  // touched only by the worker
+    std::promise<void> gate;
+    std::promise<void> done;
+    q->async([opened = gate.get_future().share()] { opened.wait(); });
+    q->async([&] {
+        order.push_back(1);
+        q.reset();  // the only reference: destroys the queue on its own worker
+        order.push_back(2);
+    });
+    q->async([&] { order.push_back(3); });
+    q->async([&] {
+        order.push_back(4);
+        done.set_value();
+    });
+    gate.set_value();
+    ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready) << "hung";
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(SerialQueueTest, DroppingTheLastReferenceInsideASyncItWaitsOnDoesNotHang) {
+    auto x = SerialQueue::create("x");
+    auto y = SerialQueue::create("y");
+    std::vector<int> order;
+    std::promise<void> gate;
+    std::promise<void> done;
+    x->async([opened = gate.get_future().share()] { opened.wait(); });
+    x->async([&] {
+        // x's worker waits here while y destroys x.
+        y->sync([&] { x.reset(); });
+        order.push_back(1);
+    });
+    x->async([&] {
+        order.push_back(2);
+        done.set_value();
+    });
+    gate.set_value();
+    ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready) << "hung";
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
