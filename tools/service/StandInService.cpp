@@ -1,0 +1,203 @@
+#include "service/StandInService.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+RecordedRequest record(const httplib::Request& req)
+{
+    RecordedRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    request.target = req.target;
+    size_t question = req.target.find('?');
+    if (question != std::string::npos) {
+        request.rawQuery = req.target.substr(question + 1);
+        request.query = RecordedRequest::parseQuery(request.rawQuery);
+    }
+    for (const auto& [name, value] : req.headers) {
+        request.headers.emplace_back(name, value);
+    }
+    request.body = req.body;
+    std::string contentType = req.get_header_value("Content-Type");
+    std::transform(contentType.begin(), contentType.end(), contentType.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
+        request.form = RecordedRequest::parseQuery(req.body);
+    }
+    for (const auto& [name, file] : req.files) {
+        request.parts.push_back({file.name, file.filename, file.content_type, file.content});
+    }
+    return request;
+}
+
+}  // namespace
+
+StandInService::StandInService() : server_(std::make_unique<httplib::Server>()) {}
+
+StandInService::~StandInService()
+{
+    stop();
+}
+
+bool StandInService::start(int port, const std::string& host)
+{
+    if (started_) {
+        return false;  // one run per object
+    }
+    started_ = true;
+    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+        StandInResponse reply = respond(record(req));
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            res.set_header(name, value);
+        }
+        res.set_content(reply.body, reply.contentType);
+    };
+    const std::string any = R"(/.*)";
+    server_->Get(any, serve);
+    server_->Post(any, serve);
+    server_->Put(any, serve);
+    server_->Patch(any, serve);
+    server_->Delete(any, serve);
+    server_->Options(any, serve);
+
+    // One request per connection: a stop then never waits for a client's
+    // idle kept-alive connection to time out.
+    server_->set_keep_alive_max_count(1);
+
+    host_ = host;
+    port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+    if (port_ <= 0) {
+        port_ = 0;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+    // The socket listens already; connections wait in its backlog until the
+    // accept loop runs.
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return true;
+}
+
+void StandInService::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+int StandInService::port() const
+{
+    return port_;
+}
+
+std::string StandInService::url(const std::string& path) const
+{
+    return "http://" + host_ + ":" + std::to_string(port_) + path;
+}
+
+void StandInService::setResponse(const std::string& method, const std::string& path,
+                                 StandInResponse response)
+{
+    setHandler(method, path, [response](const RecordedRequest&) { return response; });
+}
+
+void StandInService::setHandler(const std::string& method, const std::string& path, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handlers_[{method, path}] = std::move(handler);
+}
+
+void StandInService::removeResponse(const std::string& method, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handlers_.erase({method, path});
+}
+
+void StandInService::clearResponses()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handlers_.clear();
+}
+
+std::vector<RecordedRequest> StandInService::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> StandInService::requests(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : requests_) {
+        if (request.path == path) {
+            matching.push_back(request);
+        }
+    }
+    return matching;
+}
+
+size_t StandInService::requestCount(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                             [&](const auto& r) { return r.path == path; }));
+}
+
+void StandInService::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+bool StandInService::waitForRequests(const std::string& path, size_t count,
+                                     std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                                 [&](const auto& r) { return r.path == path; })) >= count;
+    });
+}
+
+StandInResponse StandInService::respond(RecordedRequest request)
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        auto it = handlers_.find({request.method, request.path});
+        if (it != handlers_.end()) {
+            handler = it->second;
+        }
+    }
+    changed_.notify_all();
+    if (!handler) {
+        return StandInResponse::bytes("no reply for " + request.method + " " + request.path,
+                                      "text/plain", 404);
+    }
+    StandInResponse reply = handler(request);
+    if (reply.delay > 0) {
+        waitDelay(reply.delay);
+    }
+    return reply;
+}
+
+void StandInService::waitDelay(double seconds)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "service/RecordedRequest.h"
+#include "service/StandInResponse.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+// A loopback stand-in of the chat service's HTTP side. Tests register the
+// replies they need per method and path, start it on a free port, point the
+// client at url(...) and then look at what the client sent. Every request is
+// recorded, answered or not; a path without a reply gets 404.
+//
+// Thread-safe: replies may be changed and records read while it serves.
+class StandInService {
+public:
+    using Handler = std::function<StandInResponse(const RecordedRequest&)>;
+
+    StandInService();
+    ~StandInService();
+    StandInService(const StandInService&) = delete;
+    StandInService& operator=(const StandInService&) = delete;
+
+    // Listens on `host`:`port` (0: any free port). False when it cannot bind
+    // or has been started before.
+    bool start(int port = 0, const std::string& host = "127.0.0.1");
+    void stop();
+    int port() const;
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string url(const std::string& path = "") const;
+
+    // The reply to `method` (GET, POST, ...) on `path`; replaces an earlier one.
+    void setResponse(const std::string& method, const std::string& path, StandInResponse response);
+    // A reply computed per request.
+    void setHandler(const std::string& method, const std::string& path, Handler handler);
+    void removeResponse(const std::string& method, const std::string& path);
+    void clearResponses();
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+    size_t requestCount(const std::string& path) const;
+    void clearRequests();
+    // Waits until `count` requests to `path` have arrived; false on time-out.
+    bool waitForRequests(const std::string& path, size_t count,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
+    StandInResponse respond(RecordedRequest request);
+    void waitDelay(double seconds);
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    bool started_ = false;
+    int port_ = 0;
+    std::string host_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stopping_ = false;
+    std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::vector<RecordedRequest> requests_;
+};
