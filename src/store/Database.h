@@ -1,0 +1,76 @@
+#pragma once
+#include "base/DispatchQueue.h"
+#include "base/Value.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class DataReader;
+
+// One SQLite connection and the serial queue every statement of it runs on.
+//
+// Parameter arrays are base::Value arrays: element i binds to parameter i + 1.
+// null and the text ":NULL" bind NULL, bytes a BLOB, integers a 64-bit
+// integer, doubles a double, booleans and other numbers their decimal text,
+// texts their UTF-8, anything else its JSON text.
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file (read-write, created when missing). usingCurrentThread
+    // false: on a new serial queue "sqlite3_queue"; true: the caller's queue
+    // becomes the database's queue.
+    bool open(const std::string& path, bool usingCurrentThread);
+    // Closes the connection on its queue. false while cursors are still open;
+    // true when already closed.
+    bool close();
+
+    sqlite3* dbInstance() const;
+    base::QueuePtr getCurrentQueue() const;
+    const std::string& path() const { return path_; }
+
+    // One statement, stepped once. false (and one log line) when it does not
+    // compile, the parameters do not fit, or the step fails.
+    bool executeNonQuery(const std::string& sql, const base::Value& parameters = nullptr);
+    // One statement prepared once and stepped once per inner parameter array.
+    // Stops at the first failing row (rows before it stay applied).
+    bool executeBulkInsert(const std::string& sql, const base::Value& parameterRows);
+    // A cursor over the statement's rows, or nullptr when binding fails.
+    std::shared_ptr<DataReader> executeReader(const std::string& sql,
+                                              const base::Value& parameters = nullptr);
+    // Whether "select <column> from <table>;" compiles. Both names are the
+    // store's own identifiers, never outside input.
+    bool checkExistsOnTable(const std::optional<std::string>& table,
+                            const std::optional<std::string>& column);
+    // Runs one or more statements, ignoring the result.
+    void execCommand(const std::string& sql);
+
+    void asyncExecuteNonQuery(const std::string& sql, const base::Value& parameters,
+                              std::function<void(bool)> onFinished);
+    void asyncExecuteReader(const std::string& sql, const base::Value& parameters,
+                            std::function<void(std::shared_ptr<DataReader>)> block);
+
+    // Binds the array to the statement's parameters; false (silently) when the
+    // count differs or SQLite refuses a value.
+    bool setParameters(sqlite3_stmt* stmt, const base::Value& parameters);
+
+    // SQLite's latest error message ("" without a connection).
+    std::string lastErrorMessage() const;
+
+private:
+    void closeConnection();
+    std::shared_ptr<DataReader> prepareReader(const std::string& sql,
+                                              const base::Value& parameters, bool logErrors);
+
+    base::QueuePtr queue_;
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};

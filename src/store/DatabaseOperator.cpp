@@ -1,0 +1,127 @@
+#include "store/DatabaseOperator.h"
+
+#include "base/Logger.h"
+#include "base/MainQueue.h"
+#include "store/Database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+bool exec(Database& db, const char* sql) {
+    if (!db.dbInstance()) return false;
+    char* error = nullptr;
+    int rc = sqlite3_exec(db.dbInstance(), sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        BLOG(Error, sql << " failed: " << (error ? error : sqlite3_errstr(rc)));
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+// Runs the block inside one transaction: commit when it finishes, rollback
+// when it raises (or when the commit itself fails).
+void runInTransaction(Database& db, const DatabaseOperator::Block& block, const char* name) {
+    exec(db, "begin transaction");
+    bool failed = false;
+    try {
+        block(db);
+    } catch (const std::exception& e) {
+        failed = true;
+        BLOG(Error, name << " cast a Error! " << e.what() << " at " << name);
+    } catch (...) {
+        failed = true;
+        BLOG(Error, name << " cast a Error! unknown failure at " << name);
+    }
+    if (failed || !exec(db, "commit transaction")) {
+        if (db.dbInstance() && !sqlite3_get_autocommit(db.dbInstance())) {
+            exec(db, "rollback transaction");
+        }
+    }
+}
+
+void runWithoutTransaction(Database& db, const DatabaseOperator::Block& block, const char* what) {
+    try {
+        block(db);
+    } catch (const std::exception& e) {
+        BLOG(Error, what << " cast a Error! " << e.what() << " at " << what);
+    } catch (...) {
+        BLOG(Error, what << " cast a Error! unknown failure at " << what);
+    }
+}
+
+base::QueuePtr callersQueue() {
+    if (base::DispatchQueue* current = base::DispatchQueue::current()) {
+        return current->shared_from_this();
+    }
+    return base::MainQueue::shared();
+}
+
+}  // namespace
+
+DatabaseOperator::DatabaseOperator(std::shared_ptr<Database> database)
+    : database_(std::move(database)) {}
+
+DatabaseOperator::~DatabaseOperator() = default;
+
+void DatabaseOperator::syncUsingTransaction(Block block) {
+    if (!block || !database_) return;
+    auto queue = database_->getCurrentQueue();
+    if (!queue) return;
+    auto db = database_;
+    // A sync onto the queue from the queue itself throws (nested store call);
+    // that reaches the caller, whose own transaction block then fails.
+    queue->sync([&] { runInTransaction(*db, block, "syncUsingTransaction"); });
+}
+
+void DatabaseOperator::usingTransaction(Block block) {
+    if (!block || !database_) return;
+    auto queue = database_->getCurrentQueue();
+    if (!queue) return;
+    auto db = database_;
+    queue->async([db, block] { runInTransaction(*db, block, "usingTransaction"); });
+}
+
+void DatabaseOperator::usingTransactionWithComplate(Block block, std::function<void()> complate) {
+    if (!block || !complate || !database_) return;
+    auto queue = database_->getCurrentQueue();
+    if (!queue) return;
+    auto db = database_;
+    queue->async([db, block, complate] {
+        runInTransaction(*db, block, "usingTransaction:withComplate:");
+        base::MainQueue::shared()->async([complate] {
+            try {
+                complate();
+            } catch (...) {
+                BLOG(Error, "usingTransaction:withComplate catch a error!");
+            }
+        });
+    });
+}
+
+void DatabaseOperator::beginWithoutTransaction(Block block, std::function<void()> complate) {
+    if (!block || !complate || !database_) return;
+    auto queue = database_->getCurrentQueue();
+    if (!queue) return;
+    auto db = database_;
+    auto back = callersQueue();
+    queue->async([db, block, complate, back] {
+        runWithoutTransaction(*db, block, "usingTransaction:withComplate:");
+        back->async([complate] {
+            try {
+                complate();
+            } catch (...) {
+                BLOG(Error, "usingTransaction:withComplate catch a error!");
+            }
+        });
+    });
+}
+
+void DatabaseOperator::syncWithoutTransaction(Block block) {
+    if (!block || !database_) return;
+    auto queue = database_->getCurrentQueue();
+    if (!queue) return;
+    auto db = database_;
+    queue->sync([&] { runWithoutTransaction(*db, block, "syncWithoutTransaction"); });
+}

@@ -1,0 +1,430 @@
+#include "store/IMDataManager.h"
+
+#include "base/Clock.h"
+#include "store/DataReader.h"
+#include "store/Database.h"
+#include "store/StoreError.h"
+#include "store/StoreValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+
+using base::Value;
+using OptString = IMDataManager::OptString;
+
+namespace {
+
+const char* const kBaseColumns =
+    "MsgId, \"From\", \"To\", Content, Platform, Type, State, Direction, LastUpdateTime";
+const std::vector<std::string> kBaseKeys = {"MsgId", "From", "To", "Content", "Platform",
+                                            "MsgType", "MsgState", "MsgDirection", "MsgDateTime"};
+
+std::vector<std::string> withKey(std::vector<std::string> keys, const std::string& key) {
+    keys.push_back(key);
+    return keys;
+}
+
+
+std::string likePattern(const OptString& key) { return "%" + key.value_or("") + "%"; }
+
+}  // namespace
+
+void IMDataManager::insertMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
+                                           const OptString& from, const OptString& to,
+                                           const OptString& content, int platform, int msgType,
+                                           int msgState, int msgDirection, int64_t msgDate,
+                                           int /*readedTag*/) {
+    if (!msgId || !sessionId) return;  // a message needs its id and conversation
+    storeCall([&](Database& db) {
+        write(db,
+              "insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, Platform, "
+              "Type, State, Direction, LastUpdateTime, ReadedTag, ExtendedFlag) values(:MsgId, "
+              ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
+              ":LastUpdateTime, :ReadedTag, :ExtendedFlag);",
+              Value::array({*msgId, *sessionId, StoreValues::text(from), StoreValues::text(to),
+                            StoreValues::text(content), platform, msgType, msgState, msgDirection,
+                            msgDate, 0, 0}));
+    });
+}
+
+void IMDataManager::updateMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
+                                           const OptString& from, const OptString& to,
+                                           const OptString& content, int platform, int msgType,
+                                           int msgState, int msgDirection, int64_t msgDate,
+                                           int /*readedTag*/, int extendedFlag) {
+    storeCall([&](Database& db) {
+        write(db,
+              "Update IM_Message Set XmppId = :XmppId, \"From\" = :From, \"To\" = :To, Content = "
+              ":Content, Platform = :Platform, Type = :Type, State = :State, Direction = "
+              ":Direction, LastUpdateTime = :LastUpdateTime, ReadedTag = :ReadedTag, ExtendedFlag = "
+              ":ExtendedFlag Where MsgId = :MsgId;",
+              Value::array({StoreValues::text(sessionId), StoreValues::text(from),
+                            StoreValues::text(to), StoreValues::text(content), platform, msgType,
+                            msgState, msgDirection, msgDate, 0, extendedFlag,
+                            StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::revokeMessageByMsgId(const OptString& msgId, const OptString& content, int msgType) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set Content = :Content, Type = :Type Where MsgId = :MsgId;",
+              Value::array({StoreValues::text(content), msgType, StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::updateMessageWithExtendInfo(const OptString& extendInfo, const OptString& msgId) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set ExtendedFlag = :ExtendedFlag Where MsgId = :MsgId;",
+              Value::array({StoreValues::text(extendInfo), StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::updateMsgsContent(const OptString& content, const OptString& msgId) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set Content = :Content Where MsgId = :MsgId;",
+              Value::array({StoreValues::text(content), StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::updateMsgState(int state, const OptString& msgId) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set State = :State Where MsgId = :MsgId;",
+              Value::array({state, StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::updateMessageFromState(int fromState, int toState) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set State=:tMsgState Where State=:fMsgState;",
+              Value::array({toState, fromState}));
+    });
+}
+
+void IMDataManager::updateMessageReadStateWithMsgId(const OptString& msgId) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set ReadedTag = 1 Where MsgId = :MsgId;",
+              Value::array({StoreValues::text(msgId)}));
+    });
+}
+
+void IMDataManager::updateMessageReadStateWithSessionId(const OptString& sessionId) {
+    storeCall([&](Database& db) {
+        write(db, "Update IM_Message Set ReadedTag = 1 Where XmppId = :XmppId;",
+              Value::array({StoreValues::text(sessionId)}));
+    });
+}
+
+void IMDataManager::updateMsgIdToDidreadForNotReadMsgIdList(const IdList& notReadMsgIds,
+                                                            const IdList& sourceMsgIds,
+                                                            int didReadState) {
+    if (sourceMsgIds.empty()) return;
+    storeCall([&](Database& db) {
+        Value params = Value::array({didReadState});
+        for (const auto& id : sourceMsgIds) params.push_back(id);
+        write(db,
+              "Update IM_Message Set State = ? Where MsgId in (" +
+                  StoreValues::placeholders(sourceMsgIds.size()) + ");",
+              params);
+        if (!notReadMsgIds.empty()) {
+            Value unread = Value::array({0});
+            for (const auto& id : notReadMsgIds) unread.push_back(id);
+            write(db,
+                  "Update IM_Message Set State = ? Where MsgId in (" +
+                      StoreValues::placeholders(notReadMsgIds.size()) + ");",
+                  unread);
+        }
+    });
+}
+
+void IMDataManager::deleteMessageWithXmppId(const OptString& xmppId) {
+    storeCall([&](Database& db) {
+        write(db, "Delete From IM_Message Where XmppId = :XmppId;", Value::array({StoreValues::text(xmppId)}));
+    });
+}
+
+void IMDataManager::deleteMessageByMessageId(const OptString& msgId, const OptString& /*jid*/) {
+    storeCall([&](Database& db) {
+        write(db, "Delete From IM_Message Where MsgId = :MsgId;", Value::array({StoreValues::text(msgId)}));
+    });
+}
+
+bool IMDataManager::checkMsgId(const OptString& msgId) {
+    if (!msgId) return false;
+    bool found = false;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader("Select 1 From IM_Message Where MsgId = :MsgId;", Value::array({*msgId}));
+        found = reader && reader->read();
+    });
+    return found;
+}
+
+void IMDataManager::bulkInsertMessage(const Value& rows) {
+    static const char* const kKeys[] = {"MsgId",   "SessionId", "From",         "To",          "Content", "Platform",
+                                        "MsgType", "MsgState",  "MsgDirection", "MsgDateTime", "ReadedTag"};
+    storeCall([&](Database& db) {
+        Value params = Value::array();
+        params.get_ref<Value::array_t&>().reserve(rows.size());
+        static const Value absent;
+        for (const auto& row : rows) {
+            if (!row.is_object()) continue;
+            Value values = Value::array();
+            auto& list = values.get_ref<Value::array_t&>();
+            list.reserve(std::size(kKeys));
+            for (const char* key : kKeys) {
+                auto it = row.find(key);
+                list.push_back(it == row.end() ? absent : *it);
+            }
+            if (list[0].is_null() || list[1].is_null()) continue;  // stores nothing for it
+            params.push_back(std::move(values));
+        }
+        if (params.empty()) return;
+        // A row without "ReadedTag" stores the column default (0): COALESCE
+        // keeps every value bound while leaving NULL out of the read tag.
+        writeBulk(db,
+                  "insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, "
+                  "Platform, Type, State, Direction, LastUpdateTime, ReadedTag) values(:MsgId, "
+                  ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
+                  ":LastUpdateTime, COALESCE(:ReadedTag, 0));",
+                  params);
+    });
+}
+
+void IMDataManager::bulkInsertMessageWihtSessionId(const Value& rows, const OptString& /*sessionId*/) {
+    bulkInsertMessage(rows);
+}
+
+int64_t IMDataManager::getMinMsgTimeStampByXmppId(const OptString& xmppId) {
+    int64_t result = 0;
+    bool found = false;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader("Select min(LastUpdateTime) From IM_Message Where XmppId = :XmppId;",
+                                       Value::array({StoreValues::text(xmppId)}));
+        if (reader && reader->read()) {
+            Value value = reader->objectForColumnIndex(0);
+            if (!value.is_null()) {
+                found = true;
+                result = static_cast<int64_t>(std::floor(StoreValues::doubleOf(value)));
+            }
+        }
+    });
+    if (!found) return static_cast<int64_t>(base::Clock::shared()->now());
+    return result;
+}
+
+int64_t IMDataManager::getMaxMsgTimeStampByXmppId(const OptString& xmppId) {
+    int64_t result = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader("Select max(LastUpdateTime) From IM_Message Where XmppId = :XmppId;",
+                                       Value::array({StoreValues::text(xmppId)}));
+        if (reader && reader->read()) {
+            Value value = reader->objectForColumnIndex(0);
+            if (!value.is_null()) result = static_cast<int64_t>(std::ceil(StoreValues::doubleOf(value)));
+        }
+    });
+    return result;
+}
+
+int64_t IMDataManager::lastestMessageTime() {
+    int64_t result = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "select LastUpdateTime from IM_Message order by LastUpdateTime desc limit 1");
+        if (reader && reader->read()) result = StoreValues::integerOf(reader->objectForColumnIndex(0));
+    });
+    return result;
+}
+
+int64_t IMDataManager::lastestMessageTimeWithNotMessageState(int64_t stateMask) {
+    int64_t result = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select min(LastUpdateTime) From IM_Message Where (State & :Mask) <> :Mask1 And Type <> 101;",
+            Value::array({stateMask, stateMask}));
+        if (reader && reader->read()) result = StoreValues::integerOf(reader->objectForColumnIndex(0));
+    });
+    return result;
+}
+
+OptString IMDataManager::getLastMsgIdByJid(const OptString& jid) {
+    OptString result;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select MsgId From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc Limit 1;",
+            Value::array({StoreValues::text(jid)}));
+        if (reader && reader->read()) {
+            Value value = reader->objectForColumnIndex(0);
+            if (!value.is_null()) result = StoreValues::textOf(value);
+        }
+    });
+    return result;
+}
+
+Value IMDataManager::getMgsListBySessionId(const OptString& sessionId) {
+    Value result;
+    storeCall([&](Database& db) {
+        result = readRows(db, std::string("Select ") + kBaseColumns + " From IM_Message Where XmppId = :XmppId;",
+                          Value::array({StoreValues::text(sessionId)}), kBaseKeys);
+    });
+    return result;
+}
+
+Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& sessionId, int limit,
+                                                              int offset) {
+    if (!sessionId) return nullptr;
+    Value result = Value::array();
+    storeCall([&](Database& db) {
+        // The reply map: a reply and the message it answers both map to the
+        // answered message's id.
+        std::map<std::string, std::string> replies;
+        auto index = db.executeReader(
+            "Select MsgId, ReplyMsgId From IM_Friendster_Message Where XmppId = :XmppId;",
+            Value::array({*sessionId}));
+        while (index && index->read()) {
+            Value msgId = index->objectForColumnIndex(0);
+            Value replyId = index->objectForColumnIndex(1);
+            if (replyId.is_null()) continue;
+            std::string reply = StoreValues::textOf(replyId);
+            if (!msgId.is_null()) replies[StoreValues::textOf(msgId)] = reply;
+            replies[reply] = reply;
+        }
+        index.reset();
+
+        auto reader = db.executeReader(
+            std::string("Select ") + kBaseColumns +
+                ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc "
+                "Limit :Limit Offset :Offset;",
+            Value::array({*sessionId, limit, offset}));
+        std::vector<Value> page;
+        while (reader && reader->read()) {
+            Value row = StoreValues::rowFromReader(*reader, withKey(kBaseKeys, "ReadTag"));
+            if (row.contains("MsgId")) {
+                auto it = replies.find(StoreValues::textOf(row["MsgId"]));
+                if (it != replies.end()) row["ReplyMsgId"] = it->second;
+            }
+            page.push_back(std::move(row));
+        }
+        for (auto it = page.rbegin(); it != page.rend(); ++it) result.push_back(std::move(*it));
+    });
+    return result;
+}
+
+Value IMDataManager::getNotReadMsgListForUserId(const OptString& sessionId) {
+    Value result;
+    storeCall([&](Database& db) {
+        result = readRows(db,
+                          std::string("Select ") + kBaseColumns +
+                              " From IM_Message Where XmppId = :XmppId And State <> 16 And Direction = 1 "
+                              "And Type <> 101;",
+                          Value::array({StoreValues::text(sessionId)}), kBaseKeys);
+    });
+    return result;
+}
+
+Value IMDataManager::getMsgsByMsgType(int msgType) {
+    Value result = Value::array();
+    storeCall([&](Database& db) {
+        Value rows = readRows(db,
+                              std::string("Select ") + kBaseColumns +
+                                  ", XmppId From IM_Message Where Type = :Type Order By LastUpdateTime Desc;",
+                              Value::array({msgType}), withKey(kBaseKeys, "XmppId"));
+        if (rows.is_array()) result = std::move(rows);
+    });
+    return result;
+}
+
+Value IMDataManager::getMsgsByMsgId(const OptString& msgId) {
+    Value result;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            std::string("Select ") + kBaseColumns + ", XmppId From IM_Message Where MsgId = :MsgId;",
+            Value::array({StoreValues::text(msgId)}));
+        if (reader && reader->read()) result = StoreValues::rowFromReader(*reader, withKey(kBaseKeys, "XmppId"));
+    });
+    return result;
+}
+
+Value IMDataManager::getMsgIdsByMsgState(int state, int direction) {
+    std::string host = domain();
+    Value result;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select XmppId, MsgId From IM_Message Where State <> :State And Direction = :Direction;",
+            Value::array({state, direction}));
+        while (reader && reader->read()) {
+            std::string xmppId = StoreValues::textOf(reader->objectForColumnIndex(0));
+            Value msgId = reader->objectForColumnIndex(1);
+            auto at = xmppId.rfind('@');
+            std::string hostPart = at == std::string::npos ? xmppId : xmppId.substr(at + 1);
+            if (!StoreValues::hasPrefix(hostPart, host) || msgId.is_null()) continue;
+            if (result.is_null()) result = Value::array();
+            result.push_back(msgId);
+        }
+    });
+    return result;
+}
+
+int IMDataManager::getNotReaderMsgCountByDidReadState(int didReadState, int receiveDirection) {
+    int count = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select count(*) From IM_Message Where State <> :State And Direction = :Direction;",
+            Value::array({didReadState, receiveDirection}));
+        if (reader) count = std::max(reader->count(), 0);
+    });
+    return count;
+}
+
+int IMDataManager::getNotReaderMsgCountByJid(const OptString& jid, int didReadState, int receiveDirection) {
+    int count = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select count(*) From IM_Message Where XmppId = :XmppId And State <> :State And Direction = :Direction;",
+            Value::array({jid.value_or(""), didReadState, receiveDirection}));
+        if (reader) count = std::max(reader->count(), 0);
+    });
+    return count;
+}
+
+int IMDataManager::getNotReaderMsgCount() {
+    int count = 0;
+    storeCall([&](Database& db) {
+        auto reader = db.executeReader(
+            "Select count(*) From IM_Message Where ReadedTag = 0 And XmppId in (Select XmppId From IM_SessionList);");
+        if (reader) count = std::max(reader->count(), 0);
+    });
+    return count;
+}
+
+Value IMDataManager::searchMsgHistoryWithKey(const OptString& key) {
+    Value result;
+    storeCall([&](Database& db) {
+        result = readRows(db,
+                          "Select XmppId From IM_Message Where Type = 1 And Content like :Key Group By XmppId;",
+                          Value::array({likePattern(key)}), {"XmppId"});
+    });
+    return result;
+}
+
+Value IMDataManager::searchMsgIdWithKey(const OptString& key, const OptString& xmppId) {
+    Value result;
+    storeCall([&](Database& db) {
+        result = readRows(db,
+                          "Select MsgId, Content From IM_Message Where XmppId = :XmppId And Type = 1 And "
+                          "Content like :Key;",
+                          Value::array({StoreValues::text(xmppId), likePattern(key)}), {"MsgId", "Content"});
+    });
+    return result;
+}
+
+Value IMDataManager::existsMessageUsers() {
+    Value result;
+    storeCall([&](Database& db) {
+        result = readRows(db,
+                          "Select Distinct XmppId From IM_Message Where instr(XmppId, :Conference) = 0 And "
+                          "XmppId <> :System;",
+                          Value::array({"conference", "SystemMessage"}), {"xmppId"});
+    });
+    return result;
+}
