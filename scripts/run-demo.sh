@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-exec tools/demo/run-demo.sh build
+exec bash tools/demo/run-demo.sh build

@@ -1,0 +1,216 @@
+#pragma once
+#include "xmpp/XMPPCompression.h"
+#include "xmpp/XmppChatRoomDelegate.h"
+#include "xmpp/XmppIqManager.h"
+#include "xmpp/XmppStackDelegate.h"
+#include "xmpp/stream/XMPPAutoPing.h"
+#include "xmpp/stream/XMPPMessageArchiving.h"
+#include "xmpp/stream/XMPPMessageArchivingStorage.h"
+#include "xmpp/stream/XMPPReconnect.h"
+#include "xmpp/stream/XMPPReconnectDelegate.h"
+#include "xmpp/stream/XMPPStream.h"
+#include "xmpp/stream/XMPPStreamDelegate.h"
+
+#include "base/Clock.h"
+#include "base/DispatchQueue.h"
+#include "base/XmlElement.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+// The protocol engine: owns the one XMPP stream to the chat service and its
+// modules (reconnect, auto-ping, message archiving, compression), receives
+// their reports on the serial queue "xmppRunningQueue" and reports the
+// course of the session to its delegate.
+//
+// Always owned by a std::shared_ptr (going online keeps it alive while it
+// runs on a background queue).
+class XmppStack : public XMPPStreamDelegate,
+                  public XMPPReconnectDelegate,
+                  public XMPPMessageArchivingStorage,
+                  public std::enable_shared_from_this<XmppStack> {
+public:
+    static constexpr const char* kQueueName = "xmppRunningQueue";
+    static constexpr const char* kConnectedTimesNotification = "XmppstackConnectedTimes";
+    static constexpr const char* kSendMessageFailedNotification = "kXmppStreamSendMessageFailed";
+    static constexpr const char* kCapsNamespace = "http://jabber.org/protocol/caps";
+    static constexpr const char* kDefaultLoginFailure = "帐号或密码错误！";
+    // Numbers the session runs with.
+    static constexpr double kPingInterval = 180.0;
+    static constexpr double kPingTimeout = 10.0;
+    static constexpr double kReconnectDelay = 2.0;
+    static constexpr double kReconnectTimerInterval = 20.0;
+    static constexpr double kPresenceTimeout = 30.0;
+    static constexpr double kRetryConnectTimeout = 10.0;
+
+    // The plain creation: queue, stream and modules (innerInit). A transport
+    // factory replaces the socket under the stream (tests and replays).
+    static std::shared_ptr<XmppStack> create(base::ClockPtr clock = base::Clock::shared(),
+                                             XMPPTransportFactory transportFactory = nullptr);
+    // innerInit, then the domain and the bare JID user@domain on the stream.
+    static std::shared_ptr<XmppStack> initWithUserIdAndDomain(const std::string& userId, const std::string& domain,
+                                                              base::ClockPtr clock = base::Clock::shared());
+    // Queue and stream only (no modules); the stream's JID from the text.
+    static std::shared_ptr<XmppStack> initWithUserUri(const std::string& uri,
+                                                      base::ClockPtr clock = base::Clock::shared());
+    // Queue and stream only; JID user@<default domain>/local.
+    static std::shared_ptr<XmppStack> initWithUserIdAndPassword(const std::string& userId,
+                                                                const std::string& password,
+                                                                base::ClockPtr clock = base::Clock::shared());
+
+    explicit XmppStack(base::ClockPtr clock = base::Clock::shared(), bool withModules = true,
+                       XMPPTransportFactory transportFactory = nullptr);
+    ~XmppStack() override;
+    XmppStack(const XmppStack&) = delete;
+    XmppStack& operator=(const XmppStack&) = delete;
+
+    // Connects, or (on a connected stream) logs in. False without host or
+    // port (no error then) or when the stream refuses (with its error).
+    bool connectWithTimeout(double timeout, XMPPError* error);
+    bool connectToHost(const std::string& host, int32_t port, double timeout, XMPPError* error);
+
+    // Presences; each waits up to 30 s for its write.
+    void goOnLine();
+    void goAway();
+    void goDnd();
+    void goXa();
+    void goChat();
+    void goOffLine();
+    // Goes online on a background queue, then reports loginComplate.
+    void goOnlineWithXmppStream(const XMPPStreamPtr& stream);
+    void sendLogout();
+    // Unavailable presence, cancels pending IQs, no more reconnects, closes.
+    void logout();
+    void activeReconnect() {}
+    void deactiveReconnect() {}
+    // Asks the service for the messages kept while the user was away.
+    void getOfflineMessage();
+
+    base::QueuePtr getXmppQueue() const { return xmppQueue_; }
+    bool isOnXmppQueue() const { return xmppQueue_ && xmppQueue_->isCurrent(); }
+    void setLoginType(int32_t type);
+    int32_t getMaType() const { return isFromMac() ? 1 : 2; }
+    // The device name shown in the resource.
+    std::string getMachine() const;
+    XMPPStreamPtr innerStream() const { return xmppStream_; }
+    XmppIqManager* iqmanager() const { return iqManager_.get(); }
+
+    // Device name for a hardware model code, as getMachine maps it.
+    static std::string deviceNameForModel(const std::string& model, const std::string& platform,
+                                          const std::string& osVersion);
+    // "V[version]_P[platform]_D[device]_ID[identifier]".
+    static std::string resourceFor(const std::string& appVersion, const std::string& platform,
+                                   const std::string& device, const std::string& identifier);
+    // Code ("code" attribute or "") and message of a SASL failure element.
+    static std::pair<std::string, std::string> loginFailureCodeAndMessage(const base::XmlElementPtr& failure);
+
+    // Settings: the host whose reachability is watched before the first
+    // connect, and the domain of initWithUserIdAndPassword.
+    static std::string defaultReachabilityHost();
+    static void setDefaultReachabilityHost(const std::string& host);
+    static std::string defaultDomain();
+    static void setDefaultDomain(const std::string& domain);
+
+    // --- properties
+    std::string domain() const;
+    void setDomain(const std::string& v);
+    std::string hostName() const;
+    void setHostName(const std::string& v);
+    int32_t port() const { return port_.load(); }
+    void setPort(int32_t v) { port_.store(v); }
+    int32_t productType() const { return productType_.load(); }
+    void setProductType(int32_t v) { productType_.store(v); }
+    std::string userId() const;
+    void setUserId(const std::string& v);
+    std::string password() const;
+    void setPassword(const std::string& v);
+    std::string appVersion() const;
+    void setAppVersion(const std::string& v);
+    std::string platform() const;
+    void setPlatform(const std::string& v);
+    bool isRegister() const { return isRegister_.load(); }
+    void setIsRegister(bool v) { isRegister_.store(v); }
+    bool isFromMac() const { return isFromMac_.load(); }
+    void setIsFromMac(bool v) { isFromMac_.store(v); }
+    bool startTLS() const { return startTLS_; }
+    double beginTime() const { return beginTime_.load(); }
+    std::shared_ptr<XmppStackDelegate> delegate() const;
+    void setDelegate(const std::weak_ptr<XmppStackDelegate>& d);
+    std::shared_ptr<XmppChatRoomDelegate> chatRoomDelegate() const;
+    void setChatRoomDelegate(const std::weak_ptr<XmppChatRoomDelegate>& d);
+
+    // Modules, for the room code and for tests.
+    std::shared_ptr<XMPPReconnect> reconnector() const { return reconnector_; }
+    std::shared_ptr<XMPPAutoPing> autoPing() const { return autoPing_; }
+    std::shared_ptr<XMPPMessageArchiving> messageArchiving() const { return messageArchiving_; }
+    std::shared_ptr<XMPPCompression> compression() const { return compression_; }
+
+    // --- XMPPMessageArchivingStorage: configured, keeps nothing.
+    bool configureWithParent(XMPPMessageArchiving& parent) override { return true; }
+    void archiveMessage(const base::XmlElementPtr& message, bool outgoing) override {}
+
+    // --- XMPPStreamDelegate
+    void xmppStreamWillConnect(XMPPStream& sender) override;
+    void xmppStreamConnectDidTimeout(XMPPStream& sender) override;
+    void xmppStreamDidConnect(XMPPStream& sender) override;
+    void xmppStreamWillSecureWithSettings(XMPPStream& sender, base::Value& settings) override;
+    void xmppStreamDidAuthenticate(XMPPStream& sender) override;
+    void xmppStreamDidNotAuthenticate(XMPPStream& sender, const base::XmlElementPtr& error) override;
+    void xmppStreamDidRegister(XMPPStream& sender) override;
+    void xmppStreamDidNotRegister(XMPPStream& sender, const base::XmlElementPtr& error) override;
+    bool xmppStreamDidReceiveIQ(XMPPStream& sender, const base::XmlElementPtr& iq) override;
+    void xmppStreamDidReceiveError(XMPPStream& sender, const base::XmlElementPtr& error) override;
+    void xmppStreamDidSendIQ(XMPPStream& sender, const base::XmlElementPtr& iq) override;
+    void xmppStreamDidSendMessage(XMPPStream& sender, const base::XmlElementPtr& message) override;
+    void xmppStreamDidSendPresence(XMPPStream& sender, const base::XmlElementPtr& presence) override;
+    void xmppStreamDidFailToSendIQ(XMPPStream& sender, const base::XmlElementPtr& iq, const std::string& error) override;
+    void xmppStreamDidFailToSendMessage(XMPPStream& sender, const base::XmlElementPtr& message,
+                                        const std::string& error) override;
+    void xmppStreamDidFailToSendPresence(XMPPStream& sender, const base::XmlElementPtr& presence,
+                                         const std::string& error) override;
+    void xmppStreamDidDisconnect(XMPPStream& sender, const std::string& error) override;
+
+private:
+    void innerInit(XMPPTransportFactory transportFactory);
+    static XMPPStreamPtr makeStream(const base::ClockPtr& clock, XMPPTransportFactory transportFactory);
+    // Registers or authenticates with the password on a connected stream.
+    void loginOnConnectedStream();
+    // A presence with show, status, priority 5 and caps; waits for its write.
+    void sendShowPresence(const std::string& show, const std::string& status);
+    void sendAndWait(const base::XmlElementPtr& element);
+
+    base::ClockPtr clock_;
+    XMPPStreamPtr xmppStream_;
+    std::shared_ptr<XMPPReconnect> reconnector_;
+    std::shared_ptr<XMPPAutoPing> autoPing_;
+    std::shared_ptr<XMPPMessageArchiving> messageArchiving_;
+    std::shared_ptr<XMPPCompression> compression_;
+    std::unique_ptr<XmppIqManager> iqManager_;
+    std::atomic<double> beginTime_{0};
+    base::QueuePtr xmppQueue_;
+    bool startTLS_ = false;
+    std::atomic<bool> isRegister_{false};
+    std::atomic<bool> isFromMac_{false};
+    std::atomic<int32_t> port_{0};
+    std::atomic<int32_t> productType_{0};
+    // Held while compression is armed and a connect started, and while it
+    // is taken off after a disconnect, so that a late disconnect report
+    // never disarms the connection that followed it.
+    std::mutex connectMutex_;
+    // A connect timed out: connect again once the socket is closed.
+    std::atomic<bool> retryAfterTimeout_{false};
+
+    mutable std::mutex mutex_;  // guards the strings and delegates below
+    std::string domain_;
+    std::string userId_;
+    std::string password_;
+    std::string hostName_;
+    std::string appVersion_;
+    std::string platform_;
+    std::weak_ptr<XmppStackDelegate> delegate_;
+    std::weak_ptr<XmppChatRoomDelegate> chatRoomDelegate_;
+};

@@ -1,0 +1,76 @@
+// zarvo-demo: logs two users in to an XMPP server, sends a message from the
+// first to the second and prints what both sessions report.
+//
+//   ZARVO_DEMO_PASSWORD_A=... ZARVO_DEMO_PASSWORD_B=... zarvo-demo
+//       --host 127.0.0.1 --port 5222 --domain localhost --ca cert.pem
+//       --user-a alice --user-b bob
+//
+// Passwords come from the environment so they do not show in process lists.
+#include "DemoSession.h"
+
+#include "base/Logger.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: ZARVO_DEMO_PASSWORD_A=.. ZARVO_DEMO_PASSWORD_B=.. zarvo-demo --host H --port P "
+                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--plaintext] [--verbose]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> options = {{"--user-a", "alice"}, {"--user-b", "bob"}};
+    bool plaintext = false;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--plaintext") {
+            plaintext = true;
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (i + 1 < argc && arg.rfind("--", 0) == 0) {
+            options[arg] = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    const char* passwordA = std::getenv("ZARVO_DEMO_PASSWORD_A");
+    const char* passwordB = std::getenv("ZARVO_DEMO_PASSWORD_B");
+    if (!options.count("--host") || !options.count("--port") || !options.count("--domain") || !passwordA ||
+        !passwordB) {
+        return usage();
+    }
+    base::Logger::shared().setLevel(verbose ? base::LogLevel::Debug : base::LogLevel::Error);
+
+    DemoSession::Settings settings;
+    settings.host = options["--host"];
+    settings.port = std::atoi(options["--port"].c_str());
+    settings.domain = options["--domain"];
+    settings.caFile = options.count("--ca") ? options["--ca"] : "";
+    settings.allowPlaintext = plaintext;
+
+    auto a = std::make_shared<DemoSession>(options["--user-a"], passwordA, settings);
+    auto b = std::make_shared<DemoSession>(options["--user-b"], passwordB, settings);
+
+    bool ok = a->login() && b->login();
+    ok = ok && a->waitForLogin(30) && b->waitForLogin(30);
+    const std::string text = "Hello " + b->user() + ", this is " + a->user() + ".";
+    // The online presence is addressed to the user's own account, which a
+    // standard server does not take as "available": address the session.
+    ok = ok && a->sendChat(b->fullJid(), text);
+    ok = ok && b->waitForChat(text, 15);
+    a->logout();
+    b->logout();
+    a->waitForDisconnect(5);
+    b->waitForDisconnect(5);
+
+    std::cout << (ok ? "demo: message delivered" : "demo: FAILED") << std::endl;
+    return ok ? 0 : 1;
+}
