@@ -3,6 +3,7 @@
 #include "xmpp/XmppChatRoomDelegate.h"
 #include "xmpp/XmppIqManager.h"
 #include "xmpp/XmppStackDelegate.h"
+#include "xmpp/XmppVCardResult.h"
 #include "xmpp/stream/XMPPAutoPing.h"
 #include "xmpp/stream/XMPPMessageArchiving.h"
 #include "xmpp/stream/XMPPMessageArchivingStorage.h"
@@ -13,9 +14,13 @@
 
 #include "base/Clock.h"
 #include "base/DispatchQueue.h"
+#include "base/Value.h"
 #include "base/XmlElement.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -174,6 +179,137 @@ public:
                                          const std::string& error) override;
     void xmppStreamDidDisconnect(XMPPStream& sender, const std::string& error) override;
 
+    // --- message stanzas (each waiting send waits up to 3000 s for the write
+    // receipt; never call them on "xmppRunningQueue")
+    static constexpr double kMessageReceiptTimeout = 3000.0;
+    static std::string checkXmlmessage(const std::string& text);
+    bool sendMessageToJid(const std::string& text, const std::string& to, const std::string& msgId,
+                          const std::string& chatId);
+    bool sendGroupMessageToJid(const std::string& text, const std::string& to,
+                               const std::string& msgId, const std::string& chatId);
+    bool sendMessageWithInfo(const std::string& text, const std::string& info,
+                             const std::string& to, const std::string& msgId, int32_t msgType,
+                             const std::string& chatId);
+    bool sendGroupMessageWithInfo(const std::string& text, const std::string& info,
+                                  const std::string& to, const std::string& msgId,
+                                  int32_t msgType, const std::string& chatId);
+    bool sendShareLocationMessage(const std::string& text, const std::string& info,
+                                  const std::string& to, const std::string& msgId,
+                                  int32_t msgType, const std::string& chatId);
+    bool sendPublicNumberMessage(const std::string& text, const std::string& info,
+                                 const std::string& to, const std::string& msgId,
+                                 int32_t msgType);
+    bool sendShockMessage(const std::string& text, const std::string& to,
+                          const std::string& msgId, const std::string& chatId);
+    bool sendGroupShockMessage(const std::string& text, const std::string& to,
+                               const std::string& msgId, const std::string& chatId);
+    bool sendVoiceMsg(const std::string& json, const std::string& to, const std::string& msgId,
+                      const std::string& chatId);
+    bool sendGroupVoiceMsg(const std::string& json, const std::string& to,
+                           const std::string& msgId, const std::string& chatId);
+    bool sendImage(const std::string& url, const std::string& to, const std::string& msgId,
+                   const std::string& chatId);
+    bool sendGroupImage(const std::string& url, const std::string& to, const std::string& msgId,
+                        const std::string& chatId);
+    bool sendFileJson(const std::string& json, const std::string& to, const std::string& msgId,
+                      const std::string& chatId);
+    bool sendGroupFileJson(const std::string& json, const std::string& to,
+                           const std::string& msgId, const std::string& chatId);
+    bool sendAtuoReplyWithMessage(const std::string& text, const std::string& to,
+                                  const std::string& msgId);
+    void sendTypingToUserId(const std::string& to);
+    bool revokeMessageId(const std::string& msgId, const std::string& message,
+                         const std::string& to);
+    bool revokeGroupMessageId(const std::string& msgId, const std::string& message,
+                              const std::string& to);
+    bool sendReplyMessageId(const std::string& replyMsgId, const std::string& replyUser,
+                            const std::string& msgId, const std::string& message,
+                            const std::string& groupId);
+    void sendNoteToUserId(const std::string& to, const std::string& msgId,
+                          const std::string& json, const std::string& chatId);
+    bool sendClearAllMsgStateByReadMarkT(int64_t timeMs);
+    bool sendReadStateWithMessagesIdArray(const std::string& json, const std::string& xmppId);
+    bool sendReadStateWithMessageTime(int64_t timeMs, const std::string& groupName,
+                                      const std::string& domain);
+    bool joinShareLocationToUsers(const std::vector<std::string>& users,
+                                  const std::string& shareId, int32_t msgType);
+    bool sendMyLocationToUsers(const std::vector<std::string>& users,
+                               const std::string& locationInfo, const std::string& shareId,
+                               int32_t msgType);
+    bool quitShareLocationToUsers(const std::vector<std::string>& users,
+                                  const std::string& shareId, int32_t msgType);
+    std::optional<std::string> beginChatWithStrId(const std::string& strId,
+                                                  const std::string& pid, const std::string& ip,
+                                                  const std::string& line,
+                                                  const std::string& type,
+                                                  const std::string& seatId);
+    void endChatByChatId(const std::string& chatId, const std::string& userId);
+
+    // --- account and contact IQs (synchronous; never on "xmppRunningQueue")
+    std::optional<std::string> getRemoteLoginKey();
+    std::optional<std::string> getMZPForPirun();
+    std::optional<std::string> getDepInfoWithUin(const std::string& uin);
+    std::optional<std::string> getUin();
+    void checkInternalVersion(const std::string& clientName, int64_t version);
+    std::optional<base::Value> queryRosterList();
+    base::Value getRecentContact();
+    void xmppContactsOnlineStatus(const std::vector<std::string>& contacts) {}
+    void syncSendSearchPresence();
+    void chatTransferFrom(const std::string& from, const std::string& to,
+                          const std::string& user, const std::string& reson,
+                          const std::string& chatId, const std::string& msgId);
+    void receiveChatTransferToUser(const std::string& to, const std::string& msgId);
+    void chatTransferTo(const std::string& to, const std::string& message,
+                        const std::string& chatId);
+    static std::optional<std::string> getJsonStringWithDictionary(const base::Value& dictionary);
+
+    // --- friend protocol
+    std::optional<base::Value> getVerifyFreindModeWithXmppId(const std::string& jid);
+    bool setVerifyFreindMode(int32_t mode, const std::string& question,
+                             const std::string& answer);
+    // The friend list's JSON, or nothing when the request failed.
+    std::optional<std::string> getFriendsJsonWithVersion(int32_t version);
+    void addFriendPresenceWithXmppId(const std::string& jid, const std::string& answer);
+    void validationFriendWihtXmppId(const std::string& jid, const std::string& reason);
+    void agreeFriendRequestWithXmppId(const std::string& jid);
+    void refusedFriendRequestWithXmppId(const std::string& jid);
+    bool deleteFriendWithXmppId(const std::string& jid, int32_t mode);
+    // The limit mode, or nothing (unknown) when the request failed.
+    std::optional<int32_t> getReceiveMsgLimitWithXmppId(const std::string& jid);
+    bool setReceiveMsgLimitWithMode(int32_t mode);
+    void subscribePresenceToUser(const XMPPJID& jid);
+    void addFriendSubscribe(const std::string& userName);
+    void removeUser(const XMPPJID& jid);
+    void removeFriendSubscribe(const std::string& userName);
+    void agreeAddFriendSubscribe(const std::string& userName);
+
+    // --- vCards, photo and push settings
+    std::optional<XmppVCardResult> vcardWithJid(const std::string& jid);
+    std::optional<XmppVCardResult> myVcard();
+    bool updateMyVCardInfoWithPhoto(const std::optional<XmppVCardResult>& info,
+                                    const std::string& photo);
+    bool updateMyVCardInfoWithPhotoWithName(const std::optional<XmppVCardResult>& info,
+                                            const std::optional<std::string>& photo,
+                                            const std::string& name);
+    bool updateMyVCardInfoWithName(const std::optional<XmppVCardResult>& info,
+                                   const std::string& name) { return false; }
+    bool updateMyPhoto(const std::string& photo);
+    bool updateMyPhotoUrl(const std::string& url);
+    static std::optional<std::string> photoWithElement(const base::XmlElementPtr& photo);
+    std::optional<std::vector<std::string>> singlePushVoiceStates();
+    bool singlePushVoiceState(const std::string& jid);
+    bool updatesinglePushVoiceState(const std::string& jid, bool on);
+    bool groupPushState(const std::string& roomJid);
+    bool updateGroupPushState(const std::string& roomJid, bool on);
+
+    // --- incoming stanzas
+    // The room registry's say on group messages and presences (true: the
+    // stanza was the room's); none until the room code sets them.
+    void setRoomFilters(std::function<bool(const base::XmlElementPtr&)> messageFilter,
+                        std::function<bool(const base::XmlElementPtr&)> presenceFilter);
+    void xmppStreamDidReceiveMessage(XMPPStream& sender, const base::XmlElementPtr& message) override;
+    void xmppStreamDidReceivePresence(XMPPStream& sender, const base::XmlElementPtr& presence) override;
+
 private:
     void innerInit(XMPPTransportFactory transportFactory);
     static XMPPStreamPtr makeStream(const base::ClockPtr& clock, XMPPTransportFactory transportFactory);
@@ -182,6 +318,21 @@ private:
     // A presence with show, status, priority 5 and caps; waits for its write.
     void sendShowPresence(const std::string& show, const std::string& status);
     void sendAndWait(const base::XmlElementPtr& element);
+    // --- message, IQ and incoming helpers
+    std::string myFullJid() const;
+    std::string myBareJid() const;
+    // Sends and waits up to kMessageReceiptTimeout for the write; false on
+    // "xmppRunningQueue", where the wait would stall every incoming stanza.
+    bool sendMessageAndWait(const base::XmlElementPtr& message);
+    // Sends with a receipt that nobody waits for.
+    void sendWithoutWaiting(const base::XmlElementPtr& element);
+    // One live-location stanza per participant, each waited for.
+    bool shareLocationToUsers(const std::vector<std::string>& users, const std::string& shareId,
+                              int32_t msgType, const std::string& text);
+    // The IQ manager's synchronous call keyed by the IQ's id; nothing on
+    // "xmppRunningQueue".
+    base::XmlElementPtr syncIq(const base::XmlElementPtr& iq);
+    void dispatchIncoming(const base::XmlElementPtr& stanza, bool isPresence);
 
     base::ClockPtr clock_;
     XMPPStreamPtr xmppStream_;
@@ -213,4 +364,6 @@ private:
     std::string platform_;
     std::weak_ptr<XmppStackDelegate> delegate_;
     std::weak_ptr<XmppChatRoomDelegate> chatRoomDelegate_;
+    std::function<bool(const base::XmlElementPtr&)> roomMessageFilter_;
+    std::function<bool(const base::XmlElementPtr&)> roomPresenceFilter_;
 };

@@ -1,9 +1,16 @@
 #include "DemoSession.h"
 
+#include "xmpp/XmppEventType.h"
+#include "xmpp/XmppStack.h"
+
 #include "store/BuildSettings.h"
 
-#include <chrono>
+#include "base/MainQueue.h"
+#include "base/NotificationCenter.h"
+
+#include <algorithm>
 #include <iostream>
+#include <mutex>
 
 namespace {
 std::mutex& printMutex() {
@@ -13,103 +20,102 @@ std::mutex& printMutex() {
 }  // namespace
 
 DemoSession::DemoSession(std::string user, std::string password, const Settings& settings)
-    : user_(std::move(user)), password_(std::move(password)), settings_(settings), stack_(XmppStack::create()) {}
+    : user_(std::move(user)), password_(std::move(password)), settings_(settings),
+      facade_(XmppImManager::create()) {
+    std::vector<int32_t> numbers = {10};
+    for (int32_t e = 200; e <= 240; ++e) numbers.push_back(e);
+    for (int32_t e : numbers) {
+        facade_->addTarget(target_,
+                           {"print:", [this, e](const XmppEventPayload& p) {
+                                print("event " + std::to_string(e) + " " + p.value.dump());
+                                events_.push_back({e, p.value});
+                            }},
+                           e);
+    }
+    receiptToken_ = base::NotificationCenter::defaultCenter().addObserver(
+        "kXmppStreamDidSendMessage", [this](const base::Notification& n) {
+            // The notification is process-wide: keep the receipts of this
+            // session's own messages.
+            const std::string id = n.object.value("messageId", "");
+            if (std::find(sent_.begin(), sent_.end(), id) == sent_.end()) return;
+            print("receipt for " + id);
+            receipts_.push_back(id);
+        });
+}
 
-DemoSession::~DemoSession() { stack_->innerStream()->removeDelegate(this); }
+DemoSession::~DemoSession() {
+    base::NotificationCenter::defaultCenter().removeObserver(receiptToken_);
+}
 
-bool DemoSession::login() {
-    stack_->setHostName(settings_.host);
-    stack_->setDomain(settings_.domain);
-    stack_->setPort(settings_.port);
-    stack_->setAppVersion(BuildSettings::kBundleVersion);
-    stack_->setPlatform("IOS");
-    stack_->setLoginType(1);
-    stack_->setDelegate(weak_from_this());
-    stack_->setUserId(user_);
-    stack_->setPassword(password_);
-    auto stream = stack_->innerStream();
+void DemoSession::login() {
+    facade_->setHostName(settings_.host);
+    facade_->setDomain(settings_.domain);
+    facade_->setPort(settings_.port);
+    facade_->setAppVersion(BuildSettings::kBundleVersion);
+    facade_->setPlatform("IOS");
+    facade_->setProductType(1);
+    facade_->setLoginType(1);
+    auto stream = facade_->xmppStack()->innerStream();
     if (!settings_.caFile.empty()) stream->setTrustedCAFile(settings_.caFile);
     stream->setAllowPlaintextAuthentication(settings_.allowPlaintext);
-    stream->addDelegate(this, stack_->getXmppQueue());
+    print("logging in to " + settings_.host + ":" + std::to_string(settings_.port));
+    facade_->loginwithName(user_, password_);
+}
 
-    XMPPError error;
-    if (!stack_->connectWithTimeout(10, &error)) {
-        print("connect refused: " + std::to_string(error.code) + " " + error.message);
-        return false;
-    }
-    print("JID " + stream->myJID().full());
-    return true;
+bool DemoSession::runUntil(const std::function<bool()>& pred, double seconds) {
+    return base::MainQueue::shared()->runUntil(pred, seconds);
 }
 
 bool DemoSession::waitForLogin(double seconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return loggedIn_ || failed_; });
-    return loggedIn_;
+    // Online (event 200) and keyed by the service (event 235), in either order.
+    bool failed = false;
+    const bool ready = runUntil(
+        [&] {
+            bool online = false;
+            bool keyed = false;
+            for (const auto& [e, v] : events_) {
+                if (e == XmppEventLoginFaild) failed = true;
+                if (e == XmppEventLoginComplate) online = true;
+                if (e == XmppEventRemoteKeyAndSystemTime) keyed = true;
+            }
+            return failed || (online && keyed);
+        },
+        seconds);
+    return ready && !failed;
 }
 
-bool DemoSession::sendChat(const std::string& toJid, const std::string& text) {
-    auto message = base::XmlElement::create("message", "jabber:client");
-    message->setAttribute("type", "chat");
-    message->setAttribute("to", toJid);
-    message->setAttribute("id", XMPPStream::generateUUID());
-    message->addChild("body")->setText(text);
-    auto receipt = stack_->innerStream()->sendElementWithReceipt(message);
-    const bool written = receipt && receipt->wait(10);
-    print(std::string("message to ") + toJid + (written ? " written: " : " NOT written: ") + text);
+bool DemoSession::sendChat(const std::string& toJid, const std::string& text,
+                           const std::string& msgId) {
+    sent_.push_back(msgId);
+    const bool written =
+        facade_->sendMessageWithInfo(text, R"({"demo":true})", toJid, msgId, 1, "");
+    print(std::string("message ") + msgId + " to " + toJid + (written ? " written" : " NOT written"));
     return written;
 }
 
 bool DemoSession::waitForChat(const std::string& text, double seconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-        for (const auto& r : received_) if (r == text) return true;
-        return false;
-    });
+    return runUntil(
+        [&] {
+            for (const auto& [e, v] : events_) {
+                if (e == XmppEventChatMsg && v.value("msg", "") == text) return true;
+            }
+            return false;
+        },
+        seconds);
+}
+
+bool DemoSession::waitForReceipt(const std::string& msgId, double seconds) {
+    return runUntil(
+        [&] {
+            for (const auto& id : receipts_) if (id == msgId) return true;
+            return false;
+        },
+        seconds);
 }
 
 void DemoSession::logout() {
-    stack_->logout();
+    facade_->quitLogin();
     print("logged out");
-}
-
-void DemoSession::beginToConnect() {
-    print("connecting to " + settings_.host + ":" + std::to_string(settings_.port));
-}
-
-void DemoSession::loginComplate() {
-    print("login complete, online (resource " + stack_->innerStream()->myJID().resource() + ")");
-    std::lock_guard<std::mutex> lock(mutex_);
-    loggedIn_ = true;
-    cv_.notify_all();
-}
-
-void DemoSession::loginFaildWithErrCode(const std::string& code, const std::string& message) {
-    print("login failed: code \"" + code + "\", " + message);
-    std::lock_guard<std::mutex> lock(mutex_);
-    failed_ = true;
-    cv_.notify_all();
-}
-
-bool DemoSession::waitForDisconnect(double seconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return disconnected_; });
-}
-
-void DemoSession::disconnectedEvent() {
-    print("disconnected");
-    std::lock_guard<std::mutex> lock(mutex_);
-    disconnected_ = true;
-    cv_.notify_all();
-}
-
-void DemoSession::xmppStreamDidReceiveMessage(XMPPStream& sender, const base::XmlElementPtr& message) {
-    if (message->attributeValue("type") != "chat") return;
-    const std::string body = message->childText("body");
-    if (body.empty()) return;
-    print("message from " + message->attributeValue("from") + ": " + body);
-    std::lock_guard<std::mutex> lock(mutex_);
-    received_.push_back(body);
-    cv_.notify_all();
 }
 
 void DemoSession::print(const std::string& text) const {

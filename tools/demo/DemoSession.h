@@ -1,18 +1,16 @@
 #pragma once
-#include "xmpp/XmppStack.h"
-#include "xmpp/XmppStackDelegate.h"
+#include "xmpp/XmppImManager.h"
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-// One user's session for the demo: prints what the engine reports and the
-// chat messages that arrive.
-class DemoSession : public XmppStackDelegate,
-                    public XMPPStreamDelegate,
-                    public std::enable_shared_from_this<DemoSession> {
+// One user's session for the demo, through the XMPP facade: prints every
+// numbered event the facade delivers and waits for the ones it needs. The
+// events arrive on the main queue, which the waits run.
+class DemoSession {
 public:
     struct Settings {
         std::string host;
@@ -23,45 +21,37 @@ public:
     };
 
     DemoSession(std::string user, std::string password, const Settings& settings);
-    ~DemoSession() override;
+    ~DemoSession();
 
-    // Starts the login; false when the engine refused to start it.
-    bool login();
-    // Waits (real time) until the login completed or failed.
+    // Starts the login through the facade.
+    void login();
+    // Runs the main queue until the session is online (event 200) with the
+    // service's key (event 235), or the login failed (event 201).
     bool waitForLogin(double seconds);
-    // Sends a chat message to a JID and waits for it to be written.
-    bool sendChat(const std::string& toJid, const std::string& text);
-    // Waits (real time) until a chat message with this text arrived.
+    // A chat message with extend information to a user's bare JID; true
+    // once it is written.
+    bool sendChat(const std::string& toJid, const std::string& text, const std::string& msgId);
+    // Runs the main queue until a chat message (event 212) with this text
+    // arrived.
     bool waitForChat(const std::string& text, double seconds);
+    // Runs the main queue until the service acknowledged the message.
+    bool waitForReceipt(const std::string& msgId, double seconds);
     void logout();
-    // Waits (real time) until the connection is closed.
-    bool waitForDisconnect(double seconds);
 
     const std::string& user() const { return user_; }
-    // The session's full JID (user@domain/resource).
-    std::string fullJid() const { return stack_->innerStream()->myJID().full(); }
-
-    // XmppStackDelegate
-    void beginToConnect() override;
-    void loginComplate() override;
-    void loginFaildWithErrCode(const std::string& code, const std::string& message) override;
-    void disconnectedEvent() override;
-
-    // XMPPStreamDelegate (chat messages only)
-    void xmppStreamDidReceiveMessage(XMPPStream& sender, const base::XmlElementPtr& message) override;
+    std::string bareJid() const { return user_ + "@" + settings_.domain; }
 
 private:
     void print(const std::string& text) const;
+    bool runUntil(const std::function<bool()>& pred, double seconds);
 
     std::string user_;
     std::string password_;
     Settings settings_;
-    std::shared_ptr<XmppStack> stack_;
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool loggedIn_ = false;
-    bool failed_ = false;
-    bool disconnected_ = false;
-    std::vector<std::string> received_;
+    std::shared_ptr<XmppImManager> facade_;
+    std::shared_ptr<int> target_ = std::make_shared<int>(0);
+    std::vector<std::pair<int32_t, base::Value>> events_;
+    std::vector<std::string> sent_;
+    std::vector<std::string> receipts_;
+    uint64_t receiptToken_ = 0;
 };

@@ -1,5 +1,5 @@
-// zarvo-demo: logs two users in to an XMPP server, sends a message from the
-// first to the second and prints what both sessions report.
+// zarvo-demo: logs two users in through the XMPP facade, sends a message from
+// the first to the second and prints every numbered event both receive.
 //
 //   ZARVO_DEMO_PASSWORD_A=... ZARVO_DEMO_PASSWORD_B=... zarvo-demo
 //       --host 127.0.0.1 --port 5222 --domain localhost --ca cert.pem
@@ -9,6 +9,8 @@
 #include "DemoSession.h"
 
 #include "base/Logger.h"
+#include "base/MainQueue.h"
+#include "xmpp/stream/XMPPStream.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -59,17 +61,17 @@ int main(int argc, char** argv) {
     auto a = std::make_shared<DemoSession>(options["--user-a"], passwordA, settings);
     auto b = std::make_shared<DemoSession>(options["--user-b"], passwordB, settings);
 
-    bool ok = a->login() && b->login();
-    ok = ok && a->waitForLogin(30) && b->waitForLogin(30);
+    a->login();
+    b->login();
+    bool ok = a->waitForLogin(30) && b->waitForLogin(30);
     const std::string text = "Hello " + b->user() + ", this is " + a->user() + ".";
-    // The online presence is addressed to the user's own account, which a
-    // standard server does not take as "available": address the session.
-    ok = ok && a->sendChat(b->fullJid(), text);
+    const std::string msgId = XMPPStream::generateUUID();
+    ok = ok && a->sendChat(b->bareJid(), text, msgId);
     ok = ok && b->waitForChat(text, 15);
+    ok = ok && a->waitForReceipt(msgId, 15);
     a->logout();
     b->logout();
-    a->waitForDisconnect(5);
-    b->waitForDisconnect(5);
+    base::MainQueue::shared()->drain();
 
     std::cout << (ok ? "demo: message delivered" : "demo: FAILED") << std::endl;
     return ok ? 0 : 1;

@@ -1,0 +1,43 @@
+// Incoming messages and presences: sorted by the dispatcher, reported to the
+// delegate.
+#include "xmpp/XmppStack.h"
+
+#include "xmpp/XmppIncomingDispatcher.h"
+#include "xmpp/XmppStackMessageDelegate.h"
+
+void XmppStack::setRoomFilters(std::function<bool(const base::XmlElementPtr&)> messageFilter,
+                               std::function<bool(const base::XmlElementPtr&)> presenceFilter) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    roomMessageFilter_ = std::move(messageFilter);
+    roomPresenceFilter_ = std::move(presenceFilter);
+}
+
+void XmppStack::dispatchIncoming(const base::XmlElementPtr& stanza, bool isPresence) {
+    // Keep the delegate alive while it is reported to.
+    auto delegate = this->delegate();
+    XmppIncomingDispatcher::Context context;
+    context.delegate = dynamic_cast<XmppStackMessageDelegate*>(delegate.get());
+    context.myJID = xmppStream_->myJID();
+    context.domain = domain();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        context.filterUserMessage = roomMessageFilter_;
+        context.filterUserPresence = roomPresenceFilter_;
+    }
+    auto stream = xmppStream_;
+    context.send = [stream](const base::XmlElementPtr& e) { stream->sendElement(e); };
+    context.clock = clock_;
+    if (isPresence) {
+        XmppIncomingDispatcher::didReceivePresence(stanza, context);
+    } else {
+        XmppIncomingDispatcher::didReceiveMessage(stanza, context);
+    }
+}
+
+void XmppStack::xmppStreamDidReceiveMessage(XMPPStream&, const base::XmlElementPtr& message) {
+    dispatchIncoming(message, false);
+}
+
+void XmppStack::xmppStreamDidReceivePresence(XMPPStream&, const base::XmlElementPtr& presence) {
+    dispatchIncoming(presence, true);
+}

@@ -1,0 +1,82 @@
+-- The chat service's own server side, on top of a stock Prosody:
+--
+--  * after resource binding, the presence that carries the remote key and
+--    the server time (namespace "config:xmpp:time_key") and the presence that
+--    lists the user's rooms (namespace
+--    "http://jabber.org/protocol/muc#user_mucs");
+--  * for every message a client sends with a body id, the "mstat" receipt
+--    that tells the client the service has taken the message;
+--  * a peer's read mark (type "readmark", read_type "1", written to the
+--    user's own account with the peer in the body's extendInfo) also goes to
+--    that peer.
+--
+-- Options (all optional):
+--   zarvo_remote_keys = { alice = "K-alice" }  -- per user; else zarvo_remote_key
+--   zarvo_remote_key = "K"                     -- for everyone; else a new key per session
+--   zarvo_user_mucs = { alice = "r1@conference.localhost,r2@conference.localhost" }
+--   zarvo_time_offset = 0                      -- seconds added to the server clock
+
+local st = require "util.stanza";
+local jid_prep = require "util.jid".prep;
+local jid_bare = require "util.jid".bare;
+local new_id = require "util.id".long;
+
+local remote_keys = module:get_option("zarvo_remote_keys", {});
+local remote_key = module:get_option_string("zarvo_remote_key", nil);
+local user_mucs = module:get_option("zarvo_user_mucs", {});
+local time_offset = module:get_option_number("zarvo_time_offset", 0);
+
+local function key_for(username)
+	return remote_keys[username] or remote_key or new_id();
+end
+
+local function send_service_presences(session)
+	if not session or session.type ~= "c2s" or not session.username then return; end
+	local now = os.time() + time_offset;
+	session.send(st.stanza("presence", {
+		xmlns = "config:xmpp:time_key";
+		key_value = key_for(session.username);
+		time_value = string.format("%d", now);
+	}));
+	session.send(st.stanza("presence", {
+		xmlns = "http://jabber.org/protocol/muc#user_mucs";
+		muc_domains = user_mucs[session.username] or "";
+	}));
+	module:log("debug", "sent the key and the room list to %s", session.full_jid or "?");
+end
+
+-- The bind result is written when this event returns: send right after it.
+module:hook("resource-bind", function(event)
+	local session = event.session;
+	module:add_timer(0, function() send_service_presences(session); end);
+end);
+
+local function acknowledge(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" then return; end
+	local t = stanza.attr.type;
+	if t == "error" or t == "mstat" then return; end
+	local body = stanza:get_child("body");
+	local id = body and body.attr.id;
+	if not id or id == "" then return; end
+	origin.send(st.message({ type = "mstat" }):tag("body", { id = id }):up());
+end
+
+module:hook("pre-message/bare", acknowledge, 1000);
+module:hook("pre-message/full", acknowledge, 1000);
+module:hook("pre-message/host", acknowledge, 1000);
+
+-- The client writes a peer's read mark to its own account; the service
+-- hands a copy to the peer named in the body's extendInfo.
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" or not event.to_self then return; end
+	if stanza.attr.type ~= "readmark" or stanza.attr.read_type ~= "1" then return; end
+	local body = stanza:get_child("body");
+	local peer = body and jid_prep(body.attr.extendInfo or "");
+	if not peer or jid_bare(peer) ~= peer then return; end
+	local copy = st.clone(stanza);
+	copy.attr.to = peer;
+	copy.attr.from = origin.full_jid;
+	module:send(copy, origin);
+end, 500);
