@@ -1,5 +1,8 @@
 #include "base/DispatchQueue.h"
 
+#include <exception>
+#include <future>
+
 namespace base {
 
 namespace {
@@ -35,6 +38,26 @@ DispatchQueue::CurrentScope::CurrentScope(DispatchQueue* q, const Hold* waiting)
 DispatchQueue::CurrentScope::~CurrentScope() {
     tlsCurrent = previous_;
     tlsHolds = previousHold_;
+}
+
+}  // namespace base
+
+namespace base {
+
+void DispatchQueue::runAndWait(const Task& task) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    const Hold* holds = callerHolds();
+    async([this, &task, &done, holds] {
+        CurrentScope scope(this, holds);
+        try {
+            task();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    finished.get();
 }
 
 }  // namespace base

@@ -37,6 +37,11 @@ protected:
     static bool isHeldByCaller(const DispatchQueue* q);
 
     // Implementations mark the running queue for current() with this.
+    // The common body of sync(): queues the task through async(), marks this
+    // queue current (and the caller's holds) while it runs, and waits for it;
+    // an exception thrown by the task reaches the caller.
+    void runAndWait(const Task& task);
+
     class CurrentScope {
     public:
         explicit CurrentScope(DispatchQueue* q);

@@ -3,7 +3,6 @@
 #include "base/Logger.h"
 
 #include <exception>
-#include <future>
 
 namespace base {
 
@@ -53,19 +52,7 @@ void GlobalQueue::sync(Task task) {
         task();
         return;
     }
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    const Hold* holds = callerHolds();
-    async([this, &task, &done, holds] {
-        CurrentScope scope(this, holds);
-        try {
-            task();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    runAndWait(task);
 }
 
 bool GlobalQueue::isCurrent() const {

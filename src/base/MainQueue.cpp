@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <stdexcept>
 
 namespace base {
@@ -54,19 +53,7 @@ void MainQueue::sync(Task task) {
         BLOG(Error, "sync onto the main queue from a task the main thread waits for refused");
         throw std::logic_error("sync onto the main queue while the main thread waits would deadlock");
     }
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    const Hold* holds = callerHolds();
-    async([this, &task, &done, holds] {
-        CurrentScope scope(this, holds);
-        try {
-            task();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    runAndWait(task);
 }
 
 bool MainQueue::isCurrent() const {

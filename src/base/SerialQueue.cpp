@@ -3,7 +3,6 @@
 #include "base/Logger.h"
 
 #include <exception>
-#include <future>
 #include <stdexcept>
 
 namespace base {
@@ -69,19 +68,7 @@ void SerialQueue::sync(Task task) {
                                "\" from its own task would deadlock");
     }
     if (!task) return;
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    const Hold* holds = callerHolds();
-    async([this, &task, &done, holds] {
-        CurrentScope scope(this, holds);
-        try {
-            task();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    runAndWait(task);
 }
 
 bool SerialQueue::isCurrent() const {
