@@ -149,24 +149,27 @@ private:
     size_t bytes_ = 0;
 };
 
+// One stream for the whole run, as in the client; each iteration is one
+// connection that reads the recording to its end.
 void readThroughStream(benchmark::State& state, const std::vector<std::string>& replay,
                        bool compressed, size_t rawSize) {
     auto delegateQueue = base::SerialQueue::create("benchDelegateQueue");
+    auto stream = XMPPStream::create(base::Clock::shared(), [&replay] {
+        return std::make_shared<ReplayTransport>(replay);
+    });
+    stream->setMyJID(XMPPJID("alice", "localhost", "res"));
     for (auto _ : state) {
         CountingDelegate delegate;
         InflatingPreprocessor inflater;
-        auto stream = XMPPStream::create(base::Clock::shared(), [&replay] {
-            return std::make_shared<ReplayTransport>(replay);
-        });
-        stream->setMyJID(XMPPJID("alice", "localhost", "res"));
         stream->addDelegate(&delegate, delegateQueue);
         if (compressed) stream->addStreamPreprocessor(&inflater);
         XMPPError error;
         stream->connectWithTimeout(10, &error);
         delegate.waitForAll();
-        stream->removeDelegate(&delegate);
         stream->disconnect();
+        stream->removeDelegate(&delegate);
         if (compressed) stream->removeStreamPreprocessor(&inflater);
+        delegateQueue->sync([] {});
         benchmark::DoNotOptimize(delegate.bytes());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rawSize));

@@ -24,6 +24,7 @@ using namespace XMPPConstants;
 namespace {
 
 const char* kNotConnected = "The stream is not connected.";
+constexpr size_t kReportBatch = 64;
 
 }  // namespace
 
@@ -120,12 +121,14 @@ struct XMPPStream::Impl {
     using Report = std::function<void(XMPPStreamDelegate&, XMPPStream&)>;
 
     // While a chunk is read, reports are gathered and handed to each delegate
-    // queue as one task (in order), so a burst of stanzas costs one wake-up
+    // queue in batches (in order), so a burst of stanzas costs a few wake-ups
     // per delegate rather than one per stanza.
     template <typename F>
     void report(F f) {
         if (batching) {
             batch.emplace_back(std::move(f));
+            // Few stanzas in flight at a time keep the allocator's memory hot.
+            if (batch.size() >= kReportBatch) flushReports();
             return;
         }
         auto s = strong();

@@ -26,6 +26,14 @@
 // resource binding, write receipts, whitespace keep-alive and an answer
 // to server pings. All socket and parser work runs on the stream's own
 // internal queue; reports go to each delegate on the queue it was added with.
+//
+// Stanzas (iq, message, presence) sent from outside the internal queue go out
+// only while the stream is Connected or Authenticated; mechanisms, features
+// and element handlers (which run on the internal queue) write whatever the
+// negotiation needs. A stream error, received with its closing tag or sent,
+// ends the connection. Input is bounded: DOCTYPE, entities and processing
+// instructions are refused, and so is a stanza over 10 MiB or nested deeper
+// than 256 (the stream answers with a stream error and closes).
 class XMPPStream : public std::enable_shared_from_this<XMPPStream> {
 public:
     // Builds the mechanism of login type 0 (the RSA credential mechanism of
