@@ -23,6 +23,8 @@ class XmppStack;
 // connection settings and the credentials of the current login, forwards
 // every operation to the engine and turns the engine's reports into
 // numbered events delivered to registered handlers on the main queue.
+class XmppChatRoom;
+
 class XmppImManager : public XmppStackDelegate,
                       public XmppChatRoomDelegate,
                       public XmppEventReporter,
@@ -197,6 +199,48 @@ public:
                                                   const std::string& type,
                                                   const std::string& seatId);
     void endChatByChatId(const std::string& chatId, const std::string& userId);
+    // --- rooms (XmppImManagerRooms.cpp)
+    std::shared_ptr<XmppChatRoom> chatroomWithGroupName(const std::string& roomName, const std::string& domain);
+    std::shared_ptr<XmppChatRoom> chatroomWithGroupId(const std::string& groupId);
+    // Merges the service's room list into the registry; every room known.
+    std::vector<std::shared_ptr<XmppChatRoom>> chatRooms();
+    // The object to use from now on for that room.
+    std::shared_ptr<XmppChatRoom> mergeGlobalChatRoom(const std::shared_ptr<XmppChatRoom>& room);
+    // The user's registered rooms: [{"groupId", "roomName"}].
+    base::Value queryAllRegisterdRooms();
+    void quickJoinAllGroup();
+    void quickJoinAllGroupV2();
+    std::shared_ptr<XmppChatRoom> createRoom(const std::string& roomName);
+    std::shared_ptr<XmppChatRoom> createRoomWithAutoJoin(const std::string& roomName, bool autoJoin);
+    bool hasGroup(const std::string& roomJid);
+    bool needGroupPassword(const std::string& roomJid);
+
+    // --- XmppChatRoomDelegate: each room report raises its event
+    void onChatRoomJoined(const std::shared_ptr<XmppChatRoom>& room) override;
+    void onChatRoomMessageReceived() override {}
+    void onChatRoomWithJoinMember(const std::shared_ptr<XmppChatRoom>& room, const base::Value& member) override;
+    void onChatRoomWithLeaveMember(const std::shared_ptr<XmppChatRoom>& room,
+                                   const std::optional<std::string>& nickName) override;
+    void onChatRoomWithMyJoin(const std::shared_ptr<XmppChatRoom>& room, const std::optional<std::string>& nickName,
+                              const std::optional<std::string>& affiliation) override;
+    void onChatRoomWithErrCode(const std::shared_ptr<XmppChatRoom>& room, const std::optional<std::string>& errCode,
+                               const std::optional<std::string>& errMsg) override;
+    void onChatRoomMyLeave(const std::shared_ptr<XmppChatRoom>& room) override;
+    void onInviteChatRoom(const std::shared_ptr<XmppChatRoom>& room) override;
+    void onChatRoomWithUpdateNickName(const std::shared_ptr<XmppChatRoom>& room,
+                                      const std::optional<std::string>& nickName,
+                                      const std::optional<std::string>& topic, std::optional<double> date) override;
+    void onChatRoomWithDestroyReason(const std::shared_ptr<XmppChatRoom>& room, const std::optional<std::string>& reason,
+                                     const std::optional<std::string>& fromNickName) override;
+    void onChatRoomWithRemoveNickName(const std::shared_ptr<XmppChatRoom>& room,
+                                      const std::optional<std::string>& removeNickName,
+                                      const std::optional<std::string>& fromNickName,
+                                      const std::optional<std::string>& reason) override;
+    void onChatRoomWithRegisterDelUser(const std::shared_ptr<XmppChatRoom>& room,
+                                       const std::optional<std::string>& jid) override;
+    void onChatRoomWithRegisterInviteUser(const std::shared_ptr<XmppChatRoom>& room,
+                                          const std::optional<std::string>& jid) override;
+
     // Nothing: the session list is not kept here.
     base::Value chatSessionList() const { return nullptr; }
 

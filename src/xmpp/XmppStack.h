@@ -27,6 +27,9 @@
 #include <string>
 #include <utility>
 
+
+class ChatRoomManager;
+class XmppChatRoom;
 // The protocol engine: owns the one XMPP stream to the chat service and its
 // modules (reconnect, auto-ping, message archiving, compression), receives
 // their reports on the serial queue "xmppRunningQueue" and reports the
@@ -153,6 +156,55 @@ public:
     std::shared_ptr<XMPPAutoPing> autoPing() const { return autoPing_; }
     std::shared_ptr<XMPPMessageArchiving> messageArchiving() const { return messageArchiving_; }
     std::shared_ptr<XMPPCompression> compression() const { return compression_; }
+
+    // --- rooms (XmppStackRooms.cpp). The operations that send a synchronous
+    // IQ must not be called on "xmppRunningQueue".
+    // "conference." + domain: the service that hosts the rooms.
+    std::string conferenceServiceJid() const;
+    // Asks the service for the presences of all the user's rooms.
+    void quickJoinAllGroup();
+    void quickJoinAllGroupV2();
+    // The known room of that name, else a new one registered with the
+    // service (nullptr when the service refuses or does not answer).
+    std::shared_ptr<XmppChatRoom> createRoom(const std::string& roomName);
+    // autoJoin false: a room object only, nothing is sent.
+    std::shared_ptr<XmppChatRoom> createRoomAutoJoin(const std::string& roomName, bool autoJoin);
+    // The service's rooms as new (unregistered) room objects, or nothing.
+    std::optional<std::vector<std::shared_ptr<XmppChatRoom>>> refreshChatRoom();
+    // False only when the service answers that the room does not exist (404).
+    bool hasGroup(const std::string& roomJid);
+    // True when the room announces the password-protected feature.
+    bool needGroupPassword(const std::string& roomJid);
+    // A join presence without the password.
+    void joinRoom(const std::shared_ptr<XmppChatRoom>& room, const std::string& nickName,
+                  const std::string& password);
+    // The registry that incoming room stanzas are routed to and new rooms
+    // are entered in: the process-wide one unless the session was given one
+    // of its own (several sessions in one process, as in tests).
+    ChatRoomManager& roomRegistry() const;
+    void setRoomRegistry(std::shared_ptr<ChatRoomManager> registry);
+
+    // Room reports, handed at once to the chatRoomDelegate when it is set.
+    using RoomText = std::optional<std::string>;
+    void privateOnChatRoomJoined(const std::shared_ptr<XmppChatRoom>& room);
+    void privateOnChatRoomMessageReceived();
+    void privateOnChatRoomWithJoinMember(const std::shared_ptr<XmppChatRoom>& room, const base::Value& member);
+    void privateOnChatRoomWithLeaveMember(const std::shared_ptr<XmppChatRoom>& room, const RoomText& nickName);
+    void privateOnChatRoomWithMyJoinMember(const std::shared_ptr<XmppChatRoom>& room, const RoomText& nickName,
+                                           const RoomText& affiliation);
+    void privateOnChatRoomWithErrCode(const std::shared_ptr<XmppChatRoom>& room, const RoomText& errCode,
+                                      const RoomText& errMsg);
+    void privateOnMyLeaveChatRoom(const std::shared_ptr<XmppChatRoom>& room);
+    void privateonInvateChatRoom(const std::shared_ptr<XmppChatRoom>& room);
+    void privateOnChatRoomWithUpdateNickName(const std::shared_ptr<XmppChatRoom>& room, const RoomText& nickName,
+                                             const RoomText& topic, std::optional<double> date);
+    void privateOnChatRoomWithDestoryReason(const std::shared_ptr<XmppChatRoom>& room, const RoomText& reason,
+                                            const RoomText& fromNickName);
+    void privateOnChatRoomWithRemoveNickName(const std::shared_ptr<XmppChatRoom>& room,
+                                             const RoomText& removeNickName, const RoomText& fromNickName,
+                                             const RoomText& reason);
+    void privateOnChatRoomWithRegisterDelUser(const std::shared_ptr<XmppChatRoom>& room, const RoomText& jid);
+    void privateOnChatRoomWithRegisterInviteUser(const std::shared_ptr<XmppChatRoom>& room, const RoomText& jid);
 
     // --- XMPPMessageArchivingStorage: configured, keeps nothing.
     bool configureWithParent(XMPPMessageArchiving& parent) override { return true; }
@@ -304,7 +356,7 @@ public:
 
     // --- incoming stanzas
     // The room registry's say on group messages and presences (true: the
-    // stanza was the room's); none until the room code sets them.
+    // stanza was the room's); the session's room registry unless set.
     void setRoomFilters(std::function<bool(const base::XmlElementPtr&)> messageFilter,
                         std::function<bool(const base::XmlElementPtr&)> presenceFilter);
     void xmppStreamDidReceiveMessage(XMPPStream& sender, const base::XmlElementPtr& message) override;
@@ -364,6 +416,7 @@ private:
     std::string platform_;
     std::weak_ptr<XmppStackDelegate> delegate_;
     std::weak_ptr<XmppChatRoomDelegate> chatRoomDelegate_;
+    std::shared_ptr<ChatRoomManager> roomRegistry_;  // null: the process-wide one
     std::function<bool(const base::XmlElementPtr&)> roomMessageFilter_;
     std::function<bool(const base::XmlElementPtr&)> roomPresenceFilter_;
 };

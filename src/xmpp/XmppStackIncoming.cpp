@@ -2,6 +2,7 @@
 // delegate.
 #include "xmpp/XmppStack.h"
 
+#include "xmpp/ChatRoomManager.h"
 #include "xmpp/XmppIncomingDispatcher.h"
 #include "xmpp/XmppStackMessageDelegate.h"
 
@@ -24,6 +25,15 @@ void XmppStack::dispatchIncoming(const base::XmlElementPtr& stanza, bool isPrese
         context.filterUserMessage = roomMessageFilter_;
         context.filterUserPresence = roomPresenceFilter_;
     }
+    // Unless told otherwise, the room registry has its say.
+    if (!context.filterUserMessage)
+        context.filterUserMessage = [this](const base::XmlElementPtr& m) {
+            return roomRegistry().filterUserMessage(m, shared_from_this(), domain());
+        };
+    if (!context.filterUserPresence)
+        context.filterUserPresence = [this](const base::XmlElementPtr& p) {
+            return roomRegistry().filterUserPresence(p, shared_from_this(), domain());
+        };
     auto stream = xmppStream_;
     context.send = [stream](const base::XmlElementPtr& e) { stream->sendElement(e); };
     context.clock = clock_;
