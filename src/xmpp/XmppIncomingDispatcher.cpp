@@ -67,6 +67,15 @@ void XmppIncomingDispatcher::didReceiveMessage(const XmlElementPtr& message, con
 
     if (type == "chat") {
         if (!sender || !d) return;
+        if (!d->answersMessageReceivedDomain()) {
+            if (c.ensureChatUser) c.ensureChatUser(sender->user());
+            d->onMessageReceivedWithDomain(
+                sender->user(), sender->domain(),
+                XmppStanzaValues::intValue(bodyAttribute(body, "msgType")),
+                XmppStanzaValues::intValue(bodyAttribute(body, "platformType")), bodyText(body),
+                idOrStamp(), bodyAttribute(body, "extendInfo"));
+            return;
+        }
         d->onMessageReceivedDomain(sender->user(), sender->domain(),
                                    XmppStanzaValues::intValue(bodyAttribute(body, "msgType")),
                                    XmppStanzaValues::intValue(bodyAttribute(body, "platformType")),

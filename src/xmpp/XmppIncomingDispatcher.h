@@ -30,6 +30,9 @@ public:
         // without a presence filter no presence is taken for a room's.
         std::function<bool(const base::XmlElementPtr&)> filterUserMessage;
         std::function<bool(const base::XmlElementPtr&)> filterUserPresence;
+        // Makes sure a peer helper exists for a user name (the engine's
+        // chat-user table); used before the older one-to-one report.
+        std::function<void(const std::string&)> ensureChatUser;
         // Hands a stanza to the stream without a receipt.
         std::function<void(const base::XmlElementPtr&)> send;
         // The delivery time of a stanza (seconds since 1970), or nullopt;

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 #include <cstdint>
@@ -29,6 +30,7 @@
 
 
 class ChatRoomManager;
+class XmppContact;
 class XmppChatRoom;
 // The protocol engine: owns the one XMPP stream to the chat service and its
 // modules (reconnect, auto-ping, message archiving, compression), receives
@@ -183,6 +185,10 @@ public:
     // of its own (several sessions in one process, as in tests).
     ChatRoomManager& roomRegistry() const;
     void setRoomRegistry(std::shared_ptr<ChatRoomManager> registry);
+
+    // The peer helper for a user name at the stack's domain, made with the
+    // stream and cached on first use; nullptr for an empty name.
+    std::shared_ptr<XmppContact> chatUserWithUserId(const std::string& userName);
 
     // Room reports, handed at once to the chatRoomDelegate when it is set.
     using RoomText = std::optional<std::string>;
@@ -417,6 +423,8 @@ private:
     std::weak_ptr<XmppStackDelegate> delegate_;
     std::weak_ptr<XmppChatRoomDelegate> chatRoomDelegate_;
     std::shared_ptr<ChatRoomManager> roomRegistry_;  // null: the process-wide one
+    // Bare JID -> peer helper, filled by chatUserWithUserId only.
+    std::map<std::string, std::shared_ptr<XmppContact>> chatUserMappings_;
     std::function<bool(const base::XmlElementPtr&)> roomMessageFilter_;
     std::function<bool(const base::XmlElementPtr&)> roomPresenceFilter_;
 };

@@ -2,6 +2,8 @@
 // delegate.
 #include "xmpp/XmppStack.h"
 
+#include "xmpp/XmppContact.h"
+
 #include "xmpp/ChatRoomManager.h"
 #include "xmpp/XmppIncomingDispatcher.h"
 #include "xmpp/XmppStackMessageDelegate.h"
@@ -34,6 +36,7 @@ void XmppStack::dispatchIncoming(const base::XmlElementPtr& stanza, bool isPrese
         context.filterUserPresence = [this](const base::XmlElementPtr& p) {
             return roomRegistry().filterUserPresence(p, shared_from_this(), domain());
         };
+    context.ensureChatUser = [this](const std::string& user) { chatUserWithUserId(user); };
     auto stream = xmppStream_;
     context.send = [stream](const base::XmlElementPtr& e) { stream->sendElement(e); };
     context.clock = clock_;
@@ -50,4 +53,13 @@ void XmppStack::xmppStreamDidReceiveMessage(XMPPStream&, const base::XmlElementP
 
 void XmppStack::xmppStreamDidReceivePresence(XMPPStream&, const base::XmlElementPtr& presence) {
     dispatchIncoming(presence, true);
+}
+
+std::shared_ptr<XmppContact> XmppStack::chatUserWithUserId(const std::string& userName) {
+    if (userName.empty()) return nullptr;
+    const std::string bare = userName + "@" + domain();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& contact = chatUserMappings_[bare];
+    if (!contact) contact = std::make_shared<XmppContact>(xmppStream_, bare);
+    return contact;
 }

@@ -28,6 +28,9 @@ public:
         onMessageReceivedWithDomain(fromUser, domain, messageType, platformType, message,
                                     messageId, extendInfo);
     }
+    // False for a delegate that answers only the older form: the engine then
+    // makes sure a peer helper exists for the sender before reporting.
+    virtual bool answersMessageReceivedDomain() const { return true; }
     // The older form of the one-to-one report.
     virtual void onMessageReceivedWithDomain(const Text& fromUser, const Text& domain,
                                              int32_t messageType, int32_t platformType,
