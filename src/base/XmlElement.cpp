@@ -86,8 +86,41 @@ bool isXmlSpace(const std::string& text) {
 XmlElement::XmlElement(std::string name, std::string xmlns)
     : name_(std::move(name)), xmlns_(std::move(xmlns)) {}
 
+// Lets std::allocate_shared reach the private constructor, so an element and
+// its shared count take one allocation.
+template <typename T>
+struct XmlElementAllocator {
+    using value_type = T;
+    XmlElementAllocator() = default;
+    template <typename U>
+    XmlElementAllocator(const XmlElementAllocator<U>&) {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    void destroy(U* p) {
+        p->~U();
+    }
+    template <typename U>
+    bool operator==(const XmlElementAllocator<U>&) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const XmlElementAllocator<U>&) const {
+        return false;
+    }
+};
+
+XmlElementPtr XmlElement::make(std::string name, std::string xmlns) {
+    return std::allocate_shared<XmlElement>(XmlElementAllocator<XmlElement>(), std::move(name),
+                                            std::move(xmlns));
+}
+
 XmlElementPtr XmlElement::create(const std::string& name, const std::string& xmlns) {
-    return XmlElementPtr(new XmlElement(name, xmlns));
+    return make(name, xmlns);
 }
 
 XmlElementPtr XmlElement::parse(std::string_view xml, std::string* error) {

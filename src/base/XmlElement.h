@@ -82,10 +82,14 @@ public:
 
 private:
     friend class XmlTreeBuilder;
+    template <typename T>
+    friend struct XmlElementAllocator;
     // Prefix -> URI bindings in scope while writing; "" is the default namespace.
     using NsScope = std::vector<std::pair<std::string, std::string>>;
 
     XmlElement(std::string name, std::string xmlns);
+    // One allocation for the element and its shared count.
+    static XmlElementPtr make(std::string name, std::string xmlns);
     void write(std::string& out, const std::string& parentNs) const;
     void writeStart(std::string& out, const std::string& parentNs) const;
     void write(std::string& out, NsScope& scope) const;

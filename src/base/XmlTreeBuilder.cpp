@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace base {
 
 namespace {
+
+constexpr size_t kKeptTextCapacity = 64 * 1024;
 
 XmlTreeBuilder* builderOf(void* ctx) {
     return static_cast<XmlTreeBuilder*>(ctx);
@@ -28,8 +31,8 @@ std::string nameOf(const xmlChar* s) {
 // does not substitute entities; nothing else can carry '&' there (any other
 // entity reference is refused), so this is the only sequence to undo.
 std::string decodeAttributeValue(const char* begin, const char* end) {
-    std::string value(begin, end);
-    if (value.find('&') == std::string::npos) return value;
+    const std::string_view value(begin, static_cast<size_t>(end - begin));
+    if (value.find('&') == std::string_view::npos) return std::string(value);
     std::string out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
@@ -157,7 +160,19 @@ void XmlTreeBuilder::initHandler(_xmlSAXHandler& handler) {
     handler.serror = onStructuredError;
 }
 
+void XmlTreeBuilder::flushText() {
+    if (pendingText_.empty()) return;
+    if (!stack_.empty()) stack_.back()->text_.append(pendingText_);
+    // A rare large text is not worth holding on to for the rest of a stream.
+    if (pendingText_.capacity() > kKeptTextCapacity) {
+        std::string().swap(pendingText_);
+    } else {
+        pendingText_.clear();
+    }
+}
+
 void XmlTreeBuilder::fail(const std::string& reason) {
+    flushText();
     if (error_.empty()) error_ = reason.empty() ? "XML refused" : reason;
     if (parser_) xmlStopParser(parser_);
 }
@@ -166,6 +181,7 @@ void XmlTreeBuilder::startElement(const char* localname, const char* prefix, con
                                   int nbNamespaces, const char** namespaces, int nbAttributes,
                                   const char** attributes) {
     if (failed()) return;
+    flushText();
     const size_t depth = stack_.size();
     if (depth >= limits_.maxDepth) {
         fail("elements nested too deep");
@@ -182,23 +198,33 @@ void XmlTreeBuilder::startElement(const char* localname, const char* prefix, con
         return;
     }
 
-    auto element = XmlElement::create(localname ? localname : "", uri ? uri : "");
+    XmlElementPtr element =
+        XmlElement::make(localname ? std::string(localname) : std::string(),
+                         uri ? std::string(uri) : std::string());
     if (prefix) element->prefix_ = prefix;
     size_t bytes = element->name_.size();
 
     for (int i = 0; i < nbNamespaces; ++i) {
-        const std::string nsPrefix = namespaces[2 * i] ? namespaces[2 * i] : "";
-        const std::string nsUri = namespaces[2 * i + 1] ? namespaces[2 * i + 1] : "";
+        const std::string_view nsPrefix = namespaces[2 * i] ? namespaces[2 * i] : "";
+        const std::string_view nsUri = namespaces[2 * i + 1] ? namespaces[2 * i + 1] : "";
         bytes += nsPrefix.size() + nsUri.size();
         // The element's own binding is rebuilt from prefix_ and xmlns_.
         if (nsPrefix == element->prefix_) continue;
-        element->extraNs_.emplace_back(nsPrefix, nsUri);
+        element->extraNs_.emplace_back(std::string(nsPrefix), std::string(nsUri));
     }
 
     element->attributes_.reserve(static_cast<size_t>(nbAttributes));
     for (int i = 0; i < nbAttributes; ++i) {
         const char** a = attributes + 5 * i;  // localname, prefix, URI, value, end
-        std::string name = a[1] ? std::string(a[1]) + ':' + a[0] : std::string(a[0]);
+        std::string name;
+        if (a[1]) {
+            const size_t prefixLen = std::strlen(a[1]);
+            const size_t localLen = std::strlen(a[0]);
+            name.reserve(prefixLen + 1 + localLen);
+            name.append(a[1], prefixLen).append(1, ':').append(a[0], localLen);
+        } else {
+            name.assign(a[0]);
+        }
         std::string value = decodeAttributeValue(a[3], a[4]);
         bytes += name.size() + value.size();
         element->attributes_.emplace_back(std::move(name), std::move(value));
@@ -216,15 +242,16 @@ void XmlTreeBuilder::startElement(const char* localname, const char* prefix, con
         element->parent_ = stack_.back().get();
         stack_.back()->children_.push_back(element);
     }
-    stack_.push_back(element);
+    stack_.push_back(std::move(element));
     // Elements above emitDepth (a stream header) count against themselves
     // only; the cap then starts afresh for what they contain.
     if (depth < emitDepth_) textBytes_ = 0;
-    if (depth == 0 && onOpen_) onOpen_(element);
+    if (depth == 0 && onOpen_) onOpen_(stack_.back());
 }
 
 void XmlTreeBuilder::endElement() {
     if (failed() || stack_.empty()) return;
+    flushText();
     XmlElementPtr element = std::move(stack_.back());
     stack_.pop_back();
     const size_t depth = stack_.size();
@@ -243,7 +270,7 @@ void XmlTreeBuilder::endElement() {
             element->parent_ = nullptr;
         }
         textBytes_ = 0;
-        if (onElement_) onElement_(element);
+        if (onElement_) onElement_(std::move(element));
     }
     if (depth == 0 && onClose_) onClose_();
 }
@@ -258,7 +285,7 @@ void XmlTreeBuilder::characters(const char* text, int len) {
         fail("text too large");
         return;
     }
-    stack_.back()->text_.append(text, static_cast<size_t>(len));
+    pendingText_.append(text, static_cast<size_t>(len));
 }
 
 }  // namespace base

@@ -84,12 +84,18 @@ public:
     void characters(const char* text, int len);
 
 private:
+    // Hands the text gathered for the innermost open element over to it.
+    void flushText();
+
     Limits limits_;
     size_t emitDepth_;
     std::vector<XmlElementPtr> stack_;
     XmlElementPtr root_;
     size_t textBytes_ = 0;
     std::string error_;
+    // Character data of the innermost open element not yet handed over: a
+    // run that libxml2 delivers in pieces lands in its element in one go.
+    std::string pendingText_;
     ElementHandler onElement_;
     OpenHandler onOpen_;
     std::function<void()> onClose_;
