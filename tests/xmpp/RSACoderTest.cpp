@@ -1,4 +1,4 @@
-#include "xmpp/RSACoder.h"
+#include "xmpp/engine/RSACoder.h"
 
 #include "TestRsaKeyPair.h"
 #include "support/TempHome.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "xmpp/XmppStackDelegate.h"
+#include "xmpp/engine/XmppStackDelegate.h"
 
 #include "EventLog.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "xmpp/XmppStack.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "RecordingStackDelegate.h"
 #include "support/ScriptedXmppPeer.h"

@@ -1,4 +1,4 @@
-#include "xmpp/XMPPCompression.h"
+#include "xmpp/engine/XMPPCompression.h"
 
 #include "xmpp/stream/XMPPStream.h"
 

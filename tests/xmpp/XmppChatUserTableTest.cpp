@@ -1,8 +1,8 @@
 // The engine's chat-user table and the older one-to-one report.
-#include "xmpp/XmppContact.h"
-#include "xmpp/XmppIncomingDispatcher.h"
-#include "xmpp/XmppStack.h"
-#include "xmpp/XmppStackMessageDelegate.h"
+#include "xmpp/peers/XmppContact.h"
+#include "xmpp/facade/XmppIncomingDispatcher.h"
+#include "xmpp/engine/XmppStack.h"
+#include "xmpp/engine/XmppStackMessageDelegate.h"
 
 #include "base/VirtualClock.h"
 

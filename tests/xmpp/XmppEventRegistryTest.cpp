@@ -1,4 +1,4 @@
-#include "xmpp/XmppEventRegistry.h"
+#include "xmpp/facade/XmppEventRegistry.h"
 
 #include "base/MainQueue.h"
 #include "base/SerialQueue.h"

@@ -1,7 +1,7 @@
 // Two accounts through a real prosody with the service's module: messages,
 // receipts, read marks, typing, revoke, the remote key and vCards.
-#include "xmpp/XmppImManager.h"
-#include "xmpp/XmppStack.h"
+#include "xmpp/facade/XmppImManager.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "support/ProsodyServer.h"
 

@@ -3,7 +3,7 @@
 // the value or event that comes out.
 #include "ScriptedSessionFixture.h"
 
-#include "xmpp/XmppImManager.h"
+#include "xmpp/facade/XmppImManager.h"
 
 #include "base/MainQueue.h"
 

@@ -1,8 +1,8 @@
 // The facade's own state: settings, kept credentials, isLogin and the
 // events of the session reports.
-#include "xmpp/XmppEventType.h"
-#include "xmpp/XmppImManager.h"
-#include "xmpp/XmppStack.h"
+#include "xmpp/facade/XmppEventType.h"
+#include "xmpp/facade/XmppImManager.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"

@@ -1,9 +1,9 @@
 // Incoming stanzas through the dispatcher and the event reporter: each stanza
 // in, exactly the events and payloads out, delivered on the main queue.
-#include "xmpp/XmppEventReporter.h"
-#include "xmpp/XmppEventType.h"
-#include "xmpp/XmppIncomingDispatcher.h"
-#include "xmpp/XmppUserPresence.h"
+#include "xmpp/facade/XmppEventReporter.h"
+#include "xmpp/facade/XmppEventType.h"
+#include "xmpp/facade/XmppIncomingDispatcher.h"
+#include "xmpp/facade/XmppUserPresence.h"
 
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"

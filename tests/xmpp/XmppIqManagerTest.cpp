@@ -1,4 +1,4 @@
-#include "xmpp/XmppIqManager.h"
+#include "xmpp/engine/XmppIqManager.h"
 
 #include "base/SerialQueue.h"
 #include "base/VirtualClock.h"

@@ -1,10 +1,10 @@
 // What the account, friend, vCard and push-setting requests read out of the
 // service's answers, and what they answer when no good answer came.
-#include "xmpp/XmppAccountIqs.h"
-#include "xmpp/XmppChatServiceStanzas.h"
-#include "xmpp/XmppFriendStanzas.h"
-#include "xmpp/XmppPushSettingStanzas.h"
-#include "xmpp/XmppVCardStanzas.h"
+#include "xmpp/stanzas/XmppAccountIqs.h"
+#include "xmpp/stanzas/XmppChatServiceStanzas.h"
+#include "xmpp/stanzas/XmppFriendStanzas.h"
+#include "xmpp/stanzas/XmppPushSettingStanzas.h"
+#include "xmpp/stanzas/XmppVCardStanzas.h"
 
 #include <gtest/gtest.h>
 

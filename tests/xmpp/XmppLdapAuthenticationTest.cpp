@@ -1,6 +1,6 @@
-#include "xmpp/XMPPLdapAuthenticationV2.h"
-#include "xmpp/XmppLdapAuthentication.h"
-#include "xmpp/RSACoder.h"
+#include "xmpp/engine/XMPPLdapAuthenticationV2.h"
+#include "xmpp/engine/XmppLdapAuthentication.h"
+#include "xmpp/engine/RSACoder.h"
 
 #include "TestRsaKeyPair.h"
 #include "support/TempHome.h"

@@ -1,15 +1,15 @@
 // Every outgoing builder of the message dialect, the account, friend, vCard
 // and push-setting requests: the exact stanza each one writes.
-#include "xmpp/XmppAccountIqs.h"
-#include "xmpp/XmppChatServiceStanzas.h"
-#include "xmpp/XmppFriendStanzas.h"
-#include "xmpp/XmppMessageStanzas.h"
-#include "xmpp/XmppPushSettingStanzas.h"
-#include "xmpp/XmppReadMarkStanzas.h"
-#include "xmpp/XmppShareLocationStanzas.h"
-#include "xmpp/XmppSubscriptionStanzas.h"
-#include "xmpp/XmppTransferStanzas.h"
-#include "xmpp/XmppVCardStanzas.h"
+#include "xmpp/stanzas/XmppAccountIqs.h"
+#include "xmpp/stanzas/XmppChatServiceStanzas.h"
+#include "xmpp/stanzas/XmppFriendStanzas.h"
+#include "xmpp/stanzas/XmppMessageStanzas.h"
+#include "xmpp/stanzas/XmppPushSettingStanzas.h"
+#include "xmpp/stanzas/XmppReadMarkStanzas.h"
+#include "xmpp/stanzas/XmppShareLocationStanzas.h"
+#include "xmpp/stanzas/XmppSubscriptionStanzas.h"
+#include "xmpp/stanzas/XmppTransferStanzas.h"
+#include "xmpp/stanzas/XmppVCardStanzas.h"
 
 #include <gtest/gtest.h>
 

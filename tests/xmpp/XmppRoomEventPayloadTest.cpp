@@ -1,7 +1,7 @@
 // The room reports and the session reports as events: number, payload and
 // the room carried beside the dictionary.
-#include "xmpp/XmppEventPayloadBuilder.h"
-#include "xmpp/XmppEventType.h"
+#include "xmpp/facade/XmppEventPayloadBuilder.h"
+#include "xmpp/facade/XmppEventType.h"
 
 #include <gtest/gtest.h>
 

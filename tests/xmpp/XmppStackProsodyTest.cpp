@@ -1,4 +1,4 @@
-#include "xmpp/XmppStack.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "EventLog.h"
 #include "RecordingStackDelegate.h"

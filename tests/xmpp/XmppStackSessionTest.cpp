@@ -1,8 +1,8 @@
 #include "ScriptedSessionFixture.h"
 #include "TestRsaKeyPair.h"
 
-#include "xmpp/RSACoder.h"
-#include "xmpp/XmppLdapAuthentication.h"
+#include "xmpp/engine/RSACoder.h"
+#include "xmpp/engine/XmppLdapAuthentication.h"
 
 #include "support/TempHome.h"
 

@@ -1,5 +1,5 @@
-#include "xmpp/XmppUserPresence.h"
-#include "xmpp/XmppVCardManager.h"
+#include "xmpp/facade/XmppUserPresence.h"
+#include "xmpp/facade/XmppVCardManager.h"
 
 #include "base/NotificationCenter.h"
 

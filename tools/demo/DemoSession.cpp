@@ -1,7 +1,7 @@
 #include "DemoSession.h"
 
-#include "xmpp/XmppEventType.h"
-#include "xmpp/XmppStack.h"
+#include "xmpp/facade/XmppEventType.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "store/BuildSettings.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "xmpp/XmppImManager.h"
+#include "xmpp/facade/XmppImManager.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The doubly linked list under the session list, and the session list itself.
-#include "xmpp/CKLinkedList.h"
-#include "xmpp/ChatSessionManager.h"
+#include "xmpp/peers/CKLinkedList.h"
+#include "xmpp/peers/ChatSessionManager.h"
 
 #include <gtest/gtest.h>
 

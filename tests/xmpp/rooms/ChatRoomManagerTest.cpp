@@ -2,7 +2,7 @@
 // first sight, and merging room lists without replacing known objects.
 #include "OfflineRoomFixture.h"
 
-#include "xmpp/ChatRoomManager.h"
+#include "xmpp/rooms/ChatRoomManager.h"
 
 namespace {
 

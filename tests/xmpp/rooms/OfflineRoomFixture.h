@@ -1,6 +1,6 @@
 #pragma once
-#include "xmpp/XmppChatRoom.h"
-#include "xmpp/XmppStack.h"
+#include "xmpp/rooms/XmppChatRoom.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "RecordingRoomDelegate.h"
 

@@ -1,7 +1,7 @@
 // The per-peer helper's chat stanzas and the reading of a message body text.
-#include "xmpp/XmppContact.h"
-#include "xmpp/XmppDialog.h"
-#include "xmpp/XmppXMLHelper.h"
+#include "xmpp/peers/XmppContact.h"
+#include "xmpp/peers/XmppDialog.h"
+#include "xmpp/stanzas/XmppXMLHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Rooms end to end on a real server: prosody with its multi-user chat
 // component on loopback, three accounts in one process (each with a room
 // registry of its own, as each would have in its own client).
-#include "xmpp/ChatRoomManager.h"
-#include "xmpp/XmppChatRoom.h"
-#include "xmpp/XmppChatroomConfig.h"
-#include "xmpp/XmppStack.h"
+#include "xmpp/rooms/ChatRoomManager.h"
+#include "xmpp/rooms/XmppChatRoom.h"
+#include "xmpp/rooms/XmppChatroomConfig.h"
+#include "xmpp/engine/XmppStack.h"
 
 #include "RecordingRoomDelegate.h"
 #include "xmpp/RecordingStackDelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "xmpp/XmppChatRoom.h"
-#include "xmpp/XmppChatRoomDelegate.h"
+#include "xmpp/rooms/XmppChatRoom.h"
+#include "xmpp/rooms/XmppChatRoomDelegate.h"
 
 #include "xmpp/EventLog.h"
 

@@ -2,7 +2,7 @@
 // ordinary group messages.
 #include "OfflineRoomFixture.h"
 
-#include "xmpp/ChatRoomGroupDelegate.h"
+#include "xmpp/rooms/ChatRoomGroupDelegate.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // one field at a time submitted as a form holding that field alone.
 #include "RoomSessionFixture.h"
 
-#include "xmpp/XmppChatroomConfig.h"
+#include "xmpp/rooms/XmppChatroomConfig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // questions, joining all rooms and the user's registered rooms.
 #include "RoomSessionFixture.h"
 
-#include "xmpp/ChatRoomManager.h"
+#include "xmpp/rooms/ChatRoomManager.h"
 
 #include <algorithm>
 
