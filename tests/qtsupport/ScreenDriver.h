@@ -15,8 +15,15 @@
 #include <memory>
 #include <vector>
 
+#include <ostream>
+
 namespace base {
 class VirtualClock;
+}
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
 }
 
 namespace qttest {

@@ -26,6 +26,7 @@ struct Running {
     std::function<void(double)> step;
     std::function<void(bool)> done;
     base::TimerId timer = 0;
+    base::TimerId last = 0;
 };
 
 std::map<AnimationId, Running>& running() {
@@ -44,6 +45,7 @@ void end(AnimationId id, bool finished) {
     Running r = std::move(it->second);
     all.erase(it);
     DelayedCalls::cancel(r.timer);
+    DelayedCalls::cancel(r.last);
     if (finished && r.owner && r.step) r.step(1.0);
     if (r.done) r.done(finished && r.owner);
 }
@@ -57,10 +59,7 @@ void tick(AnimationId id) {
         return;
     }
     const double t = (DelayedCalls::now() - it->second.start) / it->second.duration;
-    if (t >= 1.0 - 1e-9) {
-        end(id, true);
-        return;
-    }
+    if (t >= 1.0) return;  // the end call comes right after
     if (it->second.step) it->second.step(Animator::ease(it->second.curve, std::max(t, 0.0)));
 }
 
@@ -95,6 +94,8 @@ AnimationId Animator::animate(QObject* owner, double duration, Curve curve,
         return id;
     }
     running()[id].timer = DelayedCalls::every(owner, kTick, [id] { tick(id); });
+    // The end falls exactly at the duration, not at the tick after it.
+    running()[id].last = DelayedCalls::after(owner, duration, [id] { end(id, true); });
     return id;
 }
 

@@ -115,7 +115,7 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
     const QRect r = contentRect();
     animated = animated && onScreen && from && to;
     if (to) {
-        to->loadViewIfNeeded();
+        if (onScreen) to->loadViewIfNeeded();
         to->setGeometry(r);
         to->show();
         if (direction == Direction::Push) to->raise();
