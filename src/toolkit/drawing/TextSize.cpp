@@ -38,7 +38,7 @@ QSizeF TextSize::measure(const QString& text, const QFont& font, double maxWidth
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        if (maxWidth > 0) line.setLineWidth(maxWidth);
+        line.setLineWidth(maxWidth > 0 ? maxWidth : 1e7);
         line.setPosition(QPointF(0, height));
         height += line.height();
         width = std::max(width, static_cast<double>(line.naturalTextWidth()));
