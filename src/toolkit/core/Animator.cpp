@@ -93,6 +93,8 @@ AnimationId Animator::animate(QObject* owner, double duration, Curve curve,
         end(id, owner != nullptr);
         return id;
     }
+    // The owner's timers go with it; the animation ends unfinished.
+    QObject::connect(owner, &QObject::destroyed, [id] { end(id, false); });
     running()[id].timer = DelayedCalls::every(owner, kTick, [id] { tick(id); });
     // The end falls exactly at the duration, not at the tick after it.
     running()[id].last = DelayedCalls::after(owner, duration, [id] { end(id, true); });

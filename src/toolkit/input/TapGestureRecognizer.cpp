@@ -52,7 +52,8 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton) break;
             const double now = DelayedCalls::now();
-            if (count_ > 0 && now - lastRelease_ > kTapInterval) count_ = 0;
+            // The window closes at the interval (a microsecond spares clock rounding).
+            if (count_ > 0 && now - lastRelease_ >= kTapInterval - 1e-6) count_ = 0;
             pressed_ = true;
             pressAt_ = e->position();
             break;
