@@ -30,6 +30,10 @@ void ViewController::loadViewIfNeeded() {
     TK_REQUIRE_GUI_THREAD();
     loaded_ = true;
     viewDidLoad();
+    // Views added in viewDidLoad are shown unless they were hidden, as on a
+    // phone (Qt leaves children made after their parent was shown hidden).
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
     layoutSubviews();
 }
 
