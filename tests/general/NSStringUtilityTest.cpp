@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -173,6 +175,29 @@ TEST_F(TextMeasure, WrappedWithinASize)
                                                            QSizeF(twoWords, unbounded), Mode::WordWrap);
     EXPECT_NEAR(words.height(), 2 * oneLine("alpha").height(), 1);
     EXPECT_LE(words.width(), twoWords);
+}
+
+// Cells size their rows on background queues too.
+TEST_F(TextMeasure, SameSizesOffTheMainThread)
+{
+    const std::string texts[] = {"Hello, world", "你好，世界", "mixed 混合 text and a longer tail to wrap"};
+    auto measure = [&] {
+        std::vector<QSizeF> sizes;
+        for (const std::string& text : texts) {
+            sizes.push_back(oneLine(text));
+            sizes.push_back(NSStringUtility::sizeWithFontCompatible(text, font_, 60.0, Mode::TruncatingTail));
+            sizes.push_back(NSStringUtility::sizeWithFontCompatible(text, font_, QSizeF(80, 1000), Mode::WordWrap));
+        }
+        return sizes;
+    };
+    const std::vector<QSizeF> onMain = measure();
+    std::vector<std::future<std::vector<QSizeF>>> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.push_back(std::async(std::launch::async, measure));
+    }
+    for (auto& worker : workers) {
+        EXPECT_EQ(worker.get(), onMain);
+    }
 }
 
 }  // namespace
