@@ -8,6 +8,7 @@ PACKAGES=(
   libidn-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
+  qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
