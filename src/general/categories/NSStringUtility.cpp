@@ -1,0 +1,175 @@
+#include "general/categories/NSStringUtility.h"
+
+#include "base/Digest.h"
+
+#include <QStringDecoder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return pieces;
+        }
+        start = end + 1;
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isUtf8(const std::string& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+// Adds key → value unless the key is there already.
+void addFirst(NSStringUtility::Dictionary& dictionary, const std::optional<std::string>& key,
+              const std::optional<std::string>& value)
+{
+    if (key && value) {
+        dictionary.emplace(*key, *value);
+    }
+}
+
+// Wide enough for any text on one line, within what a layout can count.
+constexpr double kUnwrappedLineWidth = 1e7;
+
+// Lays the text out, `wrapWidth` wide when given (else on unbroken lines),
+// and returns the size of the lines that fit within `maxHeight`, at most
+// `maxLines` of them. Line breaks of the text start new lines.
+QSizeF layOut(const std::string& text, const QFont& font, std::optional<double> wrapWidth, double maxHeight,
+              int maxLines)
+{
+    QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    string.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(string, font);
+    QTextOption option;
+    option.setWrapMode(wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    double width = 0;
+    double height = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
+        line.setLineWidth(wrapWidth ? *wrapWidth : kUnwrappedLineWidth);
+        if (height + line.height() > maxHeight) {
+            break;
+        }
+        width = std::max(width, line.naturalTextWidth());
+        height += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    return QSizeF(width, height);
+}
+
+constexpr double kUnbounded = std::numeric_limits<double>::max();
+
+}  // namespace
+
+std::optional<std::string> NSStringUtility::stringByDecodingURLFormat(const std::string& text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%') {
+            if (i + 2 >= text.size()) {
+                return std::nullopt;
+            }
+            int high = hexValue(text[i + 1]);
+            int low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0) {
+                return std::nullopt;
+            }
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    if (!isUtf8(decoded)) {
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+NSStringUtility::Dictionary NSStringUtility::dictionaryFromQueryComponents(const std::string& text)
+{
+    Dictionary dictionary;
+    for (const std::string& part : split(text, '&')) {
+        std::vector<std::string> pieces = split(part, '=');
+        if (pieces.size() < 2) {
+            continue;
+        }
+        addFirst(dictionary, stringByDecodingURLFormat(pieces[0]), stringByDecodingURLFormat(pieces[1]));
+    }
+    return dictionary;
+}
+
+NSStringUtility::Dictionary NSStringUtility::dictionaryFromParamComponents(const std::string& text)
+{
+    Dictionary dictionary;
+    for (const std::string& part : split(text, '&')) {
+        std::vector<std::string> pieces = split(part, '=');
+        if (pieces.size() > 2) {
+            continue;
+        }
+        addFirst(dictionary, stringByDecodingURLFormat(pieces[0]),
+                 pieces.size() == 2 ? stringByDecodingURLFormat(pieces[1]) : std::string());
+    }
+    return dictionary;
+}
+
+std::string NSStringUtility::getMD5(const std::string& text)
+{
+    return base::Digest::md5Hex(isUtf8(text) ? text : std::string(), true);
+}
+
+bool NSStringUtility::isStringSafe(const std::optional<std::string>& text)
+{
+    return text && !text->empty();
+}
+
+QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font)
+{
+    QSizeF size = layOut(text, font, std::nullopt, kUnbounded, std::numeric_limits<int>::max());
+    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+}
+
+QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font, double forWidth,
+                                               LineBreakMode)
+{
+    QSizeF size = layOut(text, font, std::nullopt, kUnbounded, 1);
+    double width = size.width() - forWidth >= 1e-7 ? forWidth : size.width();
+    return QSizeF(width, std::ceil(size.height()));
+}
+
+QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font,
+                                               QSizeF constrainedToSize, LineBreakMode)
+{
+    QSizeF size = layOut(text, font, constrainedToSize.width(), constrainedToSize.height(),
+                         std::numeric_limits<int>::max());
+    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+}
