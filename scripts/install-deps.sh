@@ -8,7 +8,8 @@ PACKAGES=(
   libidn-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
-  qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
+  qt6-base-dev qt6-svg-dev
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
