@@ -1,6 +1,7 @@
 #include "general/categories/NSStringUtility.h"
 
 #include "base/Digest.h"
+#include "im/KX_DataController.h"
 #include "toolkit/core/GuiThread.h"
 #include "toolkit/drawing/TextSize.h"
 
@@ -120,6 +121,11 @@ NSStringUtility::Dictionary NSStringUtility::dictionaryFromParamComponents(const
 std::string NSStringUtility::getMD5(const std::string& text)
 {
     return base::Digest::md5Hex(isUtf8(text) ? text : std::string(), true);
+}
+
+std::optional<std::string> NSStringUtility::hashString(const std::string& text, const std::string& salt)
+{
+    return KX_DataController::hashString(text, salt);
 }
 
 bool NSStringUtility::isStringSafe(const std::optional<std::string>& text)
