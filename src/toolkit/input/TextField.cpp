@@ -41,7 +41,7 @@ private:
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent), filter_(new ChangeFilter(this)) {
     setValidator(filter_);
-    setFrame(false);
+    setBorderStyle(BorderStyle::None);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         shownText_ = text;
         applyModes();
@@ -148,6 +148,10 @@ void TextField::resizeEvent(QResizeEvent* event) {
 void TextField::setBorderStyle(BorderStyle style) {
     border_ = style;
     setFrame(style != BorderStyle::None);
+    // Without a border the field is see-through: what lies under it shows.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, style == BorderStyle::None ? QColor(Qt::transparent) : QGuiApplication::palette().color(QPalette::Base));
+    setPalette(p);
 }
 
 void TextField::setClearButtonMode(ViewMode mode) {

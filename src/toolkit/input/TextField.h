@@ -12,7 +12,8 @@ namespace toolkit {
 // clear button and a left view shown by mode; keyboard traits passed to the
 // input method as hints. Editing is keyboard focus: it begins when the field
 // takes the focus and ends when it gives it up (not when the window merely
-// loses activation).
+// loses activation). A field without a border (the default) draws no
+// background of its own.
 class TextField : public QLineEdit {
     Q_OBJECT
 public:
