@@ -1,0 +1,65 @@
+#include "app/seams/ContactsScreens.h"
+
+#include "app/seams/ContactSelection.h"
+#include "app/seams/MainTabView.h"
+#include "app/seams/PlaceholderScreen.h"
+#include "app/seams/SeamSlot.h"
+
+#include <QPointer>
+
+namespace {
+
+// The picker before the contacts subsystem exists: a screen saying so, which
+// never picks.
+class PlaceholderContactSelection : public ContactSelection {
+public:
+    PlaceholderContactSelection() : screen_(new PlaceholderScreen("ContactSelectionViewController", "选择联系人")) {}
+    toolkit::ViewController* screen() override { return screen_; }
+    void setMessage(std::shared_ptr<Message>) override {}
+    void setDelegate(ContactSelectionViewControllerDelegate*) override {}
+    base::Value getSelectInfoDic() const override { return nullptr; }
+
+private:
+    QPointer<PlaceholderScreen> screen_;
+};
+
+SeamSlot<ContactsScreens>& slot() {
+    static SeamSlot<ContactsScreens> s;
+    return s;
+}
+
+}  // namespace
+
+ContactsScreens& ContactsScreens::shared() { return slot().get(); }
+void ContactsScreens::install(std::unique_ptr<ContactsScreens> screens) { slot().install(std::move(screens)); }
+
+MainTabView* ContactsScreens::makeSessionView(ZarvoMainVC* root) {
+    auto* view = new EmptyTabView;
+    view->setObjectName("sessionView");
+    view->setRootViewController(root);
+    return view;
+}
+
+MainTabView* ContactsScreens::makeUserListView(ZarvoMainVC* root) {
+    auto* view = new EmptyTabView;
+    view->setObjectName("userListView");
+    view->setRootViewController(root);
+    return view;
+}
+
+toolkit::ViewController* ContactsScreens::makeMessageHelperVC() {
+    return new PlaceholderScreen("MessageHelperVC", "未读消息");
+}
+
+bool ContactsScreens::isMessageHelperVC(const toolkit::ViewController* screen) const {
+    auto* placeholder = qobject_cast<const PlaceholderScreen*>(screen);
+    return placeholder && placeholder->kind() == "MessageHelperVC";
+}
+
+toolkit::ViewController* ContactsScreens::makeUserCard(const std::string& userId, const base::Value&) {
+    return new PlaceholderScreen("FYViewController", QString::fromStdString(userId));
+}
+
+std::unique_ptr<ContactSelection> ContactsScreens::makeContactSelection() {
+    return std::make_unique<PlaceholderContactSelection>();
+}

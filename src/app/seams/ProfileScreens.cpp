@@ -1,0 +1,28 @@
+#include "app/seams/ProfileScreens.h"
+
+#include "app/seams/MainTabView.h"
+#include "app/seams/SeamSlot.h"
+
+namespace {
+SeamSlot<ProfileScreens>& slot() {
+    static SeamSlot<ProfileScreens> s;
+    return s;
+}
+}  // namespace
+
+ProfileScreens& ProfileScreens::shared() { return slot().get(); }
+void ProfileScreens::install(std::unique_ptr<ProfileScreens> screens) { slot().install(std::move(screens)); }
+
+MainTabView* ProfileScreens::makeExploreView(ZarvoMainVC* root) {
+    auto* view = new EmptyTabView;
+    view->setObjectName("exploreView");
+    view->setRootViewController(root);
+    return view;
+}
+
+MainTabView* ProfileScreens::makeMySelfView(ZarvoMainVC* root) {
+    auto* view = new EmptyTabView;
+    view->setObjectName("mySelfView");
+    view->setRootViewController(root);
+    return view;
+}
