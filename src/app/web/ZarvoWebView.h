@@ -12,7 +12,7 @@
 
 class QToolButton;
 class QWebEngineView;
-class UIActivityViewController;
+#include "app/web/UIActivityViewController.h"
 class ZarvoWebPage;
 
 // The in-app browser: a page under the navigation bar with a back button
