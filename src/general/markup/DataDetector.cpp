@@ -15,17 +15,19 @@ bool isTrailingPunctuation(QChar c)
 
 const QRegularExpression& linkPattern()
 {
+    // What may follow an address: anything up to white space, a CJK
+    // character or full-width punctuation, angle brackets or quotes.
+    static const QString tail = QStringLiteral(R"re([^\s\x{3000}-\x{9FFF}\x{FF00}-\x{FFEF}<>"])re");
     static const QRegularExpression pattern(
-        QStringLiteral(
-            // scheme://anything up to white space or a CJK character
-            R"((?<![\w@.])((?:https?|ftp)://[^\s\x{3000}-\x{9FFF}\x{FF00}-\x{FFEF}<>"]+))"
-            // mail address
-            R"(|(?<![\w.+-])([\w.+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))"
-            // www. or a bare domain with a well-known ending, then an optional path
-            R"(|(?<![\w@./-])((?:www\.[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)"
-            R"(|(?:[A-Za-z0-9-]+\.)+(?:com|cn|net|org|edu|gov|io|info|biz|me|cc|tv|co|hk|tw|jp|uk|de))"
-            R"((?::\d{1,5})?(?:/[^\s\x{3000}-\x{9FFF}\x{FF00}-\x{FFEF}<>"]*)?)(?![\w-]))"),
-        QRegularExpression::UseUnicodePropertiesOption);
+        // 1: an address with its scheme
+        QStringLiteral(R"re((?<![A-Za-z0-9_@.])((?:https?|ftp)://%1+))re").arg(tail) +
+        // 2: a mail address
+        QStringLiteral(R"re(|(?<![A-Za-z0-9_.+-])([A-Za-z0-9_.+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}))re") +
+        // 3: "www." or a domain with a well-known ending, a port, a path
+        QStringLiteral(R"re(|(?<![A-Za-z0-9_@./-])((?:www\.[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)re"
+                       R"re(|(?:[A-Za-z0-9-]+\.)+(?:com|cn|net|org|edu|gov|io|info|biz|me|cc|tv|co|hk|tw|jp|uk|de)))re"
+                       R"re((?::\d{1,5})?(?:/%1*)?)(?![A-Za-z0-9_-]))re")
+            .arg(tail));
     return pattern;
 }
 
