@@ -8,6 +8,7 @@
 #include "general/markup/MarkupServices.h"
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/core/Fonts.h"
+#include "toolkit/core/Frame.h"
 #include "toolkit/core/GuiThread.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/platform/UrlOpener.h"
@@ -501,7 +502,7 @@ void CTLabel::attachImages()
             continue;
         }
         auto* view = new AnimatedImageView(picture.path, this);
-        view->setGeometry(picture.rect.toAlignedRect());
+        toolkit::setFrame(view, picture.rect);
         view->show();
         animated_ << view;
     }

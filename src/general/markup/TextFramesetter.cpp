@@ -12,6 +12,9 @@
 
 namespace {
 
+// Lines without a width limit.
+constexpr double kNoLimit = 1e7;
+
 TextPlaceholderObject& placeholderObject()
 {
     static TextPlaceholderObject object;
@@ -30,30 +33,74 @@ QString oneParagraph(QString text)
     return text;
 }
 
-}  // namespace
-
-TextFramesetter::TextFramesetter(const AttributedString& text) : text_(text), document_(new QTextDocument)
+QTextOption textOption(const AttributedString::Paragraph& paragraph)
 {
-    document_->setUndoRedoEnabled(false);
-    document_->setDocumentMargin(0);
-    const AttributedString::Paragraph& paragraph = text_.paragraph();
     QTextOption option;
     option.setAlignment(paragraph.alignment);
     option.setWrapMode(!paragraph.wraps          ? QTextOption::NoWrap
                        : paragraph.wrapsAnywhere ? QTextOption::WrapAnywhere
                                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document_->setDefaultTextOption(option);
+    return option;
+}
+
+QTextCharFormat runFormat(const AttributedString::Run& run)
+{
+    QTextCharFormat format;
+    format.setFont(run.font);
+    format.setForeground(run.color);
+    return format;
+}
+
+bool hasPlaceholders(const AttributedString& text)
+{
+    for (const AttributedString::Run& run : text.runs()) {
+        if (run.placeholder) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TextFramesetter::TextFramesetter(const AttributedString& text) : text_(text)
+{
+    if (hasPlaceholders(text_)) {
+        makeDocument();
+    } else {
+        makePlainLayout();
+    }
+}
+
+TextFramesetter::~TextFramesetter() = default;
+
+void TextFramesetter::makePlainLayout()
+{
+    const QFont base = text_.runs().empty() ? QFont() : text_.runs().front().font;
+    plain_ = std::make_unique<QTextLayout>(oneParagraph(text_.string()), base);
+    plain_->setCacheEnabled(true);
+    QList<QTextLayout::FormatRange> formats;
+    for (const AttributedString::Run& run : text_.runs()) {
+        formats.push_back(QTextLayout::FormatRange{run.start, run.length, runFormat(run)});
+    }
+    plain_->setFormats(formats);
+}
+
+void TextFramesetter::makeDocument()
+{
+    document_ = std::make_unique<QTextDocument>();
+    document_->setUndoRedoEnabled(false);
+    document_->setDocumentMargin(0);
+    document_->setDefaultTextOption(textOption(text_.paragraph()));
     if (!text_.runs().empty()) {
         document_->setDefaultFont(text_.runs().front().font);
     }
-    document_->documentLayout()->registerHandler(TextPlaceholderObject::kObjectType, &placeholderObject());
-
+    // The text goes in before the document has a layout: with one, every
+    // insertion would lay the paragraph out again.
     QTextCursor cursor(document_.get());
     const QString& string = text_.string();
     for (const AttributedString::Run& run : text_.runs()) {
-        QTextCharFormat format;
-        format.setFont(run.font);
-        format.setForeground(run.color);
+        QTextCharFormat format = runFormat(run);
         if (run.placeholder) {
             format.setObjectType(TextPlaceholderObject::kObjectType);
             format.setProperty(TextPlaceholderObject::kWidth, run.placeholder->width());
@@ -63,20 +110,39 @@ TextFramesetter::TextFramesetter(const AttributedString& text) : text_(text), do
             cursor.insertText(oneParagraph(string.mid(run.start, run.length)), format);
         }
     }
+    document_->documentLayout()->registerHandler(TextPlaceholderObject::kObjectType, &placeholderObject());
 }
-
-TextFramesetter::~TextFramesetter() = default;
 
 QTextLayout* TextFramesetter::layoutAt(double width)
 {
     const double w = width > 0 ? width : -1;
-    if (w != width_) {
-        document_->setTextWidth(w);
-        width_ = w;
+    if (document_) {
+        if (w != width_) {
+            document_->setTextWidth(w);
+            width_ = w;
+        }
+        // Make sure the layout is done before anyone reads its lines.
+        document_->documentLayout()->documentSize();
+        return document_->firstBlock().layout();
     }
-    // Make sure the layout is done before anyone reads its lines.
-    document_->documentLayout()->documentSize();
-    return document_->firstBlock().layout();
+    if (w != width_) {
+        width_ = w;
+        QTextOption option = textOption(text_.paragraph());
+        if (w < 0) {
+            option.setWrapMode(QTextOption::NoWrap);
+        }
+        plain_->setTextOption(option);
+        plain_->clearLayout();
+        plain_->beginLayout();
+        double y = 0;
+        for (QTextLine line = plain_->createLine(); line.isValid(); line = plain_->createLine()) {
+            line.setLineWidth(w > 0 ? w : kNoLimit);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        plain_->endLayout();
+    }
+    return plain_.get();
 }
 
 QSizeF TextFramesetter::suggestFrameSize(double width)
@@ -94,4 +160,3 @@ QSizeF TextFramesetter::suggestFrameSize(double width)
     }
     return QSizeF(widest, bottom);
 }
-

@@ -14,7 +14,10 @@ class QTextLayout;
 // their height above the baseline. Lines wrap at word boundaries, else
 // anywhere; line ends in the text stay line ends.
 //
-// Laying out at another width replaces the previous layout. Main thread.
+// A text with placeholders is typeset as a text document (its inline objects
+// reserve the room); a text without them, most messages, by one text layout
+// with its runs as formats, several times cheaper. Laying out at another
+// width replaces the previous layout. Main thread.
 class TextFramesetter {
 public:
     explicit TextFramesetter(const AttributedString& text);
@@ -33,8 +36,12 @@ public:
     double laidOutWidth() const { return width_; }
 
 private:
+    void makePlainLayout();
+    void makeDocument();
+
     AttributedString text_;
-    std::unique_ptr<QTextDocument> document_;
+    std::unique_ptr<QTextDocument> document_;  // with placeholders
+    std::unique_ptr<QTextLayout> plain_;       // without
     double width_ = -1;
 };
 

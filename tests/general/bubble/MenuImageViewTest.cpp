@@ -6,18 +6,13 @@
 #include "general/bubble/BubbleMenuLists.h"
 #include "general/bubble/ChatBubbleView.h"
 #include "general/bubble/EditMenu.h"
-#include "general/categories/UIColorUtility.h"
 #include "general/markup/ChatFontSize.h"
-#include "general/markup/MarkupStandIns.h"
-#include "qtsupport/ScreenTest.h"
-#include "store/ZarvoUserCacheManager.h"
+#include "general/markup/MarkupScreenTest.h"
 #include "toolkit/core/Frame.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
-
-using markuptest::MarkupEnvironment;
 
 namespace {
 
@@ -34,24 +29,8 @@ struct RecordingCell : MenuImageViewDelegate {
     }
 };
 
-class MenuImageViewTest : public qttest::ScreenTest {
+class MenuImageViewTest : public markuptest::MarkupScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        env_ = std::make_unique<MarkupEnvironment>();
-        window_ = makeWindow();
-        host_ = new QWidget(window_);
-        toolkit::setFrame(host_, 0, 20, 375, 647);
-        host_->show();
-    }
-    void TearDown() override
-    {
-        MenuImageView::cancelHighlighted();
-        ScreenTest::TearDown();
-        env_.reset();
-    }
-
     MessageFacts message(const std::string& from, double age, int32_t direction = 0)
     {
         MessageFacts m;
@@ -88,9 +67,6 @@ protected:
         return EditMenu::shared().titles();
     }
 
-    std::unique_ptr<MarkupEnvironment> env_;
-    toolkit::Window* window_ = nullptr;
-    QWidget* host_ = nullptr;
     RecordingCell cell_;
 };
 
@@ -280,11 +256,7 @@ TEST_F(MenuImageViewTest, OneBubbleAtATimeAndCancelling)
 
 TEST_F(MenuImageViewTest, ShapeFollowsDirectionFontAndColours)
 {
-    base::Value colours = {{UIColorUtility::kMyBubbleColor, {{"colorHex", 0x3CC97C}, {"alpha", 1}}},
-                           {UIColorUtility::kMyFontColor, {{"colorHex", 0}, {"alpha", 1}}},
-                           {UIColorUtility::kOtherBubbleColor, {{"colorHex", 0xFFFFFF}, {"alpha", 1}}},
-                           {UIColorUtility::kOtherFontColor, {{"colorHex", 0}, {"alpha", 1}}}};
-    ZarvoUserCacheManager::shareInstance().setAppObject(colours, UIColorUtility::kChatColorInfo);
+    markuptest::setChatColours(0x3CC97C, 0, 0xFFFFFF, 0);
     ChatFontSize::setSource([] { return 16.0; });
     MenuImageView* theirs = bubble(received(), std::nullopt, 100);
     theirs->setFrame(QRectF(20, 100, 120, 36));

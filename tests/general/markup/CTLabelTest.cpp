@@ -5,9 +5,8 @@
 #include "general/markup/AnimatedImageView.h"
 #include "general/markup/CallPhoneTool.h"
 #include "general/markup/MarkupParser.h"
-#include "general/markup/MarkupStandIns.h"
+#include "general/markup/MarkupScreenTest.h"
 #include "general/markup/TextCellCache.h"
-#include "qtsupport/ScreenTest.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/TextSize.h"
@@ -18,7 +17,6 @@
 #include <cmath>
 
 using markuptest::animatedGif;
-using markuptest::MarkupEnvironment;
 using markuptest::solid;
 
 namespace {
@@ -53,22 +51,11 @@ struct PressCounter : QObject {
     }
 };
 
-class CTLabelTest : public qttest::ScreenTest {
+class CTLabelTest : public markuptest::MarkupScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        env_ = std::make_unique<MarkupEnvironment>();
-        window_ = makeWindow();
-        host_ = new QWidget(window_);
-        toolkit::setFrame(host_, 0, 20, 375, 647);
-        host_->show();
-        CallPhoneTool::setCanOpenTelephoneURLs(true);
-    }
     void TearDown() override
     {
-        ScreenTest::TearDown();
-        env_.reset();
+        MarkupScreenTest::TearDown();
         CallPhoneTool::setCanOpenTelephoneURLs(true);
     }
 
@@ -107,9 +94,6 @@ protected:
         driver.tapAt(window_, label->mapTo(window_, point.toPoint()));
     }
 
-    std::unique_ptr<MarkupEnvironment> env_;
-    toolkit::Window* window_ = nullptr;
-    QWidget* host_ = nullptr;
     TextCellCachePtr record_;
     int count_ = 0;
 };

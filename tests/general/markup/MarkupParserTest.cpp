@@ -3,7 +3,6 @@
 #include "general/categories/UIColorUtility.h"
 #include "general/markup/ChatFontSize.h"
 #include "general/markup/MarkupStandIns.h"
-#include "store/ZarvoUserCacheManager.h"
 
 #include <gtest/gtest.h>
 
@@ -194,11 +193,7 @@ TEST_F(MarkupParserTest, EmptyBodyCallsNothingAndImagesAccumulate)
 
 TEST_F(MarkupParserTest, TextColoursFollowTheChatColours)
 {
-    base::Value colours = {{UIColorUtility::kMyFontColor, {{"colorHex", 0x112233}, {"alpha", 1}}},
-                           {UIColorUtility::kOtherFontColor, {{"colorHex", 0x445566}, {"alpha", 1}}},
-                           {UIColorUtility::kMyBubbleColor, {{"colorHex", 0}, {"alpha", 1}}},
-                           {UIColorUtility::kOtherBubbleColor, {{"colorHex", 0}, {"alpha", 1}}}};
-    ZarvoUserCacheManager::shareInstance().setAppObject(colours, UIColorUtility::kChatColorInfo);
+    markuptest::setChatColours(0, 0x112233, 0, 0x445566);
     EXPECT_EQ(parse("mine", 0).text.runs()[0].color, QColor(0x11, 0x22, 0x33));
     EXPECT_EQ(parse("theirs", 1).text.runs()[0].color, QColor(0x44, 0x55, 0x66));
     EXPECT_EQ(parse("theirs", 7).text.runs()[0].color, QColor(0x44, 0x55, 0x66));

@@ -4,6 +4,8 @@
 #include "base/NotificationCenter.h"
 #include "general/markup/EmoticonImages.h"
 #include "general/markup/MarkupServices.h"
+#include "general/categories/UIColorUtility.h"
+#include "store/ZarvoUserCacheManager.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -146,7 +148,17 @@ void FolderEmotions::forceAnswer(const std::string& shortcut, const std::string&
     forced_[shortcut] = path;
 }
 
-// ---- Pictures ----
+// ---- Settings and pictures ----
+
+void setChatColours(int64_t myBubble, int64_t myFont, int64_t otherBubble, int64_t otherFont)
+{
+    auto colour = [](int64_t hex) { return base::Value{{UIColorUtility::kColorHex, hex}, {UIColorUtility::kAlpha, 1}}; };
+    const base::Value colours = {{UIColorUtility::kMyBubbleColor, colour(myBubble)},
+                                 {UIColorUtility::kMyFontColor, colour(myFont)},
+                                 {UIColorUtility::kOtherBubbleColor, colour(otherBubble)},
+                                 {UIColorUtility::kOtherFontColor, colour(otherFont)}};
+    ZarvoUserCacheManager::shareInstance().setAppObject(colours, UIColorUtility::kChatColorInfo);
+}
 
 QImage solid(int w, int h, QColor colour, double scale)
 {

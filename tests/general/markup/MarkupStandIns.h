@@ -100,6 +100,9 @@ struct FixedSession : SessionFacts {
     base::Value getUserInfoByUserId(const std::string& id) override { return id == jid ? ownRow : base::Value(); }
 };
 
+// Saves the four chat colours (0xRRGGBB, opaque) as the colour screen does.
+void setChatColours(int64_t myBubble, int64_t myFont, int64_t otherBubble, int64_t otherFont);
+
 // A solid picture of w x h pixels at `scale`.
 QImage solid(int w, int h, QColor colour = Qt::darkCyan, double scale = 1);
 QByteArray pngBytes(const QImage& image);
