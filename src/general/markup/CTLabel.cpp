@@ -64,6 +64,8 @@ CTLabel::CTLabel(QWidget* parent) : QLabel(parent)
 {
     highlightedLinkColor_ = QColor::fromRgbF(0.4f, 0.4f, 0.4f, 0.3f);
     detectedTypes_ = defaultDetectedTypes();
+    // The label's own text is what drivers read; never taken as HTML.
+    setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     updateTouchTransparency();
 }

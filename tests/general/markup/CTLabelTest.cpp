@@ -392,6 +392,16 @@ TEST_F(CTLabelTest, AnimatedEmoticonsStepOnTheClock)
     EXPECT_EQ(view->currentImage().pixelColor(8, 8), QColor(Qt::blue));
     qttest::ScreenDriver::advance(0.2);
     EXPECT_EQ(view->currentFrame(), 0);  // looped
+
+    // A GIF picture from the resource cache animates too, and is no still picture.
+    const std::string key = env_->session->fileRoot + "/a.gif&uid=" + env_->session->jid;
+    env_->resources->put(key, animatedGif(40, 20, {Qt::red, Qt::green}, 20));
+    CTLabel* gif = show(R"(look [obj type="image" value="a.gif" width=40 height=20 ])", 200, 10, 100);
+    ASSERT_EQ(gif->animatedViews().size(), 1);
+    EXPECT_EQ(gif->animatedViews()[0]->path().toStdString(), *env_->resources->getSourcePath(key));
+    EXPECT_EQ(gif->animatedViews()[0]->frameCount(), 2);
+    EXPECT_EQ(toolkit::frame(gif->animatedViews()[0]).size(), QSizeF(40, 20));
+    EXPECT_TRUE(gif->imagesRect().empty());
 }
 
 TEST_F(CTLabelTest, PlainTextAndFontAfterLayout)
