@@ -57,7 +57,7 @@ void DemoSession::login() {
     facade_->setLoginType(1);
     auto stream = facade_->xmppStack()->innerStream();
     if (!settings_.caFile.empty()) stream->setTrustedCAFile(settings_.caFile);
-    stream->setAllowPlaintextAuthentication(settings_.allowPlaintext);
+    facade_->setAllowUnencryptedLogin(settings_.allowUnencryptedLogin);
     print("logging in to " + settings_.host + ":" + std::to_string(settings_.port));
     facade_->loginwithName(user_, password_);
 }

@@ -331,6 +331,10 @@ void XmppStack::getOfflineMessage() {
 
 void XmppStack::setLoginType(int32_t type) { xmppStream_->setLoginType(type); }
 
+void XmppStack::setAllowUnencryptedLogin(bool allow) { xmppStream_->setAllowUnencryptedLogin(allow); }
+
+bool XmppStack::allowUnencryptedLogin() const { return xmppStream_->allowUnencryptedLogin(); }
+
 // --- identity
 
 std::string XmppStack::getMachine() const {

@@ -103,6 +103,11 @@ public:
     base::QueuePtr getXmppQueue() const { return xmppQueue_; }
     bool isOnXmppQueue() const { return xmppQueue_ && xmppQueue_->isCurrent(); }
     void setLoginType(int32_t type);
+    // The server's "allow unencrypted login" setting, handed to the stream:
+    // without TLS, PLAIN, the RSA credential and the non-SASL login run only
+    // when it is on (DIGEST-MD5 always may). Off by default.
+    void setAllowUnencryptedLogin(bool allow);
+    bool allowUnencryptedLogin() const;
     int32_t getMaType() const { return isFromMac() ? 1 : 2; }
     // The device name shown in the resource.
     std::string getMachine() const;
