@@ -111,6 +111,14 @@ protected:
         bindAndGoOnline();
     }
 
+    // The requests every login sends on its own: the archiving module's
+    // preference query and the offline-message request to the domain.
+    static bool isLoginRequest(const base::XmlElementPtr& iq) {
+        return iq && (iq->child("pref", "urn:xmpp:archive") ||
+                      (iq->child("query", "http://jabber.org/protocol/disco#info") &&
+                       iq->attributeValue("to") == "localhost"));
+    }
+
     // Runs queued reports of the session.
     void settle() { stack_->getXmppQueue()->sync([] {}); }
 

@@ -48,6 +48,26 @@ TEST_F(XmppStackSessionTest, LoginGoesOnlineWithTheSessionsPresence) {
     EXPECT_EQ(peer_.receivedText().size(), before);
 }
 
+TEST_F(XmppStackSessionTest, OfflineMessagesAreAskedForOnceTheLoginCompletes) {
+    login();
+    base::XmlElementPtr request;
+    for (int i = 0; i < 5 && !request; ++i) {
+        auto iq = next("iq");
+        ASSERT_TRUE(iq) << peer_.lastError();
+        if (iq->child("query", "http://jabber.org/protocol/disco#info")) request = iq;
+    }
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(delegate_->log.contains("loginComplate"));  // reported before the request left
+    EXPECT_EQ(request->attributeValue("type"), "get");
+    EXPECT_EQ(request->attributeValue("to"), "localhost");
+    const std::string id = request->attributeValue("id");
+    EXPECT_EQ(id.size(), 32u);
+    // The answer is consumed by the IQ manager.
+    EXPECT_EQ(stack_->iqmanager()->pendingCount(), 1u);
+    peer_.send("<iq type='result' id='" + id + "' from='localhost'/>");
+    EXPECT_TRUE(EventLog::eventually([&] { return stack_->iqmanager()->pendingCount() == 0; }));
+}
+
 TEST_F(XmppStackSessionTest, ShowPresencesAndLogout) {
     login();
     stack_->goAway();

@@ -1,6 +1,7 @@
 #include "xmpp/engine/XmppStack.h"
 
 #include "xmpp/engine/XMPPLdapAuthenticationV2.h"
+#include "xmpp/stanzas/XmppAccountIqs.h"
 
 #include "store/BuildSettings.h"
 
@@ -324,9 +325,13 @@ void XmppStack::logout() {
 }
 
 void XmppStack::getOfflineMessage() {
-    // The offline-message request is sent by the account requests, which
-    // are added with them; nothing is sent yet.
-    if (isOnXmppQueue()) BLOG(Error, "getOfflineMessage must not run on " << kQueueName);
+    if (isOnXmppQueue()) {
+        BLOG(Error, "getOfflineMessage must not run on " << kQueueName);
+        return;
+    }
+    // The IQ manager gives it an id and consumes the answer; the messages
+    // themselves come as ordinary message stanzas.
+    iqManager_->sendIq(XmppAccountIqs::getOfflineMessage(domain()));
 }
 
 void XmppStack::setLoginType(int32_t type) { xmppStream_->setLoginType(type); }
