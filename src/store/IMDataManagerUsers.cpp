@@ -287,7 +287,7 @@ Value IMDataManager::selectUserListBySearchStr(const OptString& text) {
 
 Value IMDataManager::selectUserListBySearchStrInGroup(const OptString& text, const OptString& groupJid) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         std::string pattern = likePattern(text.value_or(""));
         auto reader = db.executeReader(
             "Select b.UserId, b.XmppId, b.Name, b.DescInfo, b.HeaderSrc, b.UserInfo, b.LastUpdateTime "
@@ -302,13 +302,14 @@ Value IMDataManager::selectUserListBySearchStrInGroup(const OptString& text, con
                 StoreValues::rowFromReader(*reader, {"UserId", "XmppId", "Name", "DescInfo", "HeaderSrc"}));
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::selectUsersDicByXmppIds(const IdList& jids) {
     Value result = Value::object();
     if (jids.empty()) return result;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value params = Value::array();
         for (const auto& jid : jids) params.push_back(jid);
         auto reader = db.executeReader(std::string("Select ") + kUserColumns +
@@ -323,13 +324,14 @@ Value IMDataManager::selectUsersDicByXmppIds(const IdList& jids) {
             result[key] = std::move(row);
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::selectUserListByUserIds(const IdList& userIds) {
     Value result = Value::array();
     if (userIds.empty()) return result;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value params = Value::array();
         for (const auto& id : userIds) params.push_back(id);
         Value rows = readRows(db,
@@ -340,6 +342,7 @@ Value IMDataManager::selectUserListByUserIds(const IdList& userIds) {
                                "LastUpdateTime", "SearchIndex"});
         if (rows.is_array()) result = std::move(rows);
     });
+    if (!open) return nullptr;
     return result;
 }
 
