@@ -3,7 +3,7 @@
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/engine/XmppStack.h"
 
-#include "store/BuildSettings.h"
+#include "store/AppBundle.h"
 
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
@@ -51,7 +51,7 @@ void DemoSession::login() {
     facade_->setHostName(settings_.host);
     facade_->setDomain(settings_.domain);
     facade_->setPort(settings_.port);
-    facade_->setAppVersion(BuildSettings::kBundleVersion);
+    facade_->setAppVersion(AppBundle::bundleVersion());
     facade_->setPlatform("IOS");
     facade_->setProductType(1);
     facade_->setLoginType(1);
