@@ -2,13 +2,11 @@
 
 #include "base/Clock.h"
 #include "base/Logger.h"
+#include "base/TextCase.h"
 #include "store/DataReader.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/StoreValues.h"
-
-#include <algorithm>
-#include <cctype>
 
 using base::Value;
 using OptString = IMDataManager::OptString;
@@ -22,11 +20,7 @@ const char* const kInsertOrIgnoreUser =
 const char* const kUserColumns =
     "UserId, XmppId, Name, DescInfo, HeaderSrc, UserInfo, LastUpdateTime, SearchIndex";
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+std::string lower(const std::string& text) { return base::TextCase::lowercase(text); }
 
 std::string likePattern(const std::string& text) { return "%" + text + "%"; }
 
