@@ -325,6 +325,8 @@ struct XMPPStream::Impl {
         }
         negotiating = true;
         if (state == XMPPStreamState::Opening) state = XMPPStreamState::Negotiating;
+        // The features must follow the header.
+        armNegotiationTimer();
     }
 
     void onStreamClose() {
@@ -429,6 +431,7 @@ struct XMPPStream::Impl {
         if (f->child("starttls", kTLSNS) && !secure) {
             awaitingStartTLS = true;
             writeElement(XMPPStanzas::startTLS(), {});
+            armNegotiationTimer();  // for the server's proceed
             return;
         }
         if (!f->child("auth", kIQAuthFeatureNS)) {
@@ -470,6 +473,7 @@ struct XMPPStream::Impl {
 
     void handleStartTLSAnswer(const base::XmlElementPtr& element) {
         awaitingStartTLS = false;
+        cancelTimer(negotiationTimer);  // the handshake has a time limit of its own
         if (element->name() != "proceed" || element->xmlns() != kTLSNS) {
             closeWithError("The server refused to start TLS");
             return;

@@ -127,8 +127,10 @@ public:
     void restartStream();
     // Goes on with the last stream features as if no registered feature had
     // taken them over (for a feature whose negotiation ended without a
-    // restart, e.g. a refused compression). While a feature holds the
-    // negotiation and nothing moves it on for 10 s, the stream closes.
+    // restart, e.g. a refused compression). Negotiation never stalls: when
+    // the features do not follow the server's header, the proceed does not
+    // follow a starttls, or a feature holding the negotiation is not moved
+    // on, within 10 s, the stream closes ("Stream negotiation timed out").
     void resumeNegotiation();
     // The id attribute of the server's stream header ("" before it).
     std::string streamId() const;
