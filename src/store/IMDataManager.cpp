@@ -3,7 +3,7 @@
 #include "base/Logger.h"
 #include "base/UserDefaults.h"
 #include "base/Uuid.h"
-#include "store/BuildSettings.h"
+#include "store/AppBundle.h"
 #include "store/DataReader.h"
 #include "store/Database.h"
 #include "store/DatabaseManager.h"
@@ -23,16 +23,6 @@ std::mutex& sharedMutex() {
 std::shared_ptr<IMDataManager>& sharedStore() {
     static std::shared_ptr<IMDataManager> store;
     return store;
-}
-
-std::mutex& bundleMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& bundleVersionText() {
-    static std::string version = BuildSettings::kBundleVersion;
-    return version;
 }
 
 const char* const kVersionKey = "dbVersion";
@@ -73,19 +63,9 @@ IMDataManager::IMDataManager(const std::string& path) : dbPath_(path) {
 
 IMDataManager::~IMDataManager() = default;
 
-void IMDataManager::setBundleVersion(const std::string& version) {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    bundleVersionText() = version;
-}
-
-std::string IMDataManager::bundleVersion() {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    return bundleVersionText();
-}
-
 std::string IMDataManager::versionText() const {
     std::string folder = std::filesystem::path(dbPath_).parent_path().filename().string();
-    return folder + "_" + std::to_string(StoreValues::leadingInteger(bundleVersion()));
+    return folder + "_" + std::to_string(StoreValues::leadingInteger(AppBundle::bundleVersion()));
 }
 
 void IMDataManager::setDomain(const std::string& domain) {

@@ -32,7 +32,9 @@ public:
     static std::shared_ptr<IMDataManager> shareInstanceWihtDBPath(const std::string& path);
     // The open store, or nullptr.
     static std::shared_ptr<IMDataManager> shareInstance();
-    // Opens the file and runs the schema when the "dbVersion" mark asks for it.
+    // Opens the file and runs the schema when the "dbVersion" mark asks for
+    // it. The mark is the folder's name and the leading digits of the build
+    // version (AppBundle).
     explicit IMDataManager(const std::string& path);
     ~IMDataManager();
 
@@ -49,10 +51,6 @@ public:
     void closeDataBase();
     // Removes "dbVersion" so the next open runs the schema again.
     static void clearDataBaseCache();
-    // The application's build ("CFBundleVersion", BuildSettings unless set);
-    // its leading digits go into the version mark.
-    static void setBundleVersion(const std::string& version);
-    static std::string bundleVersion();
 
     // ---- users ------------------------------------------------------------
     void clearUserDescInfo();

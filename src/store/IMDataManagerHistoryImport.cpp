@@ -107,9 +107,15 @@ bool readByMark(const Value& item) {
 
 Value IMDataManager::dictionaryWithJsonString(const OptString& json) {
     if (!json) return nullptr;
-    Value parsed = Value::parse(*json, nullptr, false);
-    if (parsed.is_discarded()) {
-        BLOG(Warn, "json解析失败：" << "the text is not JSON");
+    Value parsed;
+    try {
+        parsed = Value::parse(*json);
+    } catch (const Value::exception& error) {
+        BLOG(Warn, "json解析失败：" << error.what());
+        return nullptr;
+    }
+    if (!parsed.is_object()) {
+        BLOG(Warn, "json解析失败：the JSON text is " << parsed.type_name() << ", not an object");
         return nullptr;
     }
     return parsed;

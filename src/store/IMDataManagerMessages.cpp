@@ -198,7 +198,7 @@ void IMDataManager::bulkInsertMessageWihtSessionId(const Value& rows, const OptS
 int64_t IMDataManager::getMinMsgTimeStampByXmppId(const OptString& xmppId) {
     int64_t result = 0;
     bool found = false;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         auto reader = db.executeReader("Select min(LastUpdateTime) From IM_Message Where XmppId = :XmppId;",
                                        Value::array({StoreValues::text(xmppId)}));
         if (reader && reader->read()) {
@@ -209,6 +209,7 @@ int64_t IMDataManager::getMinMsgTimeStampByXmppId(const OptString& xmppId) {
             }
         }
     });
+    if (!open) return 0;
     if (!found) return static_cast<int64_t>(base::Clock::shared()->now());
     return result;
 }
@@ -274,7 +275,7 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
                                                               int offset) {
     if (!sessionId) return nullptr;
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         // The reply map: a reply and the message it answers both map to the
         // answered message's id.
         std::map<std::string, std::string> replies;
@@ -307,6 +308,7 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
         }
         for (auto it = page.rbegin(); it != page.rend(); ++it) result.push_back(std::move(*it));
     });
+    if (!open) return nullptr;
     return result;
 }
 
@@ -324,13 +326,14 @@ Value IMDataManager::getNotReadMsgListForUserId(const OptString& sessionId) {
 
 Value IMDataManager::getMsgsByMsgType(int msgType) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value rows = readRows(db,
                               std::string("Select ") + kBaseColumns +
                                   ", XmppId From IM_Message Where Type = :Type Order By LastUpdateTime Desc;",
                               Value::array({msgType}), withKey(kBaseKeys, "XmppId"));
         if (rows.is_array()) result = std::move(rows);
     });
+    if (!open) return nullptr;
     return result;
 }
 

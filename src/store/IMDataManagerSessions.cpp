@@ -85,7 +85,7 @@ Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeF
 
 Value IMDataManager::getSessionListWithSingleChatType(int singleChatType) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value publicRow;
         auto reader = db.executeReader(
             "Select a.XmppId, b.Name, a.Content, a.Type, a.LastUpdateTime From IM_Public_Number_Message a "
@@ -107,12 +107,14 @@ Value IMDataManager::getSessionListWithSingleChatType(int singleChatType) {
             result.push_back(std::move(row));
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::getPSessionListWithSingleChatType(int singleChatType) {
     Value result = Value::array();
-    storeCall([&](Database& db) { result = sessionRows(db, singleChatType, true); });
+    const bool open = storeCall([&](Database& db) { result = sessionRows(db, singleChatType, true); });
+    if (!open) return nullptr;
     return result;
 }
 

@@ -63,6 +63,9 @@ struct SelfSyncCase {
     std::function<std::string(SerialQueue& a, SerialQueue& b)> attempt;
 };
 
+// The runner prints the case by its name.
+void PrintTo(const SelfSyncCase& c, std::ostream* os) { *os << c.name; }
+
 std::string trySync(SerialQueue& q) {
     try {
         q.sync([] {});

@@ -386,8 +386,29 @@ TEST_F(HistoryImportTest, SingleConversationImportWithReadState) {
 
 TEST_F(HistoryImportTest, JsonTextsParseOrAnswerNothing) {
     EXPECT_EQ(IMDataManager::dictionaryWithJsonString(s(R"({"a":[1,2]})")), (Value{{"a", {1, 2}}}));
-    EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(s("{oops")).is_null());
+    EXPECT_EQ(IMDataManager::dictionaryWithJsonString(s("{}")), Value::object());
     EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(std::nullopt).is_null());
+
+    // Text that is no JSON object answers nothing, and the log says why.
+    struct Case {
+        const char* text;
+        const char* why;  // a piece of the logged reason
+    };
+    const Case cases[] = {
+        {"{oops", "parse error"},
+        {"", "parse error"},
+        {"[1,2]", "not an object"},
+        {"42", "not an object"},
+        {"\"From_User\"", "not an object"},
+        {"null", "not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(s(c.text)).is_null());
+        ASSERT_EQ(log.countContaining("json解析失败："), 1u);
+        EXPECT_EQ(log.countContaining(c.why), 1u) << log.lines().front();
+    }
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(SchemaTest, VersionMarkDecidesWhenTheSchemaRuns) {
 
     // Another build runs it again as well.
     raw().exec("DROP TABLE IM_Recent_Contacts");
-    IMDataManager::setBundleVersion("26");
+    AppBundle::setBundleVersion("26");
     reopen(dbPath_);
     EXPECT_EQ(mark(), "alice@example.com_26");
     EXPECT_EQ(raw().scalar("select count(*) from sqlite_master where name = 'IM_Recent_Contacts'"), "1");
@@ -203,7 +203,7 @@ TEST_F(SchemaTest, BuildNumberIsTheLeadingDigitsOfTheBundleVersion) {
         {"25", "_25"}, {"2.5.1", "_2"}, {"1.2", "_1"}, {"beta", "_0"}};
     for (const auto& [version, suffix] : cases) {
         SCOPED_TRACE(version);
-        IMDataManager::setBundleVersion(version);
+        AppBundle::setBundleVersion(version);
         reopen(userPath("v" + version + "@example.com"));
         EXPECT_EQ(mark(), "v" + version + "@example.com" + suffix);
     }
