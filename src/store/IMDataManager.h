@@ -41,6 +41,14 @@ public:
     const std::string& dbPath() const { return dbPath_; }
     // Creates every table and index that is missing and migrates older shapes.
     bool createDb(Database& db);
+    // The indexes added for speed beside the schema (created on every open).
+    struct LookupIndex {
+        std::string name;
+        std::string table;
+        std::string columns;
+    };
+    static const std::vector<LookupIndex>& lookupIndexes();
+    static void createLookupIndexes(Database& db);
     static void safeSaveForDic(base::Value& dic, const base::Value& object, const std::string& key);
     static std::string OriginalUUID();
     static std::string UUID();

@@ -264,7 +264,10 @@ OptString IMDataManager::getLastMsgIdByJid(const OptString& jid) {
 Value IMDataManager::getMgsListBySessionId(const OptString& sessionId) {
     Value result;
     storeCall([&](Database& db) {
-        result = readRows(db, std::string("Select ") + kBaseColumns + " From IM_Message Where XmppId = :XmppId;",
+        // In storing order, whichever index serves the conversation.
+        result = readRows(db,
+                          std::string("Select ") + kBaseColumns +
+                              " From IM_Message Where XmppId = :XmppId Order By rowid;",
                           Value::array({StoreValues::text(sessionId)}), kBaseKeys);
     });
     return result;
@@ -291,9 +294,11 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
         }
         index.reset();
 
+        // Newest first; among equal times the one stored first comes first.
+        // Both orders are the index's own, so only the page is read.
         auto reader = db.executeReader(
             std::string("Select ") + kBaseColumns +
-                ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc "
+                ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
                 "Limit :Limit Offset :Offset;",
             Value::array({*sessionId, limit, offset}));
         std::vector<Value> page;
@@ -316,7 +321,7 @@ Value IMDataManager::getNotReadMsgListForUserId(const OptString& sessionId) {
         result = readRows(db,
                           std::string("Select ") + kBaseColumns +
                               " From IM_Message Where XmppId = :XmppId And State <> 16 And Direction = 1 "
-                              "And Type <> 101;",
+                              "And Type <> 101 Order By rowid;",
                           Value::array({StoreValues::text(sessionId)}), kBaseKeys);
     });
     return result;
@@ -350,7 +355,8 @@ Value IMDataManager::getMsgIdsByMsgState(int state, int direction) {
     Value result;
     storeCall([&](Database& db) {
         auto reader = db.executeReader(
-            "Select XmppId, MsgId From IM_Message Where State <> :State And Direction = :Direction;",
+            "Select XmppId, MsgId From IM_Message Where State <> :State And Direction = :Direction "
+            "Order By rowid;",
             Value::array({state, direction}));
         while (reader && reader->read()) {
             std::string xmppId = StoreValues::textOf(reader->objectForColumnIndex(0));
@@ -368,9 +374,12 @@ Value IMDataManager::getMsgIdsByMsgState(int state, int direction) {
 int IMDataManager::getNotReaderMsgCountByDidReadState(int didReadState, int receiveDirection) {
     int count = 0;
     storeCall([&](Database& db) {
+        // "State <> x" as the two ranges below and above x (the same rows for
+        // every value, NULL included), so each is counted on the index.
         auto reader = db.executeReader(
-            "Select count(*) From IM_Message Where State <> :State And Direction = :Direction;",
-            Value::array({didReadState, receiveDirection}));
+            "Select (Select count(*) From IM_Message Where Direction = :Direction And State < :State) + "
+            "(Select count(*) From IM_Message Where Direction = :Direction1 And State > :State1);",
+            Value::array({receiveDirection, didReadState, receiveDirection, didReadState}));
         if (reader) count = std::max(reader->count(), 0);
     });
     return count;
@@ -379,9 +388,12 @@ int IMDataManager::getNotReaderMsgCountByDidReadState(int didReadState, int rece
 int IMDataManager::getNotReaderMsgCountByJid(const OptString& jid, int didReadState, int receiveDirection) {
     int count = 0;
     storeCall([&](Database& db) {
+        std::string xmppId = jid.value_or("");
         auto reader = db.executeReader(
-            "Select count(*) From IM_Message Where XmppId = :XmppId And State <> :State And Direction = :Direction;",
-            Value::array({jid.value_or(""), didReadState, receiveDirection}));
+            "Select (Select count(*) From IM_Message Where XmppId = :XmppId And Direction = :Direction And "
+            "State < :State) + (Select count(*) From IM_Message Where XmppId = :XmppId1 And Direction = "
+            ":Direction1 And State > :State1);",
+            Value::array({xmppId, receiveDirection, didReadState, xmppId, receiveDirection, didReadState}));
         if (reader) count = std::max(reader->count(), 0);
     });
     return count;
@@ -412,7 +424,7 @@ Value IMDataManager::searchMsgIdWithKey(const OptString& key, const OptString& x
     storeCall([&](Database& db) {
         result = readRows(db,
                           "Select MsgId, Content From IM_Message Where XmppId = :XmppId And Type = 1 And "
-                          "Content like :Key;",
+                          "Content like :Key Order By rowid;",
                           Value::array({StoreValues::text(xmppId), likePattern(key)}), {"MsgId", "Content"});
     });
     return result;

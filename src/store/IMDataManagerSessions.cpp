@@ -57,12 +57,14 @@ void IMDataManager::deleteSession(const OptString& sessionId) {
 }
 
 Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeForPublic) {
-    // One grouped pass: the bare message columns come from the row that holds
-    // max(LastUpdateTime), the conversation's newest message.
+    // Each conversation joined with its newest message: the greatest
+    // LastUpdateTime, the one stored first among equal times; when none of its
+    // messages has a time, the one stored last. Both are single index look-ups
+    // per conversation. Conversations without an id count as one, the one
+    // stored last. Equal order times keep the order of the ids.
     std::string orderTime = ownTimeForPublic
-                                ? "(CASE WHEN s.ChatType = :Public THEN s.LastUpdateTime ELSE "
-                                  "max(m.LastUpdateTime) END)"
-                                : "max(m.LastUpdateTime)";
+                                ? "(CASE WHEN s.ChatType = :Public THEN s.LastUpdateTime ELSE m.LastUpdateTime END)"
+                                : "m.LastUpdateTime";
     std::string sql =
         "Select s.XmppId, s.UserId, "
         "(CASE WHEN s.ChatType = :Single THEN (Select Name From IM_User Where XmppId = s.XmppId) "
@@ -73,8 +75,12 @@ Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeF
         orderTime +
         " as MsgDateTime, s.ChatType, "
         "(CASE WHEN s.ChatType = :Single2 THEN '' ELSE m.\"From\" END) as NickName "
-        "From IM_SessionList s Left Join IM_Message m On m.XmppId = s.XmppId "
-        "Group By s.XmppId Order By MsgDateTime Desc;";
+        "From IM_SessionList s Left Join IM_Message m On m.rowid = coalesce("
+        "(Select rowid From IM_Message Where XmppId = s.XmppId And LastUpdateTime Is Not Null "
+        "Order By LastUpdateTime Desc, rowid Limit 1), "
+        "(Select max(rowid) From IM_Message Where XmppId = s.XmppId)) "
+        "Where s.XmppId Is Not Null Or s.rowid = (Select max(rowid) From IM_SessionList Where XmppId Is Null) "
+        "Order By MsgDateTime Desc, s.XmppId;";
     // Parameters in the order the placeholders appear.
     Value params = Value::array({singleChatType, singleChatType});
     if (ownTimeForPublic) params.push_back(singleChatType + 3);
