@@ -3,10 +3,13 @@
 #include "base/Value.h"
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,11 +69,26 @@ public:
     std::string lastErrorMessage() const;
 
 private:
+    friend class DataReader;
+
     void closeConnection();
+    // A statement for the text: a kept one when there is one, else newly
+    // prepared (SQLite's result code; *stmt null when it does not compile).
+    int prepareStatement(const std::string& sql, sqlite3_stmt** stmt);
+    // Clears and resets a statement this connection prepared and keeps it for
+    // the next use of the same text (only the most recently used are kept).
+    void recycleStatement(sqlite3_stmt* stmt);
+    void finalizeKeptStatements();
     std::shared_ptr<DataReader> prepareReader(const std::string& sql,
                                               const base::Value& parameters, bool logErrors);
 
     base::QueuePtr queue_;
     sqlite3* db_ = nullptr;
     std::string path_;
+    // Idle prepared statements by SQL text, most recently used first. Used on
+    // the database's queue; a cursor let go elsewhere also hands its statement
+    // back, hence the lock.
+    std::mutex keptMutex_;
+    std::list<std::pair<std::string, sqlite3_stmt*>> kept_;
+    std::unordered_map<std::string_view, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> keptByText_;
 };

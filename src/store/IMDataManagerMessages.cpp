@@ -301,9 +301,10 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
                 ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
                 "Limit :Limit Offset :Offset;",
             Value::array({*sessionId, limit, offset}));
+        static const std::vector<std::string> keys = withKey(kBaseKeys, "ReadTag");
         std::vector<Value> page;
         while (reader && reader->read()) {
-            Value row = StoreValues::rowFromReader(*reader, withKey(kBaseKeys, "ReadTag"));
+            Value row = StoreValues::rowFromReader(*reader, keys);
             if (row.contains("MsgId")) {
                 auto it = replies.find(StoreValues::textOf(row["MsgId"]));
                 if (it != replies.end()) row["ReplyMsgId"] = it->second;
