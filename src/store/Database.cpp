@@ -267,6 +267,41 @@ bool Database::executeNonQuery(const std::string& sql, const base::Value& parame
 }
 
 bool Database::executeBulkInsert(const std::string& sql, const base::Value& parameterRows) {
+    if (!parameterRows.is_null() && !parameterRows.is_array()) {
+        return runBulk(sql, 0, nullptr, nullptr);
+    }
+    size_t rows = parameterRows.is_array() ? parameterRows.size() : 0;
+    return runBulk(
+        sql, rows, [&](sqlite3_stmt* stmt, size_t i) { return setParameters(stmt, parameterRows[i]); },
+        [&](size_t i) { return parameterRows[i]; });
+}
+
+bool Database::executeBulkInsert(const std::string& sql, size_t width, const std::vector<const base::Value*>& values) {
+    size_t rows = width ? values.size() / width : 0;
+    auto rowForLog = [&](size_t row) {
+        base::Value list = base::Value::array();
+        for (size_t i = row * width; i < (row + 1) * width && i < values.size(); ++i) {
+            list.push_back(values[i] ? *values[i] : base::Value());
+        }
+        return list;
+    };
+    return runBulk(
+        sql, rows,
+        [&](sqlite3_stmt* stmt, size_t row) {
+            if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != width) return false;
+            static const base::Value absent;
+            for (size_t i = 0; i < width; ++i) {
+                const base::Value* value = values[row * width + i];
+                if (!bindValue(stmt, static_cast<int>(i + 1), value ? *value : absent)) return false;
+            }
+            return true;
+        },
+        rowForLog);
+}
+
+bool Database::runBulk(const std::string& sql, size_t rowCount,
+                       const std::function<bool(sqlite3_stmt*, size_t)>& bindRow,
+                       const std::function<base::Value(size_t)>& rowForLog) {
     if (sql.empty()) {
         BLOG(Error, "executeNonQuery and sqlName is nil");
         return false;
@@ -280,20 +315,20 @@ bool Database::executeBulkInsert(const std::string& sql, const base::Value& para
     } else if (prepareStatement(sql, &stmt) != SQLITE_OK || !stmt) {
         failure = "NSDatabaseException: statement does not compile";
         sqliteError = lastErrorMessage();
-    } else if (!parameterRows.is_null() && !parameterRows.is_array()) {
+    } else if (!bindRow) {
         failure = "NSDatabaseException: the rows are not a list";
-    } else if (parameterRows.is_array()) {
-        for (const auto& row : parameterRows) {
-            if (!setParameters(stmt, row)) {
+    } else {
+        for (size_t row = 0; row < rowCount; ++row) {
+            if (!bindRow(stmt, row)) {
                 failure = "NSDatabaseException: parameters do not fit the statement";
-                failedRow = row;
+                failedRow = rowForLog(row);
                 break;
             }
             int rc = sqlite3_step(stmt);
             if (!stepSucceeded(rc)) {
                 failure = std::string("NSDatabaseException: step failed (") + sqlite3_errstr(rc) + ")";
                 sqliteError = lastErrorMessage();
-                failedRow = row;
+                failedRow = rowForLog(row);
                 break;
             }
             sqlite3_reset(stmt);

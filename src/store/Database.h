@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,9 @@ public:
     // One statement prepared once and stepped once per inner parameter array.
     // Stops at the first failing row (rows before it stay applied).
     bool executeBulkInsert(const std::string& sql, const base::Value& parameterRows);
+    // The same with the rows laid out flat: `values` holds `width` values for
+    // each row in turn, by address (nullptr binds NULL), so nothing is copied.
+    bool executeBulkInsert(const std::string& sql, size_t width, const std::vector<const base::Value*>& values);
     // A cursor over the statement's rows, or nullptr when binding fails.
     std::shared_ptr<DataReader> executeReader(const std::string& sql,
                                               const base::Value& parameters = nullptr);
@@ -79,6 +83,9 @@ private:
     // the next use of the same text (only the most recently used are kept).
     void recycleStatement(sqlite3_stmt* stmt);
     void finalizeKeptStatements();
+    // The walk shared by both bulk forms: binds and steps rows 0..rowCount-1.
+    bool runBulk(const std::string& sql, size_t rowCount, const std::function<bool(sqlite3_stmt*, size_t)>& bindRow,
+                 const std::function<base::Value(size_t)>& rowForLog);
     std::shared_ptr<DataReader> prepareReader(const std::string& sql,
                                               const base::Value& parameters, bool logErrors);
 

@@ -160,35 +160,40 @@ bool IMDataManager::checkMsgId(const OptString& msgId) {
     return found;
 }
 
-void IMDataManager::bulkInsertMessage(const Value& rows) {
+void IMDataManager::writeMessageRows(Database& db, const std::vector<const Value*>& rows) {
     static const char* const kKeys[] = {"MsgId",   "SessionId", "From",         "To",          "Content", "Platform",
                                         "MsgType", "MsgState",  "MsgDirection", "MsgDateTime", "ReadedTag"};
-    storeCall([&](Database& db) {
-        Value params = Value::array();
-        params.get_ref<Value::array_t&>().reserve(rows.size());
-        static const Value absent;
-        for (const auto& row : rows) {
-            if (!row.is_object()) continue;
-            Value values = Value::array();
-            auto& list = values.get_ref<Value::array_t&>();
-            list.reserve(std::size(kKeys));
-            for (const char* key : kKeys) {
-                auto it = row.find(key);
-                list.push_back(it == row.end() ? absent : *it);
-            }
-            if (list[0].is_null() || list[1].is_null()) continue;  // stores nothing for it
-            params.push_back(std::move(values));
+    const size_t width = std::size(kKeys);
+    // The rows' own values, bound in place.
+    std::vector<const Value*> values;
+    values.reserve(rows.size() * width);
+    for (const Value* row : rows) {
+        if (!row->is_object()) continue;
+        size_t first = values.size();
+        for (const char* key : kKeys) {
+            auto it = row->find(key);
+            values.push_back(it == row->end() ? nullptr : &*it);
         }
-        if (params.empty()) return;
-        // A row without "ReadedTag" stores the column default (0): COALESCE
-        // keeps every value bound while leaving NULL out of the read tag.
-        writeBulk(db,
-                  "insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, "
-                  "Platform, Type, State, Direction, LastUpdateTime, ReadedTag) values(:MsgId, "
-                  ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
-                  ":LastUpdateTime, COALESCE(:ReadedTag, 0));",
-                  params);
-    });
+        auto absent = [&](size_t i) { return !values[first + i] || values[first + i]->is_null(); };
+        if (absent(0) || absent(1)) values.resize(first);  // stores nothing for it
+    }
+    if (values.empty()) return;
+    // A row without "ReadedTag" stores the column default (0): COALESCE
+    // keeps every value bound while leaving NULL out of the read tag.
+    if (!db.executeBulkInsert("insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, "
+                              "Platform, Type, State, Direction, LastUpdateTime, ReadedTag) values(:MsgId, "
+                              ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
+                              ":LastUpdateTime, COALESCE(:ReadedTag, 0));",
+                              width, values)) {
+        throw StoreError("bulk write of messages failed");
+    }
+}
+
+void IMDataManager::bulkInsertMessage(const Value& rows) {
+    std::vector<const Value*> list;
+    list.reserve(rows.size());
+    for (const auto& row : rows) list.push_back(&row);
+    storeCall([&](Database& db) { writeMessageRows(db, list); });
 }
 
 void IMDataManager::bulkInsertMessageWihtSessionId(const Value& rows, const OptString& /*sessionId*/) {
