@@ -396,6 +396,16 @@ bool Database::checkExistsOnTable(const std::optional<std::string>& table,
     return rc == SQLITE_OK;
 }
 
+bool Database::runCommand(const std::string& sql, std::string* error) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = db_ ? prepareStatement(sql, &stmt) : SQLITE_MISUSE;
+    if (rc == SQLITE_OK && stmt) rc = sqlite3_step(stmt);
+    bool ok = stmt && stepSucceeded(rc);
+    if (!ok && error) *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    recycleStatement(stmt);
+    return ok;
+}
+
 void Database::execCommand(const std::string& sql) {
     if (sql.empty()) {
         BLOG(Error, "execCommand and sqlName is nil");

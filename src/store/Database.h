@@ -59,6 +59,10 @@ public:
                             const std::optional<std::string>& column);
     // Runs one or more statements, ignoring the result.
     void execCommand(const std::string& sql);
+    // Runs one statement without parameters (such as "commit transaction"),
+    // kept prepared for the next time; false, with SQLite's message in
+    // *error, when it fails.
+    bool runCommand(const std::string& sql, std::string* error = nullptr);
 
     void asyncExecuteNonQuery(const std::string& sql, const base::Value& parameters,
                               std::function<void(bool)> onFinished);

@@ -301,22 +301,26 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
 
         // Newest first; among equal times the one stored first comes first.
         // Both orders are the index's own, so only the page is read.
-        auto reader = db.executeReader(
+        static const std::string pageSql =
             std::string("Select ") + kBaseColumns +
-                ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
-                "Limit :Limit Offset :Offset;",
-            Value::array({*sessionId, limit, offset}));
+            ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
+            "Limit :Limit Offset :Offset;";
         static const std::vector<std::string> keys = withKey(kBaseKeys, "ReadTag");
+        auto reader = db.executeReader(pageSql, Value::array({*sessionId, limit, offset}));
         std::vector<Value> page;
         while (reader && reader->read()) {
             Value row = StoreValues::rowFromReader(*reader, keys);
-            if (row.contains("MsgId")) {
-                auto it = replies.find(StoreValues::textOf(row["MsgId"]));
+            auto msgId = row.find("MsgId");
+            if (!replies.empty() && msgId != row.end()) {
+                auto it = msgId->is_string() ? replies.find(msgId->get_ref<const std::string&>())
+                                             : replies.find(StoreValues::textOf(*msgId));
                 if (it != replies.end()) row["ReplyMsgId"] = it->second;
             }
             page.push_back(std::move(row));
         }
-        for (auto it = page.rbegin(); it != page.rend(); ++it) result.push_back(std::move(*it));
+        auto& rows = result.get_ref<Value::array_t&>();
+        rows.reserve(page.size());
+        for (auto it = page.rbegin(); it != page.rend(); ++it) rows.push_back(std::move(*it));
     });
     return result;
 }

@@ -10,6 +10,7 @@
 #include "store/DatabaseOperator.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -171,6 +172,108 @@ TEST_F(IndexedReadsTest, ConversationListKeepsItsNewestMessageAndOrderRules) {
     EXPECT_EQ(column(list, "UserId"), (std::vector<std::string>{"u", "u", "u", "u", "last", "u", "u"}));
     // Without public-account conversations the other list has the same rows.
     EXPECT_EQ(store_->getPSessionListWithSingleChatType(1), list);
+}
+
+// The conversation list as the plain grouped statement gives it (every
+// message of every conversation joined and grouped), run on a copy of the
+// file without the lookup indexes: the oracle for the indexed statement.
+std::vector<RawDb::Row> plainConversationRows(const std::string& path, bool ownTimeForPublic) {
+    std::string copy = path + ".plain";
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    RawDb db(copy);
+    for (const auto& index : IMDataManager::lookupIndexes()) db.exec("DROP INDEX " + index.name);
+    std::string orderTime = ownTimeForPublic
+                                ? "(CASE WHEN s.ChatType = 4 THEN s.LastUpdateTime ELSE max(m.LastUpdateTime) END)"
+                                : "max(m.LastUpdateTime)";
+    auto rows = db.query(
+        "Select s.XmppId, s.UserId, "
+        "(CASE WHEN s.ChatType = 1 THEN (Select Name From IM_User Where XmppId = s.XmppId) "
+        "ELSE (Select Name From IM_Group Where GroupId = s.XmppId) END) as Name, "
+        "(CASE WHEN s.ChatType = 1 THEN (Select HeaderSrc From IM_User Where UserId = s.UserId) "
+        "ELSE (Select HeaderSrc From IM_Group Where GroupId = s.XmppId) END) as HeaderSrc, "
+        "m.MsgId, m.Content, m.Type, m.State, m.Direction, " +
+        orderTime +
+        " as MsgDateTime, s.ChatType, (CASE WHEN s.ChatType = 1 THEN '' ELSE m.\"From\" END) as NickName "
+        "From IM_SessionList s Left Join IM_Message m On m.XmppId = s.XmppId Group By s.XmppId "
+        "Order By MsgDateTime Desc;");
+    std::filesystem::remove(copy);
+    return rows;
+}
+
+TEST_F(IndexedReadsTest, ConversationListMatchesThePlainGroupedStatement) {
+    // A deterministic mix: equal times, messages without a time, unknown and
+    // system chat types, public-account conversations with their own time,
+    // conversations without an id, users sharing a user id, missing cards.
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto db = raw();
+    for (int u = 0; u < 12; ++u) {
+        std::string id = "u" + std::to_string(u);
+        // A namesake at another domain, stored first for some.
+        if (u % 4 == 0) {
+            db.exec("insert into IM_User(UserId, XmppId, Name, HeaderSrc) values('" + id + "', '" + id +
+                    "@other.com', 'Other " + id + "', 'other-" + id + ".jpg')");
+        }
+        if (u % 5 != 4) {
+            db.exec("insert into IM_User(UserId, XmppId, Name, HeaderSrc) values('" + id + "', '" + id +
+                    "@example.com', 'User " + id + "', '" + id + ".jpg')");
+        }
+    }
+    for (int g = 0; g < 5; ++g) {
+        store_->insertGroupName(s("g" + std::to_string(g) + "@conference.example.com"), s("Group " + std::to_string(g)));
+    }
+    std::vector<std::string> ids;
+    const std::vector<std::optional<int>> chatTypes = {1, 2, 3, 4, std::nullopt, 7};
+    for (int c = 0; c < 48; ++c) {
+        bool group = next(3) == 0;
+        std::string id = group ? "g" + std::to_string(next(6)) + "@conference.example.com"
+                               : "u" + std::to_string(next(14)) + "@example.com";
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        ids.push_back(id);
+        auto type = chatTypes[next(static_cast<uint32_t>(chatTypes.size()))];
+        db.exec("insert into IM_SessionList(XmppId, UserId, LastUpdateTime, ChatType) values('" + id + "', '" +
+                id.substr(0, id.find('@')) + "', " + std::to_string(100 * next(4)) + ", " +
+                (type ? std::to_string(*type) : "NULL") + ")");
+    }
+    db.exec("insert into IM_SessionList(UserId, ChatType) values('nobody', 1), ('nobody2', 2)");
+    db.exec("insert into IM_SessionList(XmppId, UserId, ChatType) values('untimed@example.com', 'untimed', 2)");
+    addUntimed("n1", "untimed@example.com", "one");
+    addUntimed("n2", "untimed@example.com", "two");
+    int n = 0;
+    for (int k = 0; k < 150; ++k) {
+        std::string session = next(10) == 0 ? "stray@example.com" : ids[next(static_cast<uint32_t>(ids.size()))];
+        std::string id = "m" + std::to_string(n++);
+        if (next(6) == 0) {
+            addUntimed(id, session, "untimed " + id);
+        } else {
+            add(id, session, 100 * (1 + next(4)), "text " + id, static_cast<int>(next(3)), static_cast<int>(next(2)));
+        }
+    }
+
+    auto asRows = [](const Value& list) {
+        std::vector<RawDb::Row> out;
+        const char* keys[] = {"XmppId",  "UserId",       "Name",        "HeaderSrc", "LastMsgId", "Content",
+                              "MsgType", "MsgState",     "MsgDirection", "MsgDateTime", "ChatType", "NickName"};
+        for (const auto& row : list) {
+            RawDb::Row values;
+            for (const char* key : keys) {
+                if (!row.contains(key)) {
+                    values.push_back(std::nullopt);
+                } else {
+                    values.push_back(row[key].is_string() ? row[key].get<std::string>() : row[key].dump());
+                }
+            }
+            out.push_back(values);
+        }
+        return out;
+    };
+    auto plain = plainConversationRows(dbPath_, false);
+    ASSERT_GT(plain.size(), 15u);
+    EXPECT_EQ(asRows(store_->getSessionListWithSingleChatType(1)), plain);
+    EXPECT_EQ(asRows(store_->getPSessionListWithSingleChatType(1)), plainConversationRows(dbPath_, true));
 }
 
 TEST_F(IndexedReadsTest, PublicAccountRowTakesTheFirstStoredOfTheNewest) {
