@@ -105,9 +105,11 @@ std::optional<Imported> parseItem(const Value& item, bool replaceLang) {
     return out;
 }
 
-std::string contentOf(const Imported& m, const IMDataManager::TypeList& types) {
+// The stored content, moved out of the message (its text and extend
+// information are not read again).
+std::string takeContent(Imported& m, const IMDataManager::TypeList& types) {
     bool supported = std::find(types.begin(), types.end(), m.msgType) != types.end();
-    return supported && !m.extendInfo.empty() ? m.extendInfo : m.text;
+    return std::move(supported && !m.extendInfo.empty() ? m.extendInfo : m.text);
 }
 
 // The timestamp row before a message when more than two minutes passed since
@@ -282,7 +284,7 @@ Value IMDataManager::importGroup(const Value& items, const std::string& groupJid
                 }
                 if (!equalTexts(fromUser, myRtxId)) continue;
             }
-            std::string content = contentOf(*m, types);
+            std::string content = takeContent(*m, types);
             bool mine = equalTexts(nick, myNickName);
             int direction = mine ? 0 : 1;
             if (auto stamp = timestampRow(last, *m, groupJid, variant == kGroupPlain ? direction : 0, true, 1)) {
@@ -296,18 +298,6 @@ Value IMDataManager::importGroup(const Value& items, const std::string& groupJid
                 state = beforeMark ? didReadState : 0;
             }
             std::string msgId = m->id ? *m->id : StoreValues::dateDescription(m->time);
-            put(RowBuilder(10)
-                    .add("MsgId", msgId)
-                    .add("SessionId", groupJid)
-                    .add("From", nick.value_or(""))
-                    .add("Content", content)
-                    .add("Platform", m->platform)
-                    .add("MsgDirection", direction)
-                    .add("MsgType", m->msgType)
-                    .add("MsgDateTime", m->time)
-                    .add("MsgState", state)
-                    .add("ReadedTag", 1)
-                    .take());
             if (m->replyMsgId) {
                 Value reply = {{"MsgId", msgId}, {"XmppId", groupJid}};
                 if (nick) reply["FromUser"] = *nick;
@@ -317,6 +307,18 @@ Value IMDataManager::importGroup(const Value& items, const std::string& groupJid
                 reply["MsgDate"] = m->time;
                 replies.push_back(std::move(reply));
             }
+            put(RowBuilder(10)
+                    .add("MsgId", std::move(msgId))
+                    .add("SessionId", groupJid)
+                    .add("From", nick ? std::move(*nick) : std::string())
+                    .add("Content", std::move(content))
+                    .add("Platform", m->platform)
+                    .add("MsgDirection", direction)
+                    .add("MsgType", m->msgType)
+                    .add("MsgDateTime", m->time)
+                    .add("MsgState", state)
+                    .add("ReadedTag", 1)
+                    .take());
         }
     });
     if (!replies.empty()) bulkInsertFSMsgWithMsgList(replies);
@@ -386,7 +388,7 @@ Value IMDataManager::importChatGrouped(const Value& items, const OptString& chat
             if (!m) continue;
             std::string msgId = m->id ? *m->id : (filtering ? UUID() : StoreValues::dateDescription(m->time));
             if (filtering && checkMsgId(msgId)) continue;
-            std::string content = contentOf(*m, types);
+            std::string content = takeContent(*m, types);
             if (filtering) {
                 if (m->kind == "note") {
                     m->msgType = kNoteType;
@@ -467,7 +469,7 @@ Value IMDataManager::importChatSingle(const Value& items, const std::string& xmp
                     continue;
                 }
             }
-            std::string content = contentOf(*m, types);
+            std::string content = takeContent(*m, types);
             int direction = from && StoreValues::hasPrefix(xmppId, *from) ? 1 : 0;
             if (auto stamp = timestampRow(last, *m, xmppId, 0, false, 0)) put(std::move(*stamp));
             bool read = withReadState && readByMark(item);

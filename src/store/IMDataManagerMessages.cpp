@@ -164,15 +164,27 @@ void IMDataManager::writeMessageRows(Database& db, const std::vector<const Value
     static const char* const kKeys[] = {"MsgId",   "SessionId", "From",         "To",          "Content", "Platform",
                                         "MsgType", "MsgState",  "MsgDirection", "MsgDateTime", "ReadedTag"};
     const size_t width = std::size(kKeys);
-    // The rows' own values, bound in place.
+    // The rows' own values, bound in place. Rows made together share their
+    // layout, so each key is looked for first where the last row had it.
     std::vector<const Value*> values;
     values.reserve(rows.size() * width);
+    size_t where[std::size(kKeys)] = {};
     for (const Value* row : rows) {
         if (!row->is_object()) continue;
+        const auto entries = row->get_ref<const Value::object_t&>().begin();
+        const size_t size = row->size();
         size_t first = values.size();
-        for (const char* key : kKeys) {
-            auto it = row->find(key);
-            values.push_back(it == row->end() ? nullptr : &*it);
+        for (size_t k = 0; k < width; ++k) {
+            if (where[k] >= size || entries[where[k]].first != kKeys[k]) {
+                where[k] = size;
+                for (size_t i = 0; i < size; ++i) {
+                    if (entries[i].first == kKeys[k]) {
+                        where[k] = i;
+                        break;
+                    }
+                }
+            }
+            values.push_back(where[k] < size ? &entries[where[k]].second : nullptr);
         }
         auto absent = [&](size_t i) { return !values[first + i] || values[first + i]->is_null(); };
         if (absent(0) || absent(1)) values.resize(first);  // stores nothing for it
