@@ -1,5 +1,6 @@
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/core/Colors.h"
+#include "toolkit/core/CornerRadius.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageBundle.h"
@@ -167,6 +168,34 @@ TEST_F(DrawingTest, AStretchedBubbleKeepsItsCapsAndARoundImageClipsItsCorners) {
     const QImage r = drawnAlone(round);
     EXPECT_LT(qAlpha(r.pixel(1, 1)), 40);
     EXPECT_EQ(qRed(r.pixel(25, 25)), 255);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingTest, RoundedCornersClipAViewAndItsChildrenAsItResizes) {
+    QWidget parent;
+    parent.resize(100, 100);
+    toolkit::setBackgroundColor(&parent, Qt::red);
+    auto* view = new QWidget(&parent);
+    toolkit::setBackgroundColor(view, Qt::white);
+    auto* child = new QWidget(view);
+    toolkit::setBackgroundColor(child, Qt::blue);
+    child->setGeometry(0, 0, 10, 10);  // in the rounded corner
+    view->setGeometry(20, 20, 40, 30);
+    toolkit::setCornerRadius(view, 6);
+    EXPECT_EQ(toolkit::cornerRadius(view), 6);
+
+    auto at = [&](int x, int y) { return parent.grab().toImage().pixelColor(x, y); };
+    EXPECT_EQ(at(20, 20), QColor(Qt::red));   // the corner is cut away, child and all
+    EXPECT_EQ(at(26, 26), QColor(Qt::blue));  // the child shows inside the curve
+    EXPECT_EQ(at(40, 35), QColor(Qt::white));
+    view->resize(60, 50);
+    EXPECT_EQ(at(79, 69), QColor(Qt::red));
+    EXPECT_EQ(at(70, 60), QColor(Qt::white));
+    toolkit::setCornerRadius(view, 0);
+    EXPECT_EQ(at(79, 69), QColor(Qt::white));
 }
 
 }  // namespace

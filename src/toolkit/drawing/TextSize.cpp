@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace toolkit {
 
@@ -25,6 +26,13 @@ size_t TextSize::KeyHash::operator()(const Key& k) const {
 }
 
 QSizeF TextSize::measure(const QString& text, const QFont& font, double maxWidth) {
+    const QSizeF size = measureLines(text, font, maxWidth, std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<int>::max());
+    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+}
+
+QSizeF TextSize::measureLines(const QString& text, const QFont& font, double maxWidth, double maxHeight,
+                              int maxLines) {
     if (text.isEmpty()) return QSizeF(0, 0);
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -34,17 +42,20 @@ QSizeF TextSize::measure(const QString& text, const QFont& font, double maxWidth
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
     double height = 0, width = 0;
+    int lines = 0;
     layout.beginLayout();
-    for (;;) {
+    while (lines < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(maxWidth > 0 ? maxWidth : 1e7);
         line.setPosition(QPointF(0, height));
+        if (height + line.height() > maxHeight) break;
         height += line.height();
         width = std::max(width, static_cast<double>(line.naturalTextWidth()));
+        ++lines;
     }
     layout.endLayout();
-    return QSizeF(std::ceil(width), std::ceil(height));
+    return QSizeF(width, height);
 }
 
 QSizeF TextSize::sizeFor(const QString& text, const QFont& font, double maxWidth) {

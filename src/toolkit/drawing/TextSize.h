@@ -19,8 +19,14 @@ public:
     static TextSize& shared();
 
     QSizeF sizeFor(const QString& text, const QFont& font, double maxWidth);
-    // Without the cache (what a cold call costs).
+    // Without the cache (what a cold call costs); any thread.
     static QSizeF measure(const QString& text, const QFont& font, double maxWidth);
+    // The layout itself, any thread: the text laid out `maxWidth` wide (0 or
+    // less: one line per paragraph), keeping at most `maxLines` lines and
+    // only the whole lines that fit within `maxHeight`. The natural size of
+    // those lines, not rounded (measure() raises it to whole points).
+    static QSizeF measureLines(const QString& text, const QFont& font, double maxWidth, double maxHeight,
+                               int maxLines);
 
     // The characters of `text` that no installed font can draw in `font`
     // (they would show as empty boxes).
