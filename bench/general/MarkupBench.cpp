@@ -80,13 +80,13 @@ public:
         picture_ = QImage(400, 300, QImage::Format_RGB32);
         picture_.fill(Qt::darkCyan);
     }
-    std::optional<base::Bytes> getResourceData(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> getResourceData(const std::string&) override { return std::nullopt; }
     QImage getResourceImage(const std::string&) override { return picture_; }
     std::optional<std::string> getSourcePath(const std::string& key) override
     {
         return folder_ + "/" + std::to_string(std::hash<std::string>()(key));
     }
-    void saveResourceWithFileName(const std::string&, const base::Bytes&) override {}
+    void saveResourceWithFileName(const std::string&, const std::string&) override {}
     std::string resourceFolder() const override { return folder_; }
 
 private:

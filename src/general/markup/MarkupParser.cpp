@@ -119,9 +119,10 @@ MarkupParser::Attributes MarkupParser::getObjectInfoFromString(const QString& te
     return attributes;
 }
 
-std::optional<QString> MarkupParser::getFileExt(const base::Bytes& data)
+std::optional<QString> MarkupParser::getFileExt(std::string_view bytes)
 {
-    if (data.size() < 9) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 9) {
         return std::nullopt;
     }
     if (data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8' && (data[4] == '7' || data[4] == '9') &&
@@ -129,7 +130,7 @@ std::optional<QString> MarkupParser::getFileExt(const base::Bytes& data)
         return QStringLiteral("GIF");
     }
     static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (std::equal(std::begin(png), std::end(png), data.begin())) {
+    if (std::equal(std::begin(png), std::end(png), data)) {
         return QStringLiteral("PNG");
     }
     if (data[0] == 0xFF && data[1] == 0xD8) {
@@ -221,7 +222,7 @@ void MarkupParser::appendPicture(const MessageFacts& message, const QString& raw
         const QString address = absolute ? value : root + QLatin1Char('/') + value;
         const std::string key = address.toStdString();
 
-        const std::optional<base::Bytes> data = resources->getResourceData(key);
+        const std::optional<std::string> data = resources->getResourceData(key);
         bool gif = false;
         if (data && data->size() >= 11) {
             const std::optional<QString> kind = getFileExt(*data);

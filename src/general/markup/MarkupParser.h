@@ -1,5 +1,4 @@
 #pragma once
-#include "base/Value.h"
 #include "general/markup/AttributedString.h"
 #include "general/markup/ImageDescriptor.h"
 #include "general/markup/LinkResult.h"
@@ -13,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // Turns a message body written in the message mark-up into a rich text: an
@@ -52,7 +52,7 @@ public:
     static Attributes getObjectInfoFromString(const QString& text);
     static QString delQuoteForString(const QString& text);
     // "GIF", "PNG", "JPEG", or nothing (fewer than 9 bytes, or another kind).
-    static std::optional<QString> getFileExt(const base::Bytes& data);
+    static std::optional<QString> getFileExt(std::string_view data);
     // The font of every text run: the chat font size minus 4 points, fixed
     // at the first call for the life of the process.
     static QFont getFont();

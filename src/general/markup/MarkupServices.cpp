@@ -1,5 +1,7 @@
 #include "general/markup/MarkupServices.h"
 
+#include "general/markup/DataControllerResources.h"
+
 #include <mutex>
 
 namespace {
@@ -18,15 +20,6 @@ public:
     std::string emotionResourcePath() const override { return {}; }
 };
 
-class NoResources : public ResourceCache {
-public:
-    std::optional<base::Bytes> getResourceData(const std::string&) override { return std::nullopt; }
-    QImage getResourceImage(const std::string&) override { return {}; }
-    std::optional<std::string> getSourcePath(const std::string&) override { return std::nullopt; }
-    void saveResourceWithFileName(const std::string&, const base::Bytes&) override {}
-    std::string resourceFolder() const override { return {}; }
-};
-
 class NoSession : public SessionFacts {
 public:
     std::optional<std::string> getLastUserName() override { return std::nullopt; }
@@ -40,7 +33,7 @@ public:
 struct Registry {
     std::mutex mutex;
     std::shared_ptr<EmotionLookup> emotions = std::make_shared<NoEmotions>();
-    std::shared_ptr<ResourceCache> resources = std::make_shared<NoResources>();
+    std::shared_ptr<ResourceCache> resources = std::make_shared<DataControllerResources>();
     std::shared_ptr<SessionFacts> session = std::make_shared<NoSession>();
 };
 
@@ -79,7 +72,7 @@ void MarkupServices::setEmotions(std::shared_ptr<EmotionLookup> service)
 void MarkupServices::setResources(std::shared_ptr<ResourceCache> service)
 {
     std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().resources = service ? std::move(service) : std::make_shared<NoResources>();
+    registry().resources = service ? std::move(service) : std::make_shared<DataControllerResources>();
 }
 
 void MarkupServices::setSession(std::shared_ptr<SessionFacts> service)

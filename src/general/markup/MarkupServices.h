@@ -6,9 +6,10 @@
 #include <memory>
 
 // Where the text and bubble views reach the services of other layers: the
-// emoticon service, the resource cache and the session. The application
-// installs the real ones at start-up; tests install stand-ins. Until then
-// each is an empty service (no emoticons, nothing cached, nobody signed in).
+// emoticon service, the resource cache and the session. The resource cache
+// is the IM layer's from the start; the application installs the emoticon
+// service and the session at start-up, until then they are empty (no
+// emoticons, nobody signed in). Tests install stand-ins.
 class MarkupServices {
 public:
     static std::shared_ptr<EmotionLookup> emotions();

@@ -103,7 +103,7 @@ void PictureFetcher::fetch(const QString& address, bool onFileRoot)
             BLOG(Debug, "inline picture fetch brought no picture");
             return;
         }
-        resources->saveResourceWithFileName(cacheKey, base::Bytes(std::vector<uint8_t>(reply.body.begin(), reply.body.end())));
+        resources->saveResourceWithFileName(cacheKey, reply.body);
         base::NotificationCenter::defaultCenter().postOnMain(PictureFetcher::kRefreshTableView);
     });
 }

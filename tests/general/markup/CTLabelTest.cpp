@@ -12,6 +12,7 @@
 #include "toolkit/drawing/TextSize.h"
 #include "toolkit/platform/UrlOpener.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cmath>
@@ -354,7 +355,9 @@ TEST_F(CTLabelTest, PicturesCutOffAreNotPlaced)
 
 TEST_F(CTLabelTest, PicturesAreReadOnlyFromTheResourceFolder)
 {
-    const QString inside = QString::fromStdString(env_->folder("Library/Caches/Resource/red.png"));
+    const QString folder = QString::fromStdString(env_->resources->resourceFolder());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString inside = folder + "/red.png";
     const QString outside = QString::fromStdString(env_->folder("red.png"));
     ASSERT_TRUE(solid(40, 40, Qt::red).save(inside));
     ASSERT_TRUE(solid(40, 40, Qt::red).save(outside));

@@ -237,13 +237,13 @@ TEST(MarkupAttributes, QuotesAndFileKinds)
     EXPECT_EQ(MarkupParser::delQuoteForString("\"a"), "\"a");
 
     auto bytes = [](std::initializer_list<int> values) {
-        std::vector<uint8_t> v;
-        for (int b : values) v.push_back(static_cast<uint8_t>(b));
-        return base::Bytes(v);
+        std::string v;
+        for (int b : values) v.push_back(static_cast<char>(b));
+        return v;
     };
     struct Case {
         const char* name;
-        base::Bytes data;
+        std::string data;
         std::optional<QString> kind;
     };
     const Case cases[] = {

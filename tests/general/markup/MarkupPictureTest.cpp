@@ -6,7 +6,9 @@
 #include "base/Logger.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
+#include "general/markup/MarkupServices.h"
 #include "general/markup/MarkupStandIns.h"
+#include "im/KX_DataController.h"
 #include "general/markup/PictureFetcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "toolkit/core/Screen.h"
@@ -99,6 +101,17 @@ TEST_F(MarkupPictureTest, DescriptorOfACachedPicture)
     EXPECT_EQ(d.receiveImage->size(), QSize(40, 30));
     EXPECT_EQ(d.isGif, std::optional<bool>(false));
     EXPECT_FALSE(d.emotion);
+}
+
+TEST_F(MarkupPictureTest, TheIMLayersResourceCacheServesByDefault)
+{
+    MarkupServices::setResources(nullptr);
+    KX_DataController::getInstance().saveResourceWithFileName(onRoot("d.png"), pngBytes(solid(33, 22)).toStdString());
+    const Result r = parse(picture("d.png"));
+    ASSERT_EQ(r.images.size(), 1u);
+    ASSERT_TRUE(r.images[0].receiveImage.has_value());
+    EXPECT_EQ(r.images[0].receiveImage->size(), QSize(33, 22));
+    EXPECT_EQ(r.images[0].filePath.toStdString(), *KX_DataController::getInstance().getSourcePath(onRoot("d.png")));
 }
 
 TEST_F(MarkupPictureTest, AddressRules)

@@ -15,83 +15,43 @@
 
 namespace markuptest {
 
-// ---- FolderResources ----
+// ---- RecordingResources ----
 
-FolderResources::FolderResources(std::string folder) : folder_(std::move(folder))
+std::optional<std::string> RecordingResources::getSourcePath(const std::string& key)
 {
-    std::filesystem::create_directories(folder_);
-}
-
-std::string FolderResources::pathFor(const std::string& key)
-{
-    return folder_ + "/" + base::Digest::hex(base::Digest::sha256(key));
-}
-
-std::optional<base::Bytes> FolderResources::getResourceData(const std::string& key)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    QFile file(QString::fromStdString(pathFor(key)));
-    if (key.empty() || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = overrides_.find(key); it != overrides_.end()) {
+            return it->second;
+        }
     }
-    const QByteArray bytes = file.readAll();
-    return base::Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return DataControllerResources::getSourcePath(key);
 }
 
-QImage FolderResources::getResourceImage(const std::string& key)
+void RecordingResources::saveResourceWithFileName(const std::string& key, const std::string& data)
 {
+    DataControllerResources::saveResourceWithFileName(key, data);
     std::lock_guard<std::mutex> lock(mutex_);
-    return key.empty() ? QImage() : QImage(QString::fromStdString(pathFor(key)));
-}
-
-std::optional<std::string> FolderResources::getSourcePath(const std::string& key)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (key.empty()) {
-        return std::nullopt;
-    }
-    if (auto it = overrides_.find(key); it != overrides_.end()) {
-        return it->second;
-    }
-    return pathFor(key);
-}
-
-void FolderResources::saveResourceWithFileName(const std::string& key, const base::Bytes& data)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    QFile file(QString::fromStdString(pathFor(key)));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
-    }
     saved_.push_back(key);
 }
 
-void FolderResources::put(const std::string& key, const QByteArray& data)
+void RecordingResources::put(const std::string& key, const QByteArray& data)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    QFile file(QString::fromStdString(pathFor(key)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
+    DataControllerResources::saveResourceWithFileName(key, data.toStdString());
 }
 
-void FolderResources::putImage(const std::string& key, const QImage& image)
+void RecordingResources::putImage(const std::string& key, const QImage& image)
 {
     put(key, pngBytes(image));
 }
 
-bool FolderResources::has(const std::string& key)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return QFile::exists(QString::fromStdString(pathFor(key)));
-}
-
-std::vector<std::string> FolderResources::savedKeys()
+std::vector<std::string> RecordingResources::savedKeys()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return saved_;
 }
 
-void FolderResources::overridePath(const std::string& key, const std::string& path)
+void RecordingResources::overridePath(const std::string& key, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     overrides_[key] = path;
@@ -271,7 +231,7 @@ QByteArray animatedGif(int w, int h, const std::vector<QColor>& frames, int dela
 
 MarkupEnvironment::MarkupEnvironment()
 {
-    resources = std::make_shared<FolderResources>(folder("Library/Caches/Resource"));
+    resources = std::make_shared<RecordingResources>();
     emotions = std::make_shared<FolderEmotions>(folder("Library/Caches/emotionResource"));
     session = std::make_shared<FixedSession>();
     MarkupServices::setResources(resources);

@@ -2,8 +2,8 @@
 // Stand-ins for the services the mark-up views reach (the emoticon service,
 // the resource cache, the session) over real files in a temporary home, and
 // the fixture that installs them.
+#include "general/markup/DataControllerResources.h"
 #include "general/markup/EmotionLookup.h"
-#include "general/markup/ResourceCache.h"
 #include "general/markup/SessionFacts.h"
 #include "support/TempHome.h"
 
@@ -22,29 +22,20 @@
 
 namespace markuptest {
 
-// Files named by the SHA-256 of their key in one folder, as the resource
-// cache keeps them. Thread-safe: fetches save from the request queues.
-class FolderResources : public ResourceCache {
+// The real resource cache (under the test's home), recording what was
+// saved; it can be told to answer a wrong path for a key.
+class RecordingResources : public DataControllerResources {
 public:
-    explicit FolderResources(std::string folder);
-
-    std::optional<base::Bytes> getResourceData(const std::string& key) override;
-    QImage getResourceImage(const std::string& key) override;
     std::optional<std::string> getSourcePath(const std::string& key) override;
-    void saveResourceWithFileName(const std::string& key, const base::Bytes& data) override;
-    std::string resourceFolder() const override { return folder_; }
+    void saveResourceWithFileName(const std::string& key, const std::string& data) override;
 
     void put(const std::string& key, const QByteArray& data);
     void putImage(const std::string& key, const QImage& image);
-    bool has(const std::string& key);
     std::vector<std::string> savedKeys();
-    // getSourcePath answers this path for the key instead of the folder's own.
+    // getSourcePath answers this path for the key instead of the cache's own.
     void overridePath(const std::string& key, const std::string& path);
 
 private:
-    std::string pathFor(const std::string& key);
-
-    std::string folder_;
     std::mutex mutex_;
     std::vector<std::string> saved_;
     std::map<std::string, std::string> overrides_;
@@ -121,7 +112,7 @@ public:
     std::string folder(const std::string& name) const;
 
     TempHome home;
-    std::shared_ptr<FolderResources> resources;
+    std::shared_ptr<RecordingResources> resources;
     std::shared_ptr<FolderEmotions> emotions;
     std::shared_ptr<FixedSession> session;
 };
@@ -131,7 +122,7 @@ protected:
     std::string folder(const std::string& name) const { return env_.folder(name); }
 
     MarkupEnvironment env_;
-    std::shared_ptr<FolderResources>& resources = env_.resources;
+    std::shared_ptr<RecordingResources>& resources = env_.resources;
     std::shared_ptr<FolderEmotions>& emotions = env_.emotions;
     std::shared_ptr<FixedSession>& session = env_.session;
 };
