@@ -6,7 +6,7 @@
 #include "app/advert/AdvertisingVC.h"
 #include "app/web/ZarvoWebPage.h"
 
-#include "general/controls/AnimatedImageView.h"
+#include "general/markup/AnimatedImageView.h"
 #include "store/KX_NavConfigManager.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/screens/Window.h"

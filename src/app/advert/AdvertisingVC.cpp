@@ -3,7 +3,6 @@
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/web/ZarvoWebPage.h"
 
-#include "general/controls/AnimatedImageView.h"
 
 #include "store/KX_NavConfigManager.h"
 
@@ -38,9 +37,9 @@ void AdvertisingVC::viewDidLoad() {
     if (toolkit::Window* window = hostWindow()) window->setStatusBarHidden(true);
     KX_NavConfigManager& config = KX_NavConfigManager::sharedInstance();
     if (config.adType() == kImageAdvert) {
-        adImageView_ = new AnimatedImageView(view());
+        adImageView_ = new AnimatedImageView(QString::fromStdString(config.adCUrl()), view());
         adImageView_->setObjectName("adImageView");
-        adImageView_->setImageFile(QString::fromStdString(config.adCUrl()));
+        adImageView_->setAttribute(Qt::WA_TransparentForMouseEvents, false);  // it takes the tap
         new toolkit::TapGestureRecognizer(adImageView_, [this](toolkit::TapGestureRecognizer&) { onLoadUrl(); });
     } else if (config.adType() == kWebAdvert) {
         makeWebView(config.adCUrl());

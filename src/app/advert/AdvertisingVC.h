@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QUrl>
 
-#include "general/controls/AnimatedImageView.h"
+#include "general/markup/AnimatedImageView.h"
 class QPushButton;
 class QWebEngineView;
 class ZarvoWebPage;
