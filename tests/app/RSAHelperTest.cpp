@@ -2,7 +2,7 @@
 // public key from the bundle, escaping; and the bundle refusing names that
 // would leave it.
 #include "app/login/RSAHelper.h"
-#include "app/platform/AppBundle.h"
+#include "app/platform/BundleResources.h"
 
 #include "service/LoginKeyPair.h"
 #include "support/TempHome.h"
@@ -23,9 +23,9 @@ protected:
         bundle_ = home_.path() + "/bundle";
         std::filesystem::create_directories(bundle_);
         ASSERT_TRUE(keys_.writePublicKey(bundle_));
-        AppBundle::addFolder(bundle_);
+        BundleResources::addFolder(bundle_);
     }
-    void TearDown() override { AppBundle::clearFolders(); }
+    void TearDown() override { BundleResources::clearFolders(); }
 
     TempHome home_;
     std::string bundle_;
@@ -74,7 +74,7 @@ TEST_F(RSAHelperTest, KeyNamesThatLeaveTheBundleOrNameNoKeyGiveNothing) {
                              "missing_key", "not_a_key"}) {
         EXPECT_FALSE(RSAHelper::encryptByRsa(RSAHelper::md5("x"), name)) << name;
     }
-    EXPECT_FALSE(AppBundle::pathForResource("outside_key"));
+    EXPECT_FALSE(BundleResources::pathForResource("outside_key"));
     EXPECT_TRUE(RSAHelper::encryptByRsa(RSAHelper::md5("x"), LoginKeyPair::kDefaultResourceName));
 }
 

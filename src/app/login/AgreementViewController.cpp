@@ -1,6 +1,6 @@
 #include "app/login/AgreementViewController.h"
 
-#include "app/platform/AppBundle.h"
+#include "app/platform/BundleResources.h"
 #include "app/web/ZarvoWebPage.h"
 
 #include "toolkit/screens/BarButtonItem.h"
@@ -41,7 +41,7 @@ void AgreementViewController::setUpWebView() {
     webView_->setObjectName("agreementWebView");
     webView_->setPage(new ZarvoWebPage);
     layoutSubviews();
-    const auto path = AppBundle::pathForResource("eula", "html");
+    const auto path = BundleResources::pathForResource("eula", "html");
     QString html;
     QUrl base;
     if (path) {

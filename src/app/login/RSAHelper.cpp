@@ -1,6 +1,6 @@
 #include "app/login/RSAHelper.h"
 
-#include "app/platform/AppBundle.h"
+#include "app/platform/BundleResources.h"
 
 #include "store/KX_NavConfigManager.h"
 
@@ -23,7 +23,7 @@ std::optional<std::string> RSAHelper::encryptedPassword(const std::string& passw
 std::string RSAHelper::md5(const std::string& text) { return base::Digest::md5Hex(text); }
 
 std::optional<std::string> RSAHelper::encryptByRsa(const std::string& text, const std::string& publicKeyFileName) {
-    const auto path = AppBundle::pathForResource(publicKeyFileName);
+    const auto path = BundleResources::pathForResource(publicKeyFileName);
     if (!path) return std::nullopt;
     const auto key = rsaWithPublickeyFile(*path);
     if (!key) return std::nullopt;

@@ -11,9 +11,9 @@
 //
 // A name is one plain file name: empty names and names holding "/" or ".."
 // find nothing, so a name from the network cannot reach another file.
-class AppBundle {
+class BundleResources {
 public:
-    AppBundle() = delete;
+    BundleResources() = delete;
 
     // The path of "<name>" or "<name>.<type>"; readable with QFile.
     static std::optional<std::string> pathForResource(const std::string& name, const std::string& type = {});

@@ -1,4 +1,4 @@
-#include "app/platform/AppBundle.h"
+#include "app/platform/BundleResources.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -27,22 +27,22 @@ bool isFile(const std::string& path) { return QFileInfo(QString::fromStdString(p
 
 }  // namespace
 
-bool AppBundle::isPlainName(const std::string& name) {
+bool BundleResources::isPlainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-void AppBundle::addFolder(const std::string& folder) {
+void BundleResources::addFolder(const std::string& folder) {
     std::lock_guard<std::mutex> guard(lock());
     added().push_back(folder);
 }
 
-void AppBundle::clearFolders() {
+void BundleResources::clearFolders() {
     std::lock_guard<std::mutex> guard(lock());
     added().clear();
 }
 
-std::vector<std::string> AppBundle::folders() {
+std::vector<std::string> BundleResources::folders() {
     std::vector<std::string> all;
     {
         std::lock_guard<std::mutex> guard(lock());
@@ -59,7 +59,7 @@ std::vector<std::string> AppBundle::folders() {
     return all;
 }
 
-std::optional<std::string> AppBundle::pathForResource(const std::string& name, const std::string& type) {
+std::optional<std::string> BundleResources::pathForResource(const std::string& name, const std::string& type) {
     if (!isPlainName(name) || (!type.empty() && !isPlainName(type))) return std::nullopt;
     const std::string file = type.empty() ? name : name + "." + type;
     for (const std::string& folder : folders()) {
