@@ -9,6 +9,7 @@
 #include "app/platform/AppSettings.h"
 
 #include "store/KX_NavConfigManager.h"
+#include "xmpp/facade/XmppImManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include "general/controls/ProgressHUD.h"
@@ -151,7 +152,9 @@ TEST_F(NavConfigSettingVCTest, UnencryptedLoginSwitchIsKeptBySavingOnly) {
     ASSERT_TRUE(driver.tap("saveButton"));
     ASSERT_TRUE(waitUntil([&] { return dismissed(); }));
     EXPECT_TRUE(AppSettings::allowUnencryptedLogin());
+    EXPECT_TRUE(XmppImManager::sharedInstance()->allowUnencryptedLogin());
     EXPECT_TRUE(present()->unencryptedSwitch()->isChecked());
+    XmppImManager::sharedInstance()->setAllowUnencryptedLogin(false);
 }
 
 TEST_F(NavConfigSettingVCTest, AgreementPageShowsTheBundledLicenceAndCloses) {

@@ -6,6 +6,7 @@
 #include "general/controls/ProgressHUD.h"
 
 #include "store/KX_NavConfigManager.h"
+#include "xmpp/facade/XmppImManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include "toolkit/core/DelayedCalls.h"
@@ -106,6 +107,7 @@ void NavConfigSettingVC::onSave() {
     ZarvoUserCacheManager::shareInstance().setAppObject(field_->text().toStdString(),
                                                         KX_NavConfigManager::kNavUrlKey);
     AppSettings::setBool(AppSettings::kAllowUnencryptedLoginKey, unencrypted_->isChecked());
+    XmppImManager::sharedInstance()->setAllowUnencryptedLogin(unencrypted_->isChecked());
     QPointer<NavConfigSettingVC> self(this);
     base::GlobalQueue::shared()->async([self, old] {
         const bool ok = KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true);
