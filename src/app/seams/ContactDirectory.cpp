@@ -30,6 +30,11 @@ base::Value ContactDirectory::getGroupCardByGroupId(const std::string& groupId) 
     return store ? store->getGroupCardByGroupId(groupId) : base::Value();
 }
 
+base::Value ContactDirectory::getUserInfoByUserId(const std::string& jid) {
+    auto store = IMDataManager::shareInstance();
+    return store ? store->selectUserByJID(jid) : base::Value();
+}
+
 QImage ContactDirectory::getGroupImageByGroupId(const std::string&) { return UIImageBrom::imageWithName("default_group"); }
 
 QImage ContactDirectory::getUserHeaderImageByUserId(const std::string&) {

@@ -29,6 +29,8 @@ public:
     virtual base::Value getGroupCardByGroupId(const std::string& groupId);
     virtual QImage getGroupImageByGroupId(const std::string& groupId);
     virtual QImage getUserHeaderImageByUserId(const std::string& jid);
+    // The stored row of a user ("UserId", "XmppId", "Name" ...), or null.
+    virtual base::Value getUserInfoByUserId(const std::string& jid);
     // "online", "away", another text, or nothing when offline or unknown.
     virtual std::optional<std::string> userOnlineStatus(const std::string& jid) { return std::nullopt; }
 };

@@ -57,7 +57,9 @@ bool ContactsScreens::isMessageHelperVC(const toolkit::ViewController* screen) c
 }
 
 toolkit::ViewController* ContactsScreens::makeUserCard(const std::string& userId, const base::Value&) {
-    return new PlaceholderScreen("FYViewController", QString::fromStdString(userId));
+    auto* screen = new PlaceholderScreen("FYViewController", QString::fromUtf8("详细资料"));
+    screen->setProperty("userId", QString::fromStdString(userId));
+    return screen;
 }
 
 std::unique_ptr<ContactSelection> ContactsScreens::makeContactSelection() {
