@@ -4,7 +4,8 @@
 # src/, tests/, tools/ and bench/, and CPU-seconds per 1,000 lines.
 #   scripts/build-cost.sh [-j N] [--keep DIR] [-- extra cmake arguments]
 # Builds the CI build type unless ZARVO_BUILD_TYPE names another. CPU time
-# rather than wall time: the figure holds on a loaded machine.
+# rather than wall time: on a shared machine it moves far less (by a tenth
+# or two under heavy load; compare two trees by building them side by side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

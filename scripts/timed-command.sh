@@ -2,7 +2,7 @@
 # Compiler and linker launcher for scripts/build-cost.sh: runs the command and
 # appends "<user+sys CPU-seconds> <kind> <output>" to $ZARVO_COST_LOG.
 # The CPU time is the command's own (compiler driver, cc1plus, assembler,
-# linker), so it does not grow when other work loads the machine.
+# linker): it moves far less than wall time when other work loads the machine.
 "$@"
 status=$?
 if [ -n "${ZARVO_COST_LOG:-}" ]; then
