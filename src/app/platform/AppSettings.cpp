@@ -13,7 +13,7 @@ std::string text(const char* key, const char* fallback) {
     return fallback;
 }
 
-std::string lower(std::string s) {
+std::string lowerCasedHost(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
@@ -35,7 +35,7 @@ std::vector<std::string> AppSettings::redPacketHosts() {
     std::vector<std::string> hosts;
     if (v.is_array()) {
         for (const auto& h : v)
-            if (h.is_string() && !h.get<std::string>().empty()) hosts.push_back(lower(h.get<std::string>()));
+            if (h.is_string() && !h.get<std::string>().empty()) hosts.push_back(lowerCasedHost(h.get<std::string>()));
     }
     if (v.is_null()) hosts.push_back("pay.zarvo.com");
     return hosts;
@@ -44,7 +44,7 @@ std::vector<std::string> AppSettings::redPacketHosts() {
 bool AppSettings::isRedPacketHost(const std::string& host) {
     if (host.empty()) return false;
     const auto hosts = redPacketHosts();
-    return std::find(hosts.begin(), hosts.end(), lower(host)) != hosts.end();
+    return std::find(hosts.begin(), hosts.end(), lowerCasedHost(host)) != hosts.end();
 }
 
 bool AppSettings::allowUnencryptedLogin() {

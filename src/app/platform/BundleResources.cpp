@@ -13,7 +13,7 @@
 
 namespace {
 
-std::mutex& lock() {
+std::mutex& foldersLock() {
     static std::mutex m;
     return m;
 }
@@ -33,19 +33,19 @@ bool BundleResources::isPlainName(const std::string& name) {
 }
 
 void BundleResources::addFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(lock());
+    std::lock_guard<std::mutex> guard(foldersLock());
     added().push_back(folder);
 }
 
 void BundleResources::clearFolders() {
-    std::lock_guard<std::mutex> guard(lock());
+    std::lock_guard<std::mutex> guard(foldersLock());
     added().clear();
 }
 
 std::vector<std::string> BundleResources::folders() {
     std::vector<std::string> all;
     {
-        std::lock_guard<std::mutex> guard(lock());
+        std::lock_guard<std::mutex> guard(foldersLock());
         all = added();
     }
     if (const char* env = std::getenv("ZARVO_BUNDLE_DIR"); env && *env) {

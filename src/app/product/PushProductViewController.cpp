@@ -22,7 +22,7 @@
 #include <QPushButton>
 
 namespace {
-QString localized(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
+QString productText(const char* key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 }  // namespace
 
 PushProductViewController::PushProductViewController(QWidget* parent) : toolkit::ViewController(parent) {
@@ -36,7 +36,7 @@ std::string PushProductViewController::productUrl(const std::string& productId) 
 }
 
 void PushProductViewController::viewDidLoad() {
-    setTitle(localized("send_custom_pruduct"));
+    setTitle(productText("send_custom_pruduct"));
     toolkit::setBackgroundColor(this, Qt::white);
     table_ = new toolkit::TableView(view());
     table_->setObjectName("productTable");
@@ -52,9 +52,9 @@ void PushProductViewController::viewDidLoad() {
     idField_ = new toolkit::TextField(header);
     idField_->setObjectName("productIdField");
     toolkit::setBackgroundColor(idField_, UIColorUtility::zarvoTableDefaultColor());
-    idField_->setPlaceholderText(localized("check_product_please_input_name"));
+    idField_->setPlaceholderText(productText("check_product_please_input_name"));
     idField_->setAutocorrectionType(toolkit::TextField::AutocorrectionType::No);
-    searchButton_ = new QPushButton(localized("check_product"), header);
+    searchButton_ = new QPushButton(productText("check_product"), header);
     searchButton_->setObjectName("productSearchButton");
     searchButton_->setFlat(true);
     searchButton_->setStyleSheet(QString("QPushButton { color: %1; border: none; }")

@@ -5,15 +5,8 @@
 #include "general/categories/UIImageBrom.h"
 #include "store/IMDataManager.h"
 
-namespace {
-SeamSlot<ContactDirectory>& slot() {
-    static SeamSlot<ContactDirectory> s;
-    return s;
-}
-}  // namespace
-
-ContactDirectory& ContactDirectory::shared() { return slot().get(); }
-void ContactDirectory::install(std::unique_ptr<ContactDirectory> directory) { slot().install(std::move(directory)); }
+ContactDirectory& ContactDirectory::shared() { return seamSlot<ContactDirectory>().get(); }
+void ContactDirectory::install(std::unique_ptr<ContactDirectory> directory) { seamSlot<ContactDirectory>().install(std::move(directory)); }
 
 base::Value ContactDirectory::searchUserListBySearchStr(const std::string& text) {
     auto store = IMDataManager::shareInstance();

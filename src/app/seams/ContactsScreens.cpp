@@ -23,15 +23,11 @@ private:
     QPointer<PlaceholderScreen> screen_;
 };
 
-SeamSlot<ContactsScreens>& slot() {
-    static SeamSlot<ContactsScreens> s;
-    return s;
-}
 
 }  // namespace
 
-ContactsScreens& ContactsScreens::shared() { return slot().get(); }
-void ContactsScreens::install(std::unique_ptr<ContactsScreens> screens) { slot().install(std::move(screens)); }
+ContactsScreens& ContactsScreens::shared() { return seamSlot<ContactsScreens>().get(); }
+void ContactsScreens::install(std::unique_ptr<ContactsScreens> screens) { seamSlot<ContactsScreens>().install(std::move(screens)); }
 
 MainTabView* ContactsScreens::makeSessionView(ZarvoMainVC* root) {
     auto* view = new EmptyTabView;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 namespace {
-std::mutex& lock() {
+std::mutex& creatorLock() {
     static std::mutex m;
     return m;
 }
@@ -14,14 +14,14 @@ std::function<void()>& creator() {
 }  // namespace
 
 void EmotionStore::setCreator(std::function<void()> create) {
-    std::lock_guard<std::mutex> guard(lock());
+    std::lock_guard<std::mutex> guard(creatorLock());
     creator() = std::move(create);
 }
 
 void EmotionStore::shareInstance() {
     std::function<void()> create;
     {
-        std::lock_guard<std::mutex> guard(lock());
+        std::lock_guard<std::mutex> guard(creatorLock());
         create = creator();
     }
     if (create) create();

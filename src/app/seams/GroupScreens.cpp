@@ -3,15 +3,8 @@
 #include "app/seams/PlaceholderScreen.h"
 #include "app/seams/SeamSlot.h"
 
-namespace {
-SeamSlot<GroupScreens>& slot() {
-    static SeamSlot<GroupScreens> s;
-    return s;
-}
-}  // namespace
-
-GroupScreens& GroupScreens::shared() { return slot().get(); }
-void GroupScreens::install(std::unique_ptr<GroupScreens> screens) { slot().install(std::move(screens)); }
+GroupScreens& GroupScreens::shared() { return seamSlot<GroupScreens>().get(); }
+void GroupScreens::install(std::unique_ptr<GroupScreens> screens) { seamSlot<GroupScreens>().install(std::move(screens)); }
 
 toolkit::ViewController* GroupScreens::makeGroupChatVC(const std::string& groupId, const std::string& title) {
     auto* screen = new PlaceholderScreen("ImGroupChatVC", QString::fromStdString(title));

@@ -3,15 +3,8 @@
 #include "app/seams/MainTabView.h"
 #include "app/seams/SeamSlot.h"
 
-namespace {
-SeamSlot<ProfileScreens>& slot() {
-    static SeamSlot<ProfileScreens> s;
-    return s;
-}
-}  // namespace
-
-ProfileScreens& ProfileScreens::shared() { return slot().get(); }
-void ProfileScreens::install(std::unique_ptr<ProfileScreens> screens) { slot().install(std::move(screens)); }
+ProfileScreens& ProfileScreens::shared() { return seamSlot<ProfileScreens>().get(); }
+void ProfileScreens::install(std::unique_ptr<ProfileScreens> screens) { seamSlot<ProfileScreens>().install(std::move(screens)); }
 
 MainTabView* ProfileScreens::makeExploreView(ZarvoMainVC* root) {
     auto* view = new EmptyTabView;

@@ -9,10 +9,6 @@
 
 namespace {
 
-SeamSlot<PublicNumberScreens>& slot() {
-    static SeamSlot<PublicNumberScreens> s;
-    return s;
-}
 
 // A robot chat before the public-account subsystem exists: it shows so and
 // sends nothing.
@@ -33,8 +29,8 @@ private:
 
 }  // namespace
 
-PublicNumberScreens& PublicNumberScreens::shared() { return slot().get(); }
-void PublicNumberScreens::install(std::unique_ptr<PublicNumberScreens> screens) { slot().install(std::move(screens)); }
+PublicNumberScreens& PublicNumberScreens::shared() { return seamSlot<PublicNumberScreens>().get(); }
+void PublicNumberScreens::install(std::unique_ptr<PublicNumberScreens> screens) { seamSlot<PublicNumberScreens>().install(std::move(screens)); }
 
 std::unique_ptr<RobotChatScreen> PublicNumberScreens::makeRobotChat(const std::string& robotJid, const std::string&,
                                                                    const std::string& name) {

@@ -21,3 +21,10 @@ private:
     std::mutex mutex_;
     std::unique_ptr<Seam> current_;
 };
+
+// The process-wide slot of a seam.
+template <class Seam>
+SeamSlot<Seam>& seamSlot() {
+    static SeamSlot<Seam> slot;
+    return slot;
+}

@@ -25,7 +25,7 @@ namespace {
 // The menu action of a robot (a "msgType" of exactly "action").
 constexpr int32_t kRobotActionType = 6;
 
-std::string lower(std::string s) {
+std::string lowerCased(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
@@ -72,8 +72,8 @@ void openRobot(ZarvoNavController* navigation, const std::string& id, const std:
 }  // namespace
 
 bool JumpURLHandle::parseURL(const QUrl& url) {
-    if (lower(url.scheme().toStdString()) != kScheme) return true;
-    const std::string host = lower(url.host().toStdString());
+    if (lowerCased(url.scheme().toStdString()) != kScheme) return true;
+    const std::string host = lowerCased(url.host().toStdString());
     const auto query = NSStringUtility::dictionaryFromQueryComponents(url.query(QUrl::FullyEncoded).toStdString());
     auto value = [&query](const char* key) {
         auto it = query.find(key);
@@ -92,7 +92,7 @@ bool JumpURLHandle::parseURL(const QUrl& url) {
             navigation, ContactsScreens::shared().makeUserCard(id, ContactDirectory::shared().getUserInfoByUserId(id)),
             true);
     } else if (host == "robot") {
-        if (lower(value("type")) == "robot") openRobot(navigation, value("id"), value("content"), value("msgType"));
+        if (lowerCased(value("type")) == "robot") openRobot(navigation, value("id"), value("content"), value("msgType"));
     }
     return true;
 }
@@ -110,7 +110,7 @@ void JumpURLHandle::decodeQCodeStr(const std::string& text) {
     const QByteArray escaped = QUrl::toPercentEncoding(QString::fromStdString(text), "!#$&'()*+,/:;=?@[]~");
     const QUrl url = QUrl::fromEncoded(escaped, QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
-        if (lower(url.scheme().toStdString()) == kScheme) parseURL(url);
+        if (lowerCased(url.scheme().toStdString()) == kScheme) parseURL(url);
         else toolkit::UrlOpener::openURL(url);
         return;
     }
