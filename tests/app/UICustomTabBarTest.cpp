@@ -96,7 +96,14 @@ TEST_F(UICustomTabBarTest, BadgeIsHiddenForZeroACircleForOneDigitAndAPillForMore
         EXPECT_EQ(badge(0)->text(), c.text);
         const QRectF f = toolkit::frame(badge(0));
         EXPECT_EQ(f.height(), 15);
-        if (c.count == 7) EXPECT_EQ(f.width(), 15);
+        if (c.count == 7) {
+            EXPECT_EQ(f.width(), 15);
+            // A red badge with white digits, even inside its button.
+            const QImage shown = badge(0)->grab().toImage();
+            const QColor corner = shown.pixelColor(shown.width() / 2, 1);
+            EXPECT_GT(corner.red(), 200);
+            EXPECT_LT(corner.green(), 60);
+        }
         if (c.count == 120) EXPECT_GT(f.width(), 15);
     }
 }

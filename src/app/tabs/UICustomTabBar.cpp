@@ -45,6 +45,8 @@ UICustomTabBar::UICustomTabBar(unsigned itemCount, const QRectF& frame, QWidget*
         toolkit::setFrame(title, 0, h - 16, w, 12);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", 14));
+        // Inside a button children default to the button's roles.
+        title->setForegroundRole(QPalette::WindowText);
         button->setBarTitleLabel(title);
 
         auto* badge = new QLabel(button);
@@ -53,6 +55,8 @@ UICustomTabBar::UICustomTabBar(unsigned itemCount, const QRectF& frame, QWidget*
         badge->hide();
         toolkit::setCornerRadius(badge, 7);
         badge->setAutoFillBackground(true);
+        badge->setBackgroundRole(QPalette::Window);
+        badge->setForegroundRole(QPalette::WindowText);
         QPalette p = badge->palette();
         p.setColor(QPalette::Window, Qt::red);
         p.setColor(QPalette::WindowText, Qt::white);
