@@ -2,8 +2,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QByteArray>
+#include <QUrl>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace toolkit {
 class Window;
@@ -30,6 +35,34 @@ public:
 
     bool needRelogin() const { return needRelogin_.load(); }
     void setNeedRelogin(bool need) { needRelogin_.store(need); }
+
+    // Application-scope keys of the launch.
+    static constexpr const char* kLastVersionKey = "ZarvoApplicationLastVersion";
+    static constexpr const char* kEmotionCheckKey = "emotion_check";
+    static constexpr const char* kLastLoginTimeKey = "IM_LastLoginTime";
+    static constexpr const char* kHistoryErrorKey = "kGetSingleHistoryMsgError";
+    static constexpr const char* kDeviceTokenKey = "myToken";
+    static constexpr double kPurgeAge = 86400;
+
+    // A build other than the one of the last code login examines the
+    // emoticon packs again ("emotion_check" goes).
+    void checkApplicationVersion();
+    // The daily purge of the open message store: every stored message goes
+    // when the last check, or a failed history fetch, is more than a day
+    // old. Nothing without an open store.
+    void checkMessageState();
+    // Hands the map service its key; an empty key is shown first.
+    void configureAPIKey();
+    // The emoticon service is made (which prepares the packs).
+    void preLoadInputBar();
+
+    // Remote notifications (a desktop has none: nothing calls these but tests).
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& token);
+    void didFailToRegisterForRemoteNotifications() {}
+    // The completion runs exactly once; no identifier leads anywhere.
+    void handleActionWithIdentifier(const std::string& identifier, const std::function<void()>& completion);
+    // Every opened URL goes to the URL-scheme handler; true.
+    bool handleOpenURL(const QUrl& url);
 
 private:
     std::unique_ptr<toolkit::Window> window_;

@@ -26,7 +26,11 @@ std::string AppSettings::cookieDomain() { return text(kCookieDomainKey, ".zarvo.
 std::string AppSettings::verificationService() { return text(kVerificationServiceKey, "https://vcode.zarvo.com"); }
 std::string AppSettings::productServiceRoot() { return text(kProductServiceRootKey, "https://admin.zarvo.com"); }
 std::string AppSettings::productLine() { return text(kProductLineKey, "zarvo"); }
-std::string AppSettings::mapServiceKey() { return text(kMapServiceKeyKey, "zarvo-desktop"); }
+std::string AppSettings::mapServiceKey() {
+    // A deployment may clear the key on purpose: an empty text stays empty.
+    const base::Value v = ZarvoUserCacheManager::shareInstance().appObjectForKey(kMapServiceKeyKey);
+    return v.is_string() ? v.get<std::string>() : "zarvo-desktop";
+}
 std::string AppSettings::pageSignatureSuffix() { return text(kPageSignatureSuffixKey, ""); }
 std::string AppSettings::xmppTrustedCAFile() { return text(kXmppTrustedCAFileKey, ""); }
 
