@@ -9,6 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
   qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
+  libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev fonts-noto-color-emoji
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
