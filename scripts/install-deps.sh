@@ -8,8 +8,9 @@ PACKAGES=(
   libidn-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
-  qt6-base-dev fonts-dejavu-core fonts-wqy-microhei
-  libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev fonts-noto-color-emoji
+  qt6-base-dev qt6-svg-dev
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

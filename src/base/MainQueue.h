@@ -35,6 +35,13 @@ public:
     // True on the thread that is draining the main queue (or that last did).
     static bool isMainThread();
 
+    // Called, outside the queue's lock and on the posting thread, whenever a
+    // task arrives at an empty queue: the GUI loop uses it to schedule one
+    // drain on its own thread. An empty hook removes it; setting returns only
+    // once no call of the previous hook is still running.
+    using WakeHook = std::function<void()>;
+    void setWakeHook(WakeHook hook);
+
 private:
     MainQueue();
     bool runOne(std::unique_lock<std::mutex>& lock);
@@ -46,6 +53,8 @@ private:
     bool stop_ = false;
     std::thread::id mainThread_;
     int draining_ = 0;
+    std::shared_ptr<const WakeHook> wakeHook_;
+    std::mutex hookMutex_;  // held while a hook runs; setWakeHook waits on it
 };
 
 }  // namespace base

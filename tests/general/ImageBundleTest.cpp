@@ -1,9 +1,9 @@
 #include "general/categories/UIImageBrom.h"
 #include "general/categories/UtilityImages.h"
-#include "general/platform/MainScreen.h"
 
 #include "base/LogCapture.h"
 #include "general/ImageTestSupport.h"
+#include "toolkit/drawing/ImageBundle.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        UIImageBrom::setBundlePath(folder_.path().toStdString());
+        toolkit::ImageBundle::shared().setFolder(folder_.path());
         write("pic.png", solidImage(10, 10, Qt::red));
         write("pic@2x.png", solidImage(20, 20, Qt::blue));
         write("plain.png", solidImage(6, 4, Qt::green));
@@ -35,8 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        UIImageBrom::setBundlePath("");
-        MainScreen::reset();
+        toolkit::ImageBundle::shared().setFolder(QString());
+        generaltest::resetScreen();
     }
 
     void write(const char* name, const QImage& image)
@@ -82,8 +82,8 @@ TEST_F(ImageBundle, NamedPictureChoosesTheScaleVariant)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at screen scale " + std::to_string(c.screenScale));
-        MainScreen::setScale(c.screenScale);
-        UIImageBrom::setBundlePath(folder_.path().toStdString());  // empties the cache
+        generaltest::setScreenScale(c.screenScale);
+        toolkit::ImageBundle::shared().setFolder(folder_.path());  // empties the cache
         QImage image = UIImageBrom::imageWithName(c.name);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), c.pixels);
@@ -99,6 +99,8 @@ TEST_F(ImageBundle, MissingPictureIsNullAndLogged)
     EXPECT_TRUE(UIImageBrom::imageWithName("").isNull());
     ASSERT_EQ(log.texts(base::LogLevel::Warn).size(), 1u);
     EXPECT_NE(log.texts(base::LogLevel::Warn)[0].find("radio_missing.png"), std::string::npos);
+    // Recorded too: a screen asking for it would fail its test.
+    EXPECT_EQ(toolkit::ImageBundle::shared().takeMissing(), QStringList{"radio_missing.png"});
 }
 
 TEST_F(ImageBundle, LoadedOnceThenCached)
@@ -113,6 +115,7 @@ TEST_F(ImageBundle, StretchableFrameKeepsItsCorners)
 {
     EXPECT_TRUE(UtilityImages::adjustImageFillSize("", {10, 10, 10, 10}).isNull());
     EXPECT_TRUE(UtilityImages::adjustImageFillSize("no_such_bar.png", {10, 10, 10, 10}).isNull());
+    EXPECT_EQ(toolkit::ImageBundle::shared().takeMissing(), QStringList{"no_such_bar.png"});
 
     for (const char* name : {"frame.png", "frame2x.png"}) {
         SCOPED_TRACE(name);

@@ -2,7 +2,6 @@
 #include "general/categories/UIImageImageEffects.h"
 #include "general/categories/UIImageRotate.h"
 #include "general/categories/UIImageUtility.h"
-#include "general/platform/MainScreen.h"
 
 #include "base/LogCapture.h"
 #include "general/ImageTestSupport.h"
@@ -19,7 +18,7 @@ using generaltest::solidImage;
 
 class ImageCategories : public ::testing::Test {
 protected:
-    void TearDown() override { MainScreen::reset(); }
+    void TearDown() override { generaltest::resetScreen(); }
 };
 
 TEST_F(ImageCategories, OnePointOfAColour)
@@ -53,7 +52,7 @@ TEST_F(ImageCategories, StandardQualityReducesToTwiceTheScreensLongerSide)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MainScreen::setBounds(c.screen);
+        generaltest::setScreenSize(c.screen);
         QImage image = solidImage(c.image.width(), c.image.height(), Qt::red, 2);
         QImage reduced = UIImageUtility::sdImage(image);
         if (c.reduced.isEmpty()) {
@@ -86,7 +85,7 @@ TEST_F(ImageCategories, ScaleToSizeCentresAnAspectFitCopy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MainScreen::setScale(c.screenScale);
+        generaltest::setScreenScale(c.screenScale);
         QImage scaled = UIImageUtility::scaleToSize(solidImage(c.image.width(), c.image.height(), Qt::blue), c.target);
         EXPECT_EQ(scaled.devicePixelRatio(), c.screenScale);
         EXPECT_EQ(scaled.size(), (c.target * c.screenScale).toSize());

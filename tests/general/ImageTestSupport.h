@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSizeF>
+
+#include "toolkit/core/Screen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,6 +50,27 @@ inline QRect opaqueBounds(const QImage& image)
         }
     }
     return bounds;
+}
+
+// The screen the image operations are made for (a setting; the phone's
+// values by default).
+inline void setScreenSize(QSizeF size)
+{
+    toolkit::ScreenMetrics metrics = toolkit::Screen::metrics();
+    metrics.size = size;
+    toolkit::Screen::setMetrics(metrics);
+}
+
+inline void setScreenScale(double scale)
+{
+    toolkit::ScreenMetrics metrics = toolkit::Screen::metrics();
+    metrics.scale = scale;
+    toolkit::Screen::setMetrics(metrics);
+}
+
+inline void resetScreen()
+{
+    toolkit::Screen::setMetrics(toolkit::ScreenMetrics());
 }
 
 }  // namespace generaltest

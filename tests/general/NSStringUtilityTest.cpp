@@ -79,6 +79,15 @@ TEST(TextTests, Md5AndSafety)
     EXPECT_TRUE(NSStringUtility::isStringSafe(" "));
 }
 
+// The category's cache name is the resource cache's file name.
+TEST(TextTests, CacheNameOfAnAddress)
+{
+    EXPECT_EQ(NSStringUtility::hashString("http://img.zarvo.com/group/a.jpg?id=7", "davido"),
+              "12eee2e02f5b74c2b17b7208f904b66413486d84519c4d710eba606274e921d6");
+    EXPECT_FALSE(NSStringUtility::hashString("", "davido"));
+    EXPECT_FALSE(NSStringUtility::hashString("http://img.zarvo.com/a.jpg", ""));
+}
+
 TEST(TextTests, SafeSetterKeepsWhatIsThereOnMissingValues)
 {
     base::Value dictionary = {{"k", "old"}};

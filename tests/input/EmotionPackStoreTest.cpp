@@ -146,7 +146,7 @@ TEST_F(EmotionTest, PackIndexesFileTheirFacesAsTheyAreWritten)
         SCOPED_TRACE(c.name);
         // A fresh manager per case: the path-to-shortcut table lives for a run.
         managers_.clear();
-        MainScreen::setScale(c.scale);
+        setScreenScale(c.scale);
         fs::remove_all(resourceFolder());
         EmotionManager& manager = makeManager();
         manager.saveEmotionDownloadData(inputtest::zipArchive({{"t/", ""}, {"t/i.xml", c.xml}}), "t", "t.zip");

@@ -2,7 +2,7 @@
 // A fresh home, the emoticon service on the stand-in and a way to make
 // emoticon managers over them (a second one made later is a restart).
 #include "base/NotificationCenter.h"
-#include "general/platform/MainScreen.h"
+#include "toolkit/core/Screen.h"
 #include "input/emotion/EmotionManager.h"
 #include "service/EmoticonEndpoints.h"
 #include "service/StandInService.h"
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         drainMain();
-        MainScreen::reset();
+        toolkit::Screen::setMetrics(toolkit::ScreenMetrics{});
         ASSERT_TRUE(service_.start());
         endpoints_.install();
         endpoints_.setCredentials("alice", "k+y");
@@ -39,7 +39,14 @@ protected:
     {
         managers_.clear();
         service_.stop();
-        MainScreen::reset();
+        toolkit::Screen::setMetrics(toolkit::ScreenMetrics{});
+    }
+
+    static void setScreenScale(double scale)
+    {
+        toolkit::ScreenMetrics metrics;
+        metrics.scale = scale;
+        toolkit::Screen::setMetrics(metrics);
     }
 
     // A manager on this home; `resources` is where the built-in pack's

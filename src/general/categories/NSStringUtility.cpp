@@ -1,9 +1,11 @@
 #include "general/categories/NSStringUtility.h"
 
 #include "base/Digest.h"
+#include "im/KX_DataController.h"
+#include "toolkit/core/GuiThread.h"
+#include "toolkit/drawing/TextSize.h"
 
 #include <QStringDecoder>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -50,39 +52,13 @@ void addFirst(NSStringUtility::Dictionary& dictionary, const std::optional<std::
     }
 }
 
-// Wide enough for any text on one line, within what a layout can count.
-constexpr double kUnwrappedLineWidth = 1e7;
-
-// Lays the text out, `wrapWidth` wide when given (else on unbroken lines),
-// and returns the size of the lines that fit within `maxHeight`, at most
-// `maxLines` of them. Line breaks of the text start new lines.
-QSizeF layOut(const std::string& text, const QFont& font, std::optional<double> wrapWidth, double maxHeight,
-              int maxLines)
+QString toQString(const std::string& text)
 {
-    QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    string.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(string, font);
-    QTextOption option;
-    option.setWrapMode(wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    double width = 0;
-    double height = 0;
-    int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
-        line.setLineWidth(wrapWidth ? *wrapWidth : kUnwrappedLineWidth);
-        if (height + line.height() > maxHeight) {
-            break;
-        }
-        width = std::max(width, line.naturalTextWidth());
-        height += line.height();
-        ++lines;
-    }
-    layout.endLayout();
-    return QSizeF(width, height);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr int kAllLines = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -147,21 +123,30 @@ std::string NSStringUtility::getMD5(const std::string& text)
     return base::Digest::md5Hex(isUtf8(text) ? text : std::string(), true);
 }
 
+std::optional<std::string> NSStringUtility::hashString(const std::string& text, const std::string& salt)
+{
+    return KX_DataController::hashString(text, salt);
+}
+
 bool NSStringUtility::isStringSafe(const std::optional<std::string>& text)
 {
     return text && !text->empty();
 }
 
+// The toolkit's text layout measures; the one-line size of the GUI thread
+// comes from its cache (rows ask again and again for the same texts).
 QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font)
 {
-    QSizeF size = layOut(text, font, std::nullopt, kUnbounded, std::numeric_limits<int>::max());
-    return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+    if (toolkit::isGuiThread()) {
+        return toolkit::TextSize::shared().sizeFor(toQString(text), font, 0);
+    }
+    return toolkit::TextSize::measure(toQString(text), font, 0);
 }
 
 QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font, double forWidth,
                                                LineBreakMode)
 {
-    QSizeF size = layOut(text, font, std::nullopt, kUnbounded, 1);
+    QSizeF size = toolkit::TextSize::measureLines(toQString(text), font, 0, kUnbounded, 1);
     double width = size.width() - forWidth >= 1e-7 ? forWidth : size.width();
     return QSizeF(width, std::ceil(size.height()));
 }
@@ -169,7 +154,7 @@ QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QF
 QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QFont& font,
                                                QSizeF constrainedToSize, LineBreakMode)
 {
-    QSizeF size = layOut(text, font, constrainedToSize.width(), constrainedToSize.height(),
-                         std::numeric_limits<int>::max());
+    QSizeF size = toolkit::TextSize::measureLines(toQString(text), font, constrainedToSize.width(),
+                                                  constrainedToSize.height(), kAllLines);
     return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
 }

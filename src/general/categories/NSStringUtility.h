@@ -31,6 +31,9 @@ public:
     // 32 upper-case hexadecimal digits of the MD5 of the text's UTF-8 bytes
     // (of no bytes when the text is not valid UTF-8).
     static std::string getMD5(const std::string& text);
+    // The resource cache's file name of a text and salt (the cache's own
+    // derivation, KX_DataController::hashString); none when either is empty.
+    static std::optional<std::string> hashString(const std::string& text, const std::string& salt);
     // True when the text exists and is not empty.
     static bool isStringSafe(const std::optional<std::string>& text);
 

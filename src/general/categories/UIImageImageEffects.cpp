@@ -1,7 +1,7 @@
 #include "general/categories/UIImageImageEffects.h"
 
 #include "base/Logger.h"
-#include "general/platform/MainScreen.h"
+#include "toolkit/core/Screen.h"
 
 #include <QPainter>
 
@@ -79,7 +79,7 @@ QImage UIImageImageEffects::blurImageWithRadius(const QImage& image, double radi
                                                  << "). Both dimensions must be >= 1");
         return QImage();
     }
-    const double scale = MainScreen::scale();
+    const double scale = toolkit::Screen::scale();
     QImage output(static_cast<int>(std::ceil(points.width() * scale)),
                   static_cast<int>(std::ceil(points.height() * scale)), QImage::Format_RGBA8888_Premultiplied);
     output.fill(Qt::transparent);

@@ -1,6 +1,6 @@
 #include "general/categories/UIImageUtility.h"
 
-#include "general/platform/MainScreen.h"
+#include "toolkit/core/Screen.h"
 
 #include <QPainter>
 
@@ -33,7 +33,8 @@ QImage UIImageUtility::sdImage(const QImage& image)
     if (image.isNull()) {
         return image;
     }
-    const double ratio = 2 * MainScreen::longerSide() / std::max(image.width(), image.height());
+    const QSizeF screen = toolkit::Screen::bounds().size();
+    const double ratio = 2 * std::max(screen.width(), screen.height()) / std::max(image.width(), image.height());
     if (ratio > 1) {
         return image;
     }
@@ -50,7 +51,7 @@ QImage UIImageUtility::scaleToSize(const QImage& image, QSizeF size)
     if (image.isNull()) {
         return image;
     }
-    QImage scaled = canvas(size, MainScreen::scale());
+    QImage scaled = canvas(size, toolkit::Screen::scale());
     const double ratio = std::min(size.width() / image.width(), size.height() / image.height());
     const QSizeF drawn(image.width() * ratio, image.height() * ratio);
     const QPointF offset(std::trunc((size.width() - drawn.width()) / 2), std::trunc((size.height() - drawn.height()) / 2));

@@ -21,6 +21,7 @@ LocalizedStrings::Table& current()
 const LocalizedStrings::Table& LocalizedStrings::builtIn()
 {
     static const Table table = {
+        {"common_search_tips", "搜索"},
         {"common_today", "今天"},
         {"common_yesterday", "昨天"},
         {"common_prompt", "提示"},

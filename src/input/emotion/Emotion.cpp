@@ -1,6 +1,6 @@
 #include "input/emotion/Emotion.h"
 
-#include "general/platform/MainScreen.h"
+#include "toolkit/core/Screen.h"
 #include "input/common/PathText.h"
 
 #include <cmath>
@@ -62,5 +62,5 @@ std::string Emotion::highResImageWithBaseFileName(const std::string& name, const
 
 int Emotion::screenFactor()
 {
-    return int(MainScreen::scale());
+    return int(toolkit::Screen::scale());
 }

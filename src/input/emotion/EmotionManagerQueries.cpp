@@ -2,7 +2,7 @@
 // records, the set tables of this run's parses, and thumbnails.
 #include "input/emotion/EmotionManager.h"
 
-#include "general/platform/MainScreen.h"
+#include "toolkit/core/Screen.h"
 #include "input/common/PathText.h"
 #include "input/common/PlainFileName.h"
 
@@ -186,7 +186,7 @@ QImage EmotionManager::getEmotionThumbIconWithImageStr(const std::optional<std::
     }
     const QImage source(QString::fromStdString(*path));
     if (source.isNull() || size.width() <= 0 || size.height() <= 0) return QImage();
-    const double scale = MainScreen::scale();
+    const double scale = toolkit::Screen::scale();
     QImage thumb(int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     thumb.fill(Qt::transparent);
