@@ -1,5 +1,6 @@
 #include "input/voice/RemoteAudioPlayer.h"
 
+#include "base/LogCapture.h"
 #include "base/VirtualClock.h"
 #include "input/audio/AudioSession.h"
 #include "input/audio/FileAudioOutput.h"
@@ -163,8 +164,10 @@ TEST_F(RemoteAudioPlayerTest, DownloadAddressesCarryCredentialsOnlyOnTheFileRoot
     EXPECT_EQ(player_->downloadUrlForVoiceURL("http://other.test/a b.amr"), "http://other.test/a%20b.amr");
 }
 
-TEST_F(RemoteAudioPlayerTest, FailedDownloadsReportCodeZeroAndCacheNothing)
+TEST_F(RemoteAudioPlayerTest, FailedDownloadsReportCodeZeroCacheNothingAndLogNoKey)
 {
+    basetest::LogCapture log;
+    base::Logger::shared().setLevel(base::LogLevel::Debug);
     service_.setResponse("GET", "/files/voice/gone.amr", StandInResponse::json("{\"error\":\"gone\"}", 404));
     player_->prepareForFileName("gone", "voice/gone.amr", true);
     ASSERT_TRUE(waitFor("error 0"));
@@ -175,6 +178,20 @@ TEST_F(RemoteAudioPlayerTest, FailedDownloadsReportCodeZeroAndCacheNothing)
     player_->prepareForFileName("nowhere", "http://127.0.0.1:1/voice/nowhere.amr", true);
     ASSERT_TRUE(waitFor("error 0"));
     EXPECT_FALSE(PathManage::fileExistsAtPath(PathManage::getPathByFileName("nowhere", "amr")));
+    for (const auto& line : log.texts()) {
+        EXPECT_EQ(line.find("k+y"), std::string::npos) << line;
+        EXPECT_EQ(line.find("k%2By"), std::string::npos) << line;
+    }
+}
+
+TEST_F(RemoteAudioPlayerTest, AFileNameThatIsNoPlainNameIsPlayedButNeverCached)
+{
+    service_.setResponse("GET", "/files/voice/odd.amr", StandInResponse::bytes(amr_, "audio/amr"));
+    const std::string outside = fs::path(PathManage::getCacheDirectory()).parent_path().string() + "/odd.amr";
+    player_->prepareForFileName("../odd", "voice/odd.amr", true);
+    ASSERT_TRUE(waitFor("start"));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_empty(PathManage::getCacheDirectory()));
 }
 
 TEST_F(RemoteAudioPlayerTest, BytesThatAreNotAmrReportCodeOne)

@@ -93,6 +93,20 @@ EmotionManager::~EmotionManager()
 {
     alive_->store(false);
     waitForStartup(60);
+    std::unique_lock<std::mutex> lock(transferMutex_);
+    transfersDone_.wait_for(lock, std::chrono::seconds(60), [this] { return transfers_ == 0; });
+}
+
+void EmotionManager::beginTransfer()
+{
+    std::lock_guard<std::mutex> lock(transferMutex_);
+    ++transfers_;
+}
+
+void EmotionManager::endTransfer()
+{
+    std::lock_guard<std::mutex> lock(transferMutex_);
+    if (--transfers_ == 0) transfersDone_.notify_all();
 }
 
 std::string EmotionManager::emotionResourcePath() const

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSizeF>
 
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -224,6 +225,13 @@ private:
 
     std::mutex startupMutex_;
     std::shared_future<void> startup_;
+    // Downloads, single images and uploads under way; the destructor waits
+    // for them, since they work on this manager.
+    std::mutex transferMutex_;
+    std::condition_variable transfersDone_;
+    int transfers_ = 0;
+    void beginTransfer();
+    void endTransfer();
     // Set by the destructor: queued notifications then post nothing.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -147,12 +147,14 @@ std::shared_future<bool> EmotionManager::downloadEmotionForPkId(const std::strin
     auto result = done->get_future().share();
     // A queue of its own per download; the task keeps it alive while it runs.
     auto queue = base::SerialQueue::create("emotionDownload.queue");
+    beginTransfer();
     queue->async([this, queue, done, url, pkId] {
         const base::HttpResponse response = base::HttpClient::shared().get(url, kTimeout);
         // Only a whole reply is a pack: an error page is not installed.
         if (!response.ok() || response.body.empty()) {
             BLOG(Info, "pack " << pkId << " not downloaded, status " << response.status);
             done->set_value(false);
+            endTransfer();
             return;
         }
         {
@@ -166,6 +168,7 @@ std::shared_future<bool> EmotionManager::downloadEmotionForPkId(const std::strin
         }
         postOnMain(kEmotionListUpdateNotification, pkId);
         done->set_value(true);
+        endTransfer();
     });
     return result;
 }
@@ -189,17 +192,15 @@ std::shared_future<bool> EmotionManager::getEmotionImageFromHttpForPkId(const st
     const std::string folder = withPack ? *pkId : kNoPackFolder;
     auto done = std::make_shared<std::promise<bool>>();
     auto result = done->get_future().share();
-    auto alive = alive_;
-    base::GlobalQueue::shared()->async([this, alive, done, url, folder, bare, signKey] {
+    beginTransfer();
+    base::GlobalQueue::shared()->async([this, done, url, folder, bare, signKey] {
         const base::HttpResponse response = base::HttpClient::shared().get(url, kTimeout);
         // An error page saved as the image would stand in for it for good.
-        if (!alive->load() || !response.ok() || response.body.empty()) {
-            done->set_value(false);
-            return;
-        }
-        const bool saved = saveEmotionImageForPkId(folder, bare, response.body);
+        const bool saved =
+            response.ok() && !response.body.empty() && saveEmotionImageForPkId(folder, bare, response.body);
         if (saved) postOnMain(kNotificationEmotionImageDidLoad, signKey);
         done->set_value(saved);
+        endTransfer();
     });
     return result;
 }
