@@ -46,7 +46,7 @@ private:
     MainQueue();
     bool runOne(std::unique_lock<std::mutex>& lock);
 
-    std::string name_ = "com.apple.main-thread";
+    std::string name_ = "main";
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Task> tasks_;

@@ -46,6 +46,14 @@ TEST_F(MainQueueTest, TasksWaitForDrainWhichAlsoRunsTheTasksTheyQueue) {
     EXPECT_EQ(main->drain(), 0u);
 }
 
+TEST_F(MainQueueTest, IsLabelledMain) {
+    EXPECT_EQ(main->name(), "main");
+    std::string seen;
+    main->async([&] { seen = DispatchQueue::current()->name(); });
+    main->drain();
+    EXPECT_EQ(seen, "main");
+}
+
 TEST_F(MainQueueTest, SyncFromAWorkerWaitsUntilTheMainThreadDrainsIt) {
     std::atomic<bool> ranOnMain{false};
     std::atomic<bool> returned{false};

@@ -21,7 +21,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: ZARVO_DEMO_PASSWORD_A=.. ZARVO_DEMO_PASSWORD_B=.. zarvo-demo --host H --port P "
-                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--plaintext] [--verbose]\n";
+                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--allow-unencrypted-login] [--verbose]\n";
     return 2;
 }
 
@@ -29,12 +29,12 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options = {{"--user-a", "alice"}, {"--user-b", "bob"}};
-    bool plaintext = false;
+    bool allowUnencryptedLogin = false;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--plaintext") {
-            plaintext = true;
+        if (arg == "--allow-unencrypted-login") {
+            allowUnencryptedLogin = true;
         } else if (arg == "--verbose") {
             verbose = true;
         } else if (i + 1 < argc && arg.rfind("--", 0) == 0) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     settings.port = std::atoi(options["--port"].c_str());
     settings.domain = options["--domain"];
     settings.caFile = options.count("--ca") ? options["--ca"] : "";
-    settings.allowPlaintext = plaintext;
+    settings.allowUnencryptedLogin = allowUnencryptedLogin;
 
     auto a = std::make_shared<DemoSession>(options["--user-a"], passwordA, settings);
     auto b = std::make_shared<DemoSession>(options["--user-b"], passwordB, settings);
