@@ -87,3 +87,45 @@ TEST_F(EmotionTest, MarkupBodiesCopyAsPlainText)
 }
 
 }  // namespace
+
+#include "general/markup/MarkupParser.h"
+#include "general/markup/MarkupServices.h"
+#include "input/emotion/EmotionMarkupLookup.h"
+
+namespace {
+
+TEST_F(EmotionTest, MessageMarkupDrawsStoredEmoticonsAndFetchesMissingOnes)
+{
+    EmotionManager& manager = startedManager();
+    MarkupServices::setEmotions(std::make_shared<EmotionMarkupLookup>(manager));
+    struct Uninstall {
+        ~Uninstall() { MarkupServices::setEmotions(nullptr); }
+    } uninstall;
+    const std::string png = inputtest::pngBytes(Qt::green, 40);
+    endpoints_.addImage("p9", "new", png);
+
+    MarkupParser parser;
+    MessageFacts message;
+    message.messageId = "m-42";
+    message.messageDirection = 1;
+    message.message = "hi [obj type=\"emoticon\" value=\"[/smile]\" width=EmojiOne height=0 ] and "
+                      "[obj type=\"emoticon\" value=\"[/new]\" width=p9 height=0 ]";
+    QString shown;
+    parser.attrStringFromMarkupAddtion(message, [&](const AttributedString& text, const std::vector<LinkResult>&) {
+        shown = text.string();
+    });
+    ASSERT_EQ(parser.images().size(), 1u);
+    EXPECT_EQ(parser.images()[0].fileName, QString::fromStdString(resourceFolder() + "/EmojiOne/EmojiOne/e_1f642@2x.png"));
+    EXPECT_TRUE(parser.images()[0].emotion);
+    EXPECT_TRUE(shown.contains(MarkupParser::kEmoticonFallback)) << "the missing one shows the placeholder";
+
+    // The missing image is fetched, saved and announced for this message.
+    ASSERT_TRUE(service_.waitForRequests(EmoticonEndpoints::imagePath(std::string("p9"), "new"), 1));
+    ASSERT_TRUE(inputtest::runMainUntil([&] { return !notes_.empty(); }));
+    EXPECT_EQ(notes_, std::vector<std::string>{"kNotificationEmotionImageDidLoad m-42"});
+    MarkupParser again;
+    again.attrStringFromMarkupAddtion(message, [](const AttributedString&, const std::vector<LinkResult>&) {});
+    EXPECT_EQ(again.images().size(), 2u);
+}
+
+}  // namespace
