@@ -15,6 +15,7 @@ function(zarvo_layer name)
   target_include_directories(zarvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(zarvo_${name} PUBLIC ${ARGN})
   target_compile_options(zarvo_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  zarvo_build_cost(zarvo_${name})
 endfunction()
 
 # zarvo_layer_tests(NAME LIBS...)
@@ -36,6 +37,7 @@ function(zarvo_layer_tests name)
   target_compile_definitions(${name}_tests PRIVATE
       ZARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ZARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  zarvo_build_cost(${name}_tests TEST)
   # A parameterized test is named by its name generator alone (without the
   # printed parameter CMake would otherwise append).
   gtest_discover_tests(${name}_tests NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

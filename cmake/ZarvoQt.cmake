@@ -30,6 +30,7 @@ function(zarvo_qt_test_support)
   set_target_properties(zarvo_qt_testsupport PROPERTIES AUTOMOC ON)
   target_include_directories(zarvo_qt_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(zarvo_qt_testsupport PUBLIC zarvo_toolkit Qt6::Test GTest::gtest GTest::gmock)
+  zarvo_build_cost(zarvo_qt_testsupport TEST)
   target_compile_definitions(zarvo_qt_testsupport PUBLIC
       ZARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
@@ -52,6 +53,7 @@ function(zarvo_qt_tests name)
       target_link_libraries(${name}_tests PRIVATE ${extra})
     endif()
   endforeach()
+  zarvo_build_cost(${name}_tests TEST)
   # PRE_TEST: listing the tests at build time would start a QApplication.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the demo need.
 set -euo pipefail
 PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config git
+  cmake ninja-build g++ ccache mold pkg-config git
   libsqlite3-dev libxml2-dev libssl-dev openssl zlib1g-dev
   libcurl4-openssl-dev nlohmann-json3-dev libasio-dev libcpp-httplib-dev libbrotli-dev
   libidn-dev libicu-dev protobuf-compiler libprotobuf-dev

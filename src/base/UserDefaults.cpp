@@ -27,7 +27,7 @@ UserDefaults*& standardInstance() {
 
 // Instances replaced by resetStandard() stay alive: code that kept a reference
 // to the old one goes on working (on the old file) instead of crashing.
-std::vector<std::unique_ptr<UserDefaults>>& retiredInstances() {
+std::vector<std::unique_ptr<UserDefaults>>& retiredDefaults() {
     static std::vector<std::unique_ptr<UserDefaults>> retired;
     return retired;
 }
@@ -59,7 +59,7 @@ UserDefaults& UserDefaults::standard() {
     if (!instance) {
         auto created = std::make_unique<UserDefaults>(AppHome::preferences() + "/defaults.cbor");
         instance = created.get();
-        retiredInstances().push_back(std::move(created));
+        retiredDefaults().push_back(std::move(created));
     }
     return *instance;
 }

@@ -46,7 +46,7 @@ std::string decodeAttributeValue(const char* begin, const char* end) {
     return out;
 }
 
-bool isXmlSpace(const std::string& text) {
+bool isAllXmlSpace(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
@@ -257,7 +257,7 @@ void XmlTreeBuilder::endElement() {
     const size_t depth = stack_.size();
 
     // Stanzas carry no mixed content: white space between children is layout.
-    if (!element->children_.empty() && isXmlSpace(element->text_)) element->text_.clear();
+    if (!element->children_.empty() && isAllXmlSpace(element->text_)) element->text_.clear();
 
     if (depth == emitDepth_) {
         if (depth > 0) {

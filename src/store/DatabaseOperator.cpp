@@ -49,7 +49,7 @@ void runWithoutTransaction(Database& db, const DatabaseOperator::Block& block, c
     }
 }
 
-base::QueuePtr callersQueue() {
+base::QueuePtr currentQueueOrMain() {
     if (base::DispatchQueue* current = base::DispatchQueue::current()) {
         return current->shared_from_this();
     }
@@ -103,7 +103,7 @@ void DatabaseOperator::beginWithoutTransaction(Block block, std::function<void()
     auto queue = database_->getCurrentQueue();
     if (!queue) return;
     auto db = database_;
-    auto back = callersQueue();
+    auto back = currentQueueOrMain();
     queue->async([db, block, complate, back] {
         runWithoutTransaction(*db, block, "usingTransaction:withComplate:");
         back->async([complate] {

@@ -28,7 +28,7 @@ using base::Value;
 
 namespace {
 
-std::string readFile(const std::string& path) {
+std::string downloadedFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -358,7 +358,7 @@ TEST_F(HttpClientTest, DownloadStreamsToTheFile) {
                                       [&](int64_t done, int64_t total) { progress.emplace_back(done, total); });
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.body.empty());
-    EXPECT_EQ(readFile(path), fileBody_);
+    EXPECT_EQ(downloadedFile(path), fileBody_);
     EXPECT_FALSE(fs::exists(path + ".part"));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), std::make_pair(int64_t(fileBody_.size()), int64_t(fileBody_.size())));
@@ -371,7 +371,7 @@ TEST_F(HttpClientTest, FailedDownloadKeepsTheOldFile) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.body, "status 404");
-    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(downloadedFile(path), "old");
     EXPECT_FALSE(fs::exists(path + ".part"));
 }
 

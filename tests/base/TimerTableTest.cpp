@@ -52,27 +52,27 @@ TEST(TimerTableTest, RepeatingTimerComesBackUnderItsIdOnePeriodLater) {
     EXPECT_EQ(table.size(), 0u);
 }
 
-struct RemovalCase {
+struct TimerRemovalCase {
     const char* name;
     std::function<void(TimerTable&, const std::vector<TimerId>&)> remove;
     std::vector<int> survivors;  // indexes into the timers below
 };
 
 // The runner prints the case by its name.
-void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimerRemovalCase& c, std::ostream* os) { *os << c.name; }
 
-class TimerTableRemovalTest : public ::testing::TestWithParam<RemovalCase> {};
+class TimerTableRemovalTest : public ::testing::TestWithParam<TimerRemovalCase> {};
 
-int ownerA = 0;
-int ownerB = 0;
+int tableOwnerA = 0;
+int tableOwnerB = 0;
 
 TEST_P(TimerTableRemovalTest, RemovesExactlyTheNamedTimers) {
     TimerTable table;
     // 0: (A, "retry")  1: (B, "retry")  2: (A, "ping")  3: (none, "retry")
     std::vector<TimerId> ids{
-        table.add(1, nullptr, [] {}, 0, "retry", &ownerA),
-        table.add(2, nullptr, [] {}, 0, "retry", &ownerB),
-        table.add(3, nullptr, [] {}, 0, "ping", &ownerA),
+        table.add(1, nullptr, [] {}, 0, "retry", &tableOwnerA),
+        table.add(2, nullptr, [] {}, 0, "retry", &tableOwnerB),
+        table.add(3, nullptr, [] {}, 0, "ping", &tableOwnerA),
         table.add(4, nullptr, [] {}, 0, "retry", nullptr),
     };
     GetParam().remove(table, ids);
@@ -89,15 +89,15 @@ TEST_P(TimerTableRemovalTest, RemovesExactlyTheNamedTimers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimerTableRemovalTest,
     ::testing::Values(
-        RemovalCase{"ById", [](TimerTable& t, auto& ids) { t.remove(ids[2]); }, {0, 1, 3}},
-        RemovalCase{"UnknownId", [](TimerTable& t, auto&) { t.remove(999); }, {0, 1, 2, 3}},
-        RemovalCase{"ByKeyAndTarget",
-                    [](TimerTable& t, auto&) { t.removeKey(&ownerA, "retry"); }, {1, 2, 3}},
-        RemovalCase{"ByKeyWithoutTarget",
-                    [](TimerTable& t, auto&) { t.removeKey(nullptr, "retry"); }, {0, 1, 2}},
-        RemovalCase{"ByTarget", [](TimerTable& t, auto&) { t.removeTarget(&ownerA); }, {1, 3}},
-        RemovalCase{"NullTargetSweepsNothing",
-                    [](TimerTable& t, auto&) { t.removeTarget(nullptr); }, {0, 1, 2, 3}}),
+        TimerRemovalCase{"ById", [](TimerTable& t, auto& ids) { t.remove(ids[2]); }, {0, 1, 3}},
+        TimerRemovalCase{"UnknownId", [](TimerTable& t, auto&) { t.remove(999); }, {0, 1, 2, 3}},
+        TimerRemovalCase{"ByKeyAndTarget",
+                         [](TimerTable& t, auto&) { t.removeKey(&tableOwnerA, "retry"); }, {1, 2, 3}},
+        TimerRemovalCase{"ByKeyWithoutTarget",
+                         [](TimerTable& t, auto&) { t.removeKey(nullptr, "retry"); }, {0, 1, 2}},
+        TimerRemovalCase{"ByTarget", [](TimerTable& t, auto&) { t.removeTarget(&tableOwnerA); }, {1, 3}},
+        TimerRemovalCase{"NullTargetSweepsNothing",
+                         [](TimerTable& t, auto&) { t.removeTarget(nullptr); }, {0, 1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(VirtualClockTest, TimerOnAnotherQueueRunsThereBeforeAdvanceGoesOn) {
     EXPECT_EQ(trail.back(), "inline");
 }
 
-int ownerA = 0;
-int ownerB = 0;
+int clockOwnerA = 0;
+int clockOwnerB = 0;
 
 struct CancelCase {
     const char* name;
@@ -96,9 +96,9 @@ class VirtualClockCancelTest : public VirtualClockTest,
                                public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(VirtualClockCancelTest, CancelledTimersDoNotFire) {
-    const TimerId retryA = record("retryA", 1, 0, "retry", &ownerA);
-    record("retryB", 2, 0, "retry", &ownerB);
-    record("pingA", 3, 0, "ping", &ownerA);
+    const TimerId retryA = record("retryA", 1, 0, "retry", &clockOwnerA);
+    record("retryB", 2, 0, "retry", &clockOwnerB);
+    record("pingA", 3, 0, "ping", &clockOwnerA);
     GetParam().cancel(clock, retryA);
     clock.advance(10);
     EXPECT_EQ(firedNames(), GetParam().expected);
@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CancelCase{"ById", [](VirtualClock& c, TimerId id) { c.cancel(id); },
                    {"retryB", "pingA"}},
-        CancelCase{"ByKey", [](VirtualClock& c, TimerId) { c.cancelKey(&ownerA, "retry"); },
+        CancelCase{"ByKey", [](VirtualClock& c, TimerId) { c.cancelKey(&clockOwnerA, "retry"); },
                    {"retryB", "pingA"}},
-        CancelCase{"ByTarget", [](VirtualClock& c, TimerId) { c.cancelTarget(&ownerA); },
+        CancelCase{"ByTarget", [](VirtualClock& c, TimerId) { c.cancelTarget(&clockOwnerA); },
                    {"retryB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

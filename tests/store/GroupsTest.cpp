@@ -6,8 +6,6 @@ using Opt = IMDataManager::OptString;
 
 namespace {
 
-const char* const kRoom = "room@conference.example.com";
-
 class GroupsTest : public StoreTest {
 protected:
     Opt s(const char* text) { return std::string(text); }

@@ -12,7 +12,6 @@ using Opt = IMDataManager::OptString;
 
 namespace {
 
-const char* const kRoom = "room@conference.example.com";
 const double kT0 = 1464941700;  // 2016-06-03 08:15:00 UTC
 
 std::string stamp(double seconds) {

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// The group room the store tests share.
+inline constexpr const char* kRoom = "room@conference.example.com";
+
 // Captures every log line while alive.
 class LogCapture {
 public:

@@ -8,7 +8,7 @@ namespace toolkit {
 
 namespace {
 constexpr int kMargin = 8;
-constexpr int kButtonHeight = 57;
+constexpr int kSheetButtonHeight = 57;
 }  // namespace
 
 ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
@@ -53,8 +53,8 @@ void ActionSheet::layoutBox() {
         y += h;
     }
     for (auto* b : buttons_) {
-        b->setGeometry(0, y, w, kButtonHeight);
-        y += kButtonHeight;
+        b->setGeometry(0, y, w, kSheetButtonHeight);
+        y += kSheetButtonHeight;
     }
     box_->setGeometry(kMargin, height() - y - kMargin, w, y);
 }

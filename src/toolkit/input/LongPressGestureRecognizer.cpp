@@ -8,7 +8,7 @@
 namespace toolkit {
 
 namespace {
-constexpr double kSlop = 10;
+constexpr double kLongPressSlop = 10;
 }
 
 LongPressGestureRecognizer::LongPressGestureRecognizer(
@@ -39,7 +39,7 @@ bool LongPressGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
-            if ((timer_ || began_) && (e->position() - location_).manhattanLength() > kSlop) {
+            if ((timer_ || began_) && (e->position() - location_).manhattanLength() > kLongPressSlop) {
                 DelayedCalls::cancel(timer_);
                 timer_ = 0;
                 if (began_ && action_) action_(*this, State::Cancelled);

@@ -8,7 +8,7 @@
 namespace toolkit {
 
 namespace {
-QList<QUrl>& record() {
+QList<QUrl>& openedUrls() {
     static QList<QUrl> r;
     return r;
 }
@@ -16,7 +16,7 @@ QList<QUrl>& record() {
 
 bool UrlOpener::openURL(const QUrl& url) {
     if (!url.isValid() || url.isEmpty()) return false;
-    record().push_back(url);
+    openedUrls().push_back(url);
     if (PlatformMode::recordOnly()) return true;
     const bool ok = QDesktopServices::openUrl(url);
     if (!ok) BLOG(Warn, "the desktop could not open a URL of scheme " << url.scheme().toStdString());
@@ -24,11 +24,11 @@ bool UrlOpener::openURL(const QUrl& url) {
 }
 
 QList<QUrl> UrlOpener::opened() {
-    return record();
+    return openedUrls();
 }
 
 void UrlOpener::clear() {
-    record().clear();
+    openedUrls().clear();
 }
 
 }  // namespace toolkit

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::mutex& tagMutex() {
+std::mutex& ldapTagMutex() {
     static std::mutex m;
     return m;
 }
 
-std::string& tagSetting() {
+std::string& ldapTagSetting() {
     static std::string tag = "pidgin";
     return tag;
 }
@@ -145,13 +145,13 @@ XMPPHandleAuthResponse XmppLdapAuthentication::handleAuth2(const base::XmlElemen
 }
 
 std::string XmppLdapAuthentication::applicationTag() {
-    std::lock_guard<std::mutex> lock(tagMutex());
-    return tagSetting();
+    std::lock_guard<std::mutex> lock(ldapTagMutex());
+    return ldapTagSetting();
 }
 
 void XmppLdapAuthentication::setApplicationTag(const std::string& tag) {
-    std::lock_guard<std::mutex> lock(tagMutex());
-    tagSetting() = tag;
+    std::lock_guard<std::mutex> lock(ldapTagMutex());
+    ldapTagSetting() = tag;
 }
 
 void XmppLdapAuthentication::sendElement(const base::XmlElementPtr& element) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::mutex& settingsMutex() {
+std::mutex& stackSettingsMutex() {
     static std::mutex m;
     return m;
 }
@@ -428,22 +428,22 @@ std::pair<std::string, std::string> XmppStack::loginFailureCodeAndMessage(const 
 // --- settings
 
 std::string XmppStack::defaultReachabilityHost() {
-    std::lock_guard<std::mutex> lock(settingsMutex());
+    std::lock_guard<std::mutex> lock(stackSettingsMutex());
     return reachabilityHostSetting();
 }
 
 void XmppStack::setDefaultReachabilityHost(const std::string& host) {
-    std::lock_guard<std::mutex> lock(settingsMutex());
+    std::lock_guard<std::mutex> lock(stackSettingsMutex());
     reachabilityHostSetting() = host;
 }
 
 std::string XmppStack::defaultDomain() {
-    std::lock_guard<std::mutex> lock(settingsMutex());
+    std::lock_guard<std::mutex> lock(stackSettingsMutex());
     return domainSetting();
 }
 
 void XmppStack::setDefaultDomain(const std::string& domain) {
-    std::lock_guard<std::mutex> lock(settingsMutex());
+    std::lock_guard<std::mutex> lock(stackSettingsMutex());
     domainSetting() = domain;
 }
 

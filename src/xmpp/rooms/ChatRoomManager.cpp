@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string lower(std::string text) {
+std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -26,7 +26,7 @@ bool ChatRoomManager::isRoomJid(const std::string& jid, const std::string& domai
     auto parsed = XMPPJID::parse(jid);
     if (!parsed || parsed->user().empty() || domain.empty())
         return false;
-    return lower(parsed->domain()) == "conference." + lower(domain);
+    return lowerCase(parsed->domain()) == "conference." + lowerCase(domain);
 }
 
 void ChatRoomManager::addChatRoom(const Room& room, const std::string& domain) {

@@ -32,7 +32,7 @@ std::set<std::string>& joinedSet() {
     return *s;
 }
 
-bool isResult(const XmlElementPtr& answer) {
+bool isResultIq(const XmlElementPtr& answer) {
     return answer && answer->attributeValue("type") == "result";
 }
 
@@ -283,7 +283,7 @@ bool XmppChatRoom::inviteUser(const std::string& jid) {
 bool XmppChatRoom::inviteRegisterUser(const std::string& jid) {
     auto iq = newIq("set", groupId_);
     iq->addChild("query", kMucInviteNamespace)->addChild("invite")->setAttribute("jid", jid);
-    return isResult(syncIq(iq));
+    return isResultIq(syncIq(iq));
 }
 
 bool XmppChatRoom::setAdmin(const std::string& nickName, const std::string& jid, bool flag) {
@@ -294,7 +294,7 @@ bool XmppChatRoom::setAdmin(const std::string& nickName, const std::string& jid,
     if (!jid.empty())
         item->setAttribute("real_jid", jid);
     item->setAttribute("affiliation", flag ? "admin" : "member");
-    return isResult(syncIq(iq));
+    return isResultIq(syncIq(iq));
 }
 
 bool XmppChatRoom::removeMember(const std::string& nickName, const std::string& jid) {
@@ -306,7 +306,7 @@ bool XmppChatRoom::removeMember(const std::string& nickName, const std::string& 
         item->setAttribute("real_jid", jid);
     item->setAttribute("role", "none");
     item->addChild("reason")->setText(kRemoveReason);
-    return isResult(syncIq(iq));
+    return isResultIq(syncIq(iq));
 }
 
 void XmppChatRoom::kickUser(const std::string& nickName) {
@@ -325,7 +325,7 @@ bool XmppChatRoom::destoryChatRoomWithReason(const std::string& reason) {
     auto destroy = iq->addChild("query", kMucOwnerNamespace)->addChild("destroy");
     destroy->setAttribute("jid", groupId_);
     destroy->addChild("reason")->setText(reason);
-    return isResult(syncIq(iq));
+    return isResultIq(syncIq(iq));
 }
 
 std::set<std::string> XmppChatRoom::queryInfo() {
@@ -355,7 +355,7 @@ std::optional<XmppChatRoom::ConfigTable> XmppChatRoom::configure() {
     auto iq = newIq("get", groupId_);
     iq->addChild("query", kMucOwnerNamespace);
     auto answer = syncIq(iq);
-    if (!isResult(answer))
+    if (!isResultIq(answer))
         return std::nullopt;
     ConfigTable table;
     auto s = stack();
@@ -382,7 +382,7 @@ base::Value XmppChatRoom::queryAllRegisterdRoom(const std::string& serviceJid, c
     auto iq = newIq("get", serviceJid);
     iq->addChild("query", kMucUserMucsNamespace);
     auto answer = stack->iqmanager()->syncSendIq(iq, iq->attributeValue("id"));
-    if (!isResult(answer))
+    if (!isResultIq(answer))
         return rooms;
     if (auto query = answer->child("query", kMucUserMucsNamespace)) {
         for (const auto& room : query->childrenNamed("muc_rooms")) {
@@ -423,7 +423,7 @@ void XmppChatRoom::fetchMembersOnQueue() {
     auto iq = newIq("get", groupId_);
     iq->addChild("query", kDiscoItemsNamespace)->setAttribute("node", kMucTrafficNode);
     auto answer = syncIq(iq);
-    if (!isResult(answer))
+    if (!isResultIq(answer))
         return;
     auto query = answer->child("query", kDiscoItemsNamespace);
     if (!query)
@@ -469,7 +469,7 @@ void XmppChatRoom::fetchExtraMembersOnQueue() {
     auto answer = syncIq(iq);
     BLOG(Info, "registered members of " << groupId_ << ": "
                                         << (answer ? answer->toString() : std::string("no answer")));
-    if (!isResult(answer))
+    if (!isResultIq(answer))
         return;
     auto query = answer->child("query", kMucRegisterNamespace);
     if (!query)

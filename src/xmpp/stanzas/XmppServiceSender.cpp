@@ -5,15 +5,15 @@
 
 namespace {
 
-std::string lower(std::string s) {
+std::string asciiLower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 bool sameAccount(const XMPPJID& a, const XMPPJID& b) {
-    return !a.user().empty() && lower(a.user()) == lower(b.user()) &&
-           lower(a.domain()) == lower(b.domain());
+    return !a.user().empty() && asciiLower(a.user()) == asciiLower(b.user()) &&
+           asciiLower(a.domain()) == asciiLower(b.domain());
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ bool XmppServiceSender::isService(const std::optional<std::string>& from, const 
     if (!from) return true;
     auto jid = XMPPJID::parse(*from);
     if (!jid || me.domain().empty()) return false;
-    if (jid->user().empty()) return lower(jid->domain()) == lower(me.domain());
+    if (jid->user().empty()) return asciiLower(jid->domain()) == asciiLower(me.domain());
     return sameAccount(*jid, me);
 }
 

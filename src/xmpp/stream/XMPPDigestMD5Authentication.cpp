@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trimSpace(const std::string& s) {
     const char* ws = " \t\r\n";
     const size_t b = s.find_first_not_of(ws);
     if (b == std::string::npos) return {};
@@ -42,7 +42,7 @@ std::vector<std::string> splitDirectives(const std::string& text) {
 bool hasQopAuth(const std::string& qop) {
     if (qop.empty()) return true;  // absent means "auth"
     for (const std::string& option : splitDirectives(qop)) {
-        if (trim(option) == "auth") return true;
+        if (trimSpace(option) == "auth") return true;
     }
     return false;
 }
@@ -58,8 +58,8 @@ std::map<std::string, std::string> XMPPDigestMD5Authentication::parseDirectives(
     for (const std::string& piece : splitDirectives(text)) {
         const size_t eq = piece.find('=');
         if (eq == std::string::npos) continue;
-        const std::string key = trim(piece.substr(0, eq));
-        std::string value = trim(piece.substr(eq + 1));
+        const std::string key = trimSpace(piece.substr(0, eq));
+        std::string value = trimSpace(piece.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (!key.empty() && !out.count(key)) out[key] = value;

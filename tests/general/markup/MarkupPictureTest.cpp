@@ -33,7 +33,7 @@ struct Result {
     std::vector<ImageDescriptor> images;
 };
 
-Result parse(const std::string& body, const std::string& id = "MSG-1")
+Result parsePicture(const std::string& body, const std::string& id = "MSG-1")
 {
     MessageFacts message;
     message.messageId = id;
@@ -79,7 +79,7 @@ TEST_F(MarkupPictureTest, SizesFittedToAThirdOfTheScreen)
         SCOPED_TRACE(c.name);
         const std::string value = "img/" + std::to_string(n++) + ".png";
         resources->putImage(onRoot(value), c.image);
-        const Result r = parse(picture(value));
+        const Result r = parsePicture(picture(value));
         ASSERT_EQ(r.images.size(), 1u);
         EXPECT_DOUBLE_EQ(r.images[0].width, c.width);
         EXPECT_DOUBLE_EQ(r.images[0].height, c.height);
@@ -90,7 +90,7 @@ TEST_F(MarkupPictureTest, SizesFittedToAThirdOfTheScreen)
 TEST_F(MarkupPictureTest, DescriptorOfACachedPicture)
 {
     resources->putImage(onRoot("img/a.png"), solid(40, 30));
-    const Result r = parse("look " + picture("img/a.png") + "!");
+    const Result r = parsePicture("look " + picture("img/a.png") + "!");
     ASSERT_EQ(r.images.size(), 1u);
     const ImageDescriptor& d = r.images[0];
     EXPECT_EQ(d.location, 5);
@@ -107,7 +107,7 @@ TEST_F(MarkupPictureTest, TheIMLayersResourceCacheServesByDefault)
 {
     MarkupServices::setResources(nullptr);
     KX_DataController::getInstance().saveResourceWithFileName(onRoot("d.png"), pngBytes(solid(33, 22)).toStdString());
-    const Result r = parse(picture("d.png"));
+    const Result r = parsePicture(picture("d.png"));
     ASSERT_EQ(r.images.size(), 1u);
     ASSERT_TRUE(r.images[0].receiveImage.has_value());
     EXPECT_EQ(r.images[0].receiveImage->size(), QSize(33, 22));
@@ -130,7 +130,7 @@ TEST_F(MarkupPictureTest, AddressRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = parse(picture(c.value));
+        const Result r = parsePicture(picture(c.value));
         ASSERT_EQ(r.images.size(), 1u);
         EXPECT_EQ(r.images[0].httpUrl.toStdString(), c.address);
     }
@@ -139,12 +139,12 @@ TEST_F(MarkupPictureTest, AddressRules)
 TEST_F(MarkupPictureTest, MissingPictureFallsBackToTheMessagesPictureThenThePlaceholder)
 {
     resources->putImage("MSG-2", solid(50, 20));
-    Result r = parse(picture("img/none.png"), "MSG-2");
+    Result r = parsePicture(picture("img/none.png"), "MSG-2");
     ASSERT_EQ(r.images.size(), 1u);
     EXPECT_EQ(r.images[0].filePath.toStdString(), *resources->getSourcePath("MSG-2"));
     EXPECT_EQ(r.images[0].receiveImage->size(), QSize(50, 20));
 
-    r = parse(picture("img/none.png"), "MSG-3");
+    r = parsePicture(picture("img/none.png"), "MSG-3");
     ASSERT_EQ(r.images.size(), 1u);
     EXPECT_EQ(r.images[0].fileName, QString(MarkupParser::kFailedPicture));
     EXPECT_EQ(r.images[0].filePath.toStdString(), *resources->getSourcePath("MSG-3"));
@@ -154,7 +154,7 @@ TEST_F(MarkupPictureTest, MissingPictureFallsBackToTheMessagesPictureThenThePlac
 
 TEST_F(MarkupPictureTest, PictureBeingComposed)
 {
-    Result r = parse(picture("imageData"), "DRAFT");
+    Result r = parsePicture(picture("imageData"), "DRAFT");
     ASSERT_EQ(r.images.size(), 1u);
     EXPECT_EQ(r.images[0].fileName, "imageData");
     EXPECT_EQ(r.images[0].httpUrl, "imageData");
@@ -164,7 +164,7 @@ TEST_F(MarkupPictureTest, PictureBeingComposed)
     EXPECT_FALSE(r.images[0].isGif.has_value());
 
     resources->putImage("DRAFT", solid(90, 60));
-    r = parse(picture("imageData"), "DRAFT");
+    r = parsePicture(picture("imageData"), "DRAFT");
     EXPECT_EQ(r.images[0].receiveImage->size(), QSize(90, 60));
     EXPECT_EQ(r.images[0].isGif, std::optional<bool>(false));
 }
@@ -173,8 +173,8 @@ TEST_F(MarkupPictureTest, GifKnownByItsData)
 {
     resources->put(onRoot("g.gif"), animatedGif(8, 8, {Qt::red, Qt::blue}, 10));
     resources->putImage(onRoot("p.png"), solid(8, 8));
-    EXPECT_EQ(parse(picture("g.gif")).images[0].isGif, std::optional<bool>(true));
-    EXPECT_EQ(parse(picture("p.png")).images[0].isGif, std::optional<bool>(false));
+    EXPECT_EQ(parsePicture(picture("g.gif")).images[0].isGif, std::optional<bool>(true));
+    EXPECT_EQ(parsePicture(picture("p.png")).images[0].isGif, std::optional<bool>(false));
 }
 
 TEST(PictureFetcherRules, FileRootIsMatchedByAddressNotByText)
@@ -262,7 +262,7 @@ protected:
 
 TEST_F(MarkupFetchTest, FileServerPictureFetchedWithCredentialsStoredWithout)
 {
-    parse(picture("img/a.png"));
+    parsePicture(picture("img/a.png"));
     ASSERT_TRUE(base::MainQueue::shared()->runUntil([&] { return refreshes_ >= 1; }, 10));
     const std::string key = onRoot("img/a.png");
     ASSERT_EQ(requests().size(), 1u);
@@ -270,7 +270,7 @@ TEST_F(MarkupFetchTest, FileServerPictureFetchedWithCredentialsStoredWithout)
     EXPECT_EQ(resources->savedKeys(), std::vector<std::string>{key});
 
     // The next parse finds it in the cache and asks for nothing more.
-    const Result r = parse(picture("img/a.png"));
+    const Result r = parsePicture(picture("img/a.png"));
     ASSERT_TRUE(r.images[0].receiveImage.has_value());
     EXPECT_EQ(r.images[0].receiveImage->size(), QSize(64, 32));
     EXPECT_EQ(requests().size(), 1u);
@@ -287,12 +287,12 @@ TEST_F(MarkupFetchTest, OtherHostsNeverSeeTheKeyOrTheUser)
     });
     const std::string foreign = elsewhere_.url("/pic/b.png");
     const std::string lookalike = files_.url("/fsx/c.png");  // same host, outside the root
-    parse(picture(foreign) + picture(lookalike) + picture(elsewhere_.url("/missing.png")));
+    parsePicture(picture(foreign) + picture(lookalike) + picture(elsewhere_.url("/missing.png")));
     ASSERT_TRUE(waitForRequests(3));
     // A failing fetch on the file server, and one on a server that is gone.
-    parse(picture("missing.png"));
+    parsePicture(picture("missing.png"));
     session->fileRoot = "http://127.0.0.1:1/fs";
-    parse(picture("gone.png"));
+    parsePicture(picture("gone.png"));
     ASSERT_TRUE(base::MainQueue::shared()->runUntil([&] { return refreshes_ >= 2; }, 10));
     ASSERT_TRUE(waitForRequests(4));
     base::MainQueue::shared()->runUntil([] { return false; }, 0.3);
@@ -319,8 +319,8 @@ TEST_F(MarkupFetchTest, OtherHostsNeverSeeTheKeyOrTheUser)
 
 TEST_F(MarkupFetchTest, FailedFetchesLeaveNoTraceAndAreNotMerged)
 {
-    parse(picture("missing.png") + picture("text.png"));
-    parse(picture("missing.png"));
+    parsePicture(picture("missing.png") + picture("text.png"));
+    parsePicture(picture("missing.png"));
     ASSERT_TRUE(waitForRequests(3));
     // Let the queues finish what they hold.
     base::MainQueue::shared()->runUntil([] { return false; }, 0.3);
@@ -343,7 +343,7 @@ TEST_F(MarkupPictureTest, EmoticonFilesOnlyFromTheEmoticonStore)
     emotions->forceAnswer("rel", "outside.png");
     for (const char* shortcut : {"abs", "dots", "link", "rel"}) {
         SCOPED_TRACE(shortcut);
-        const Result r = parse(std::string("[obj type=\"emoticon\" value=\"[") + shortcut + "]\" width=p1 ]");
+        const Result r = parsePicture(std::string("[obj type=\"emoticon\" value=\"[") + shortcut + "]\" width=p1 ]");
         EXPECT_TRUE(r.images.empty());
         EXPECT_EQ(r.text.string(), QString::fromUtf8(MarkupParser::kEmoticonFallback));
     }
@@ -367,7 +367,7 @@ TEST_F(MarkupPictureTest, FetchOfAnEmoticonOnlyForPlainNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         emotions->fetches.clear();
-        const Result r = parse(c.body);
+        const Result r = parsePicture(c.body);
         EXPECT_EQ(r.text.string(), QString::fromUtf8(MarkupParser::kEmoticonFallback));
         EXPECT_EQ(emotions->fetches.size(), c.fetched ? 1u : 0u);
     }
@@ -377,7 +377,7 @@ TEST_F(MarkupPictureTest, PictureFilesOnlyFromTheResourceCache)
 {
     resources->putImage(onRoot("a.png"), solid(30, 30));
     resources->overridePath(onRoot("a.png"), "/etc/hostname");
-    const Result r = parse(picture("a.png"));
+    const Result r = parsePicture(picture("a.png"));
     ASSERT_EQ(r.images.size(), 1u);
     EXPECT_TRUE(r.images[0].filePath.isEmpty());
     EXPECT_TRUE(r.images[0].fileName.isEmpty());

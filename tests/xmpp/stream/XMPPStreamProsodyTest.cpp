@@ -14,8 +14,8 @@
 namespace {
 
 // One client of the real server.
-struct Client {
-    Client(const ProsodyServer& server, const std::string& user, std::shared_ptr<base::Clock> clock) {
+struct StreamClient {
+    StreamClient(const ProsodyServer& server, const std::string& user, std::shared_ptr<base::Clock> clock) {
         stream = XMPPStream::create(clock);
         stream->addDelegate(rec.get(), rec->queue());
         stream->setMyJID(XMPPJID(user, server.domain(), "test"));
@@ -24,7 +24,7 @@ struct Client {
         stream->setTrustedCAFile(server.caFile());
         stream->setLoginType(1);
     }
-    ~Client() {
+    ~StreamClient() {
         stream->removeDelegate(rec.get());
         stream->disconnect();
     }
@@ -76,7 +76,7 @@ ProsodyServer* Prosody::server = nullptr;
 std::string Prosody::failure;
 
 TEST_F(Prosody, LogsInWithPlainAfterStartTLSAndExchangesMessages) {
-    Client alice(*server, "alice", clock);
+    StreamClient alice(*server, "alice", clock);
     ASSERT_TRUE(alice.connect()) << server->logTail();
     // prosody has no DIGEST-MD5: PLAIN it is, and only once the stream is secure.
     const auto mechanisms = alice.stream->supportedAuthenticationMechanisms();
@@ -91,9 +91,9 @@ TEST_F(Prosody, LogsInWithPlainAfterStartTLSAndExchangesMessages) {
     EXPECT_EQ(alice.stream->myJID().bare(), "alice@localhost");
     EXPECT_EQ(alice.stream->myJID().resource(), "test");
 
-    Client bob(*server, "bob", clock);
+    StreamClient bob(*server, "bob", clock);
     ASSERT_TRUE(bob.login("bob-pw"));
-    for (Client* c : {&alice, &bob}) {
+    for (StreamClient* c : {&alice, &bob}) {
         auto presence = base::XmlElement::create("presence");
         presence->addChild("priority")->setText("5");
         EXPECT_TRUE(c->stream->sendElementWithReceipt(presence)->wait(30, clock));
@@ -121,7 +121,7 @@ TEST_F(Prosody, LogsInWithPlainAfterStartTLSAndExchangesMessages) {
 }
 
 TEST_F(Prosody, PingsTheServer) {
-    Client alice(*server, "alice", clock);
+    StreamClient alice(*server, "alice", clock);
     ASSERT_TRUE(alice.login("alice-pw"));
     auto ping = base::XmlElement::create("iq");
     ping->setAttribute("type", "get").setAttribute("id", "ping-1").setAttribute("to", "localhost");
@@ -138,7 +138,7 @@ TEST_F(Prosody, PingsTheServer) {
 }
 
 TEST_F(Prosody, AWrongPasswordIsRefused) {
-    Client alice(*server, "alice", clock);
+    StreamClient alice(*server, "alice", clock);
     ASSERT_TRUE(alice.connect());
     XMPPError error;
     ASSERT_TRUE(alice.stream->authenticateWithPassword("not-the-password", &error));
@@ -150,7 +150,7 @@ TEST_F(Prosody, AWrongPasswordIsRefused) {
 }
 
 TEST_F(Prosody, AServerWeDoNotTrustFailsTheHandshake) {
-    Client alice(*server, "alice", clock);
+    StreamClient alice(*server, "alice", clock);
     alice.stream->setTrustedCAFile("/nonexistent/ca.pem");
     XMPPError error;
     ASSERT_TRUE(alice.stream->connectWithTimeout(10, &error));
@@ -169,7 +169,7 @@ TEST_F(Prosody, AServerWeDoNotTrustFailsTheHandshake) {
 TEST_F(Prosody, ReconnectsAfterAServerRestart) {
     auto virtualClock = std::make_shared<base::VirtualClock>();
     auto queue = base::SerialQueue::create("xmppRunningQueue");
-    Client alice(*server, "alice", virtualClock);
+    StreamClient alice(*server, "alice", virtualClock);
     auto reconnect = std::make_shared<XMPPReconnect>(queue, virtualClock);
     ASSERT_TRUE(reconnect->activate(alice.stream));
     ASSERT_TRUE(alice.login("alice-pw"));
