@@ -53,9 +53,9 @@ std::optional<std::string> fileNameOf(const base::Value& entry)
     return text(entry, "imageName");
 }
 
-bool endsWith(const std::string& s, const std::string& tail)
+bool isGifName(const std::string& name)
 {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".gif") == 0;
 }
 
 }  // namespace
@@ -480,7 +480,7 @@ void CollectionFaceManager::uploadOne(const std::string& name)
     part.name = "file";
     part.fileName = name;
     part.filePath = *path;
-    part.contentType = endsWith(name, ".gif") ? "image/gif" : "application/octet-stream";
+    part.contentType = isGifName(name) ? "image/gif" : "application/octet-stream";
     const base::HttpResponse response = base::HttpClient::shared().upload(url, {part});
     if (!response.error.empty() || response.status != 200) {
         BLOG(Info, "sticker upload failed, status " << response.status);
@@ -505,7 +505,7 @@ void CollectionFaceManager::applyUploadResult(const std::string& name, const bas
         auto it = std::find_if(list.begin(), list.end(),
                                [&](const base::Value& e) { return isLocal(e) && fileNameOf(e) == name; });
         if (it == list.end()) return;
-        base::Value uploaded = it->is_string() ? base::Value{{"imageName", name}, {"isGif", endsWith(name, ".gif")}}
+        base::Value uploaded = it->is_string() ? base::Value{{"imageName", name}, {"isGif", isGifName(name)}}
                                                : *it;
         uploaded["httpUrl"] = url;
         *it = std::move(uploaded);
