@@ -45,7 +45,7 @@ void ImManagerFixture::start(const Options& options) {
     nav_ = std::make_unique<KX_NavConfigManager>(clock_, &settings);
 
     facade_ = XmppImManager::create();
-    KX_IMManager::Dependencies deps;
+    KX_IMManager::Dependencies& deps = deps_;
     deps.xmpp = facade_;
     deps.clock = clock_;
     deps.settings = &settings;
@@ -61,6 +61,13 @@ void ImManagerFixture::start(const Options& options) {
     deps.addresses.operationsService = service_.url(ServicePaths::kOperationsService);
     deps.addresses.webCookieDomain = ".zarvo.test";
     manager_ = KX_IMManager::create(deps);
+}
+
+void ImManagerFixture::restartManager() {
+    manager_->shutdown();
+    settle();
+    manager_.reset();
+    manager_ = KX_IMManager::create(deps_);
 }
 
 void ImManagerFixture::stop() {

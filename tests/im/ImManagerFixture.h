@@ -38,6 +38,9 @@ protected:
 
     void start(const Options& options);
     void stop();
+    // A new manager with the same collaborators, as after a restart of the
+    // process (the store stays open).
+    void restartManager();
 
     // Stores the account and opens its store, as a login does.
     void openStoreAs(const std::string& user = "alice", const std::string& password = "secret");
@@ -68,5 +71,6 @@ protected:
     std::shared_ptr<XmppImManager> facade_;
     std::unique_ptr<KX_NavConfigManager> nav_;
     std::shared_ptr<KX_IMManager> manager_;
+    KX_IMManager::Dependencies deps_;
     std::string domain_;
 };
