@@ -3,6 +3,9 @@
 #include "service/FixtureSet.h"
 #include "service/ServicePaths.h"
 
+#include "store/DataReader.h"
+#include "store/Database.h"
+#include "store/DatabaseOperator.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include "base/MainQueue.h"
@@ -109,4 +112,19 @@ Value ImManagerFixture::chatPayload(const std::string& fromUser, const std::stri
     return Value{{"fromId", fromUser}, {"domain", domain_},    {"msg", text},        {"stamp", stamp},
                  {"direction", 1},     {"msgId", msgId},       {"payformType", 0},   {"msgType", msgType},
                  {"extendInfo", ""},   {"autoReply", "false"}, {"chatId", ""}};
+}
+
+Value ImManagerFixture::sessionRow(const std::string& jid) {
+    Value out;
+    db().dbInstance()->syncUsingTransaction([&](Database& database) {
+        auto reader = database.executeReader(
+            "Select XmppId, UserId, LastMessageId, LastUpdateTime, ChatType From IM_SessionList Where XmppId = ?;",
+            Value::array({jid}));
+        if (reader && reader->read()) {
+            out = Value::object();
+            const char* names[] = {"XmppId", "UserId", "LastMessageId", "LastUpdateTime", "ChatType"};
+            for (unsigned i = 0; i < 5; ++i) out[names[i]] = reader->objectForColumnIndex(i);
+        }
+    });
+    return out;
 }

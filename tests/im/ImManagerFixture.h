@@ -55,6 +55,9 @@ protected:
     IMDataManager& db() { return *IMDataManager::shareInstance(); }
     // A stored message row by id, or null.
     base::Value row(const std::string& msgId) { return db().getMsgsByMsgId(msgId); }
+    // The conversation row as written: {"XmppId", "UserId", "LastMessageId",
+    // "LastUpdateTime", "ChatType"}, or null.
+    base::Value sessionRow(const std::string& jid);
     std::string ownJid() const { return "alice@" + domain_; }
     double now() const { return clock_->now(); }
 
