@@ -39,7 +39,7 @@ protected:
     }
     void put(const std::string& id, const std::string& session, const std::string& from, int direction,
              int64_t date) {
-        db().insertMessageWihtMsgId(id, session, from, "x", "text of " + id, 0, 1, direction == 1 ? 0 : 2,
+        db().insertMessageWihtMsgId(id, session, from, "x", "text of " + id, 0, 1, direction == 1 ? 0 : 1,
                                     direction, date, 0);
     }
     int state(const std::string& id) { return row(id)["MsgState"].get<int>(); }
@@ -194,6 +194,8 @@ TEST_F(ImHandlers, SendReceiptsSetSentOrFailedByTheirId) {
     center.post(N::kXmppStreamSendMessageFailed, Value{{"messageId", "A2"}, {"error", "gone"}});
     center.post(N::kXmppStreamDidSendMessage, Value{{"messageId", ""}});
     center.post(N::kXmppStreamDidSendMessage, Value{{"messageId", "UNKNOWN"}});
+    center.post(N::kXmppStreamDidSendMessage, Value{{"messageId", "B1"}});  // received: not mine to be sent
+    EXPECT_EQ(state("B1"), 0);
     EXPECT_EQ(state("A1"), 2);
     EXPECT_EQ(state("A2"), 3);
     db().updateMsgState(1, std::string("A1"));

@@ -442,6 +442,8 @@ private:
     void sendWhereItMayWait(std::function<void(KX_IMManager&)> task);
     MessagePtr newOutgoingMessage(const std::string& text, int32_t msgType) const;
 
+    void setOutgoingState(const std::string& msgId, int32_t state);
+
     // --- read marks of other devices and peers
     void applyPeerReadMark(const base::Value& list, const std::string& conversation);
 

@@ -248,15 +248,22 @@ void KX_IMManager::receiveTransferChat(const Value& payload) {
 }
 
 void KX_IMManager::onMessageSendSuccess(const Value& object) {
-    const std::string msgId = ImPayload::text(object, "messageId");
-    if (msgId.empty()) return;
-    if (auto db = store()) db->updateMsgState(Message::kSent, msgId);
+    setOutgoingState(ImPayload::text(object, "messageId"), Message::kSent);
 }
 
 void KX_IMManager::onMessageSendFaild(const Value& object) {
-    const std::string msgId = ImPayload::text(object, "messageId");
-    if (msgId.empty()) return;
-    if (auto db = store()) db->updateMsgState(Message::kFailed, msgId);
+    setOutgoingState(ImPayload::text(object, "messageId"), Message::kFailed);
+}
+
+// A write receipt speaks of a message I sent: a received message with the
+// same id keeps its state.
+void KX_IMManager::setOutgoingState(const std::string& msgId, int32_t state) {
+    auto db = store();
+    if (msgId.empty() || !db || !db->dbInstance()) return;
+    db->dbInstance()->syncUsingTransaction([&](Database& database) {
+        database.executeNonQuery("Update IM_Message Set State = :State Where MsgId = :MsgId And Direction = 0;",
+                                 Value::array({state, msgId}));
+    });
 }
 
 void KX_IMManager::xmppStackConnectedTimesNotify(const Value& object) {
