@@ -100,7 +100,8 @@ void SystemClock::run() {
     while (!stopping_) {
         const auto next = table_.nextDue();
         if (!next) {
-            cv_.wait(lock);
+            // Bounded, as every wait of the queues (see SerialQueue::run).
+            cv_.wait_for(lock, std::chrono::duration<double>(kMaxWaitSeconds));
             continue;
         }
         const double wait = *next - now();

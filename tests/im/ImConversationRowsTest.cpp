@@ -6,6 +6,10 @@
 
 #include "store/ZarvoUserCacheManager.h"
 
+#include "base/MainQueue.h"
+
+#include <future>
+
 namespace {
 
 using base::Value;
@@ -159,6 +163,47 @@ TEST_F(ImRows, ASingleChatRowFetchesTheCardOfAUserWithoutAHeadImageFirst) {
     manager_->addSessionByType(2, "room@conference.localhost", std::string("M3"), 1500000000);
     settle();
     EXPECT_EQ(sessionRow("room@conference.localhost")["LastUpdateTime"], 1500000000);
+}
+
+TEST_F(ImRows, ARowAskedForWhileAMessageOfItsConversationIsOnItsWayWaitsForIt) {
+    // Hold the receiving queue so that a message stays on its way.
+    auto hold = [this] {
+        auto gate = std::make_shared<std::promise<void>>();
+        auto opened = gate->get_future().share();
+        manager_->queueNamed(KX_IMManager::kReceiveMsgQueue)->async([opened] { opened.wait(); });
+        return gate;
+    };
+    auto payload = [](const std::string& id) {
+        return Value{{"fromId", "bob"},  {"domain", "localhost"}, {"msg", "m"},         {"stamp", 1600000100.0},
+                     {"direction", 1},   {"msgId", id},           {"payformType", 0},   {"msgType", 1},
+                     {"extendInfo", ""}, {"autoReply", "false"},  {"chatId", ""}};
+    };
+    raise(212, payload("N1"));
+    settle();
+    ASSERT_EQ(sessionRow("bob@localhost")["LastMessageId"], "N1");
+
+    // A newer message supersedes the row asked for meanwhile.
+    auto gate = hold();
+    raise(212, payload("N2"));
+    base::MainQueue::shared()->drain();
+    manager_->addSessionByType(1, "bob@localhost", std::string("X1"), 1600000050);
+    manager_->queueNamed(KX_IMManager::kUpdateChatCardQueue)->sync([] {});
+    EXPECT_EQ(sessionRow("bob@localhost")["LastMessageId"], "N1");  // held
+    gate->set_value();
+    settle();
+    EXPECT_EQ(sessionRow("bob@localhost")["LastMessageId"], "N2");
+
+    // A message dropped on the way (a duplicate) hands the held row back.
+    gate = hold();
+    raise(212, payload("N2"));
+    base::MainQueue::shared()->drain();
+    manager_->addSessionByType(1, "bob@localhost", std::string("X2"), 1600000060);
+    manager_->queueNamed(KX_IMManager::kUpdateChatCardQueue)->sync([] {});
+    EXPECT_EQ(sessionRow("bob@localhost")["LastMessageId"], "N2");
+    gate->set_value();
+    settle();
+    EXPECT_EQ(sessionRow("bob@localhost")["LastMessageId"], "X2");
+    EXPECT_EQ(sessionRow("bob@localhost")["LastUpdateTime"], 1600000060);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "store/BuildSettings.h"
 
+#include "base/Logger.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
@@ -27,7 +28,12 @@ DemoSession::DemoSession(std::string user, std::string password, const Settings&
     for (int32_t e : numbers) {
         facade_->addTarget(target_,
                            {"print:", [this, e](const XmppEventPayload& p) {
-                                print("event " + std::to_string(e) + " " + p.value.dump());
+                                base::Value shown = p.value;
+                                // The service's key is a secret: never printed.
+                                if (shown.is_object() && shown.contains("RemoteKey") && shown["RemoteKey"].is_string()) {
+                                    shown["RemoteKey"] = base::Logger::redact(shown["RemoteKey"].get<std::string>());
+                                }
+                                print("event " + std::to_string(e) + " " + shown.dump());
                                 events_.push_back({e, p.value});
                             }},
                            e);

@@ -443,6 +443,16 @@ private:
     MessagePtr newOutgoingMessage(const std::string& text, int32_t msgType) const;
 
     void setOutgoingState(const std::string& msgId, int32_t state);
+    // Incoming messages in flight per conversation (between the event and
+    // its announcement): a conversation row requested meanwhile is left to
+    // the message's own, later request. A message dropped on the way hands
+    // the row it held back to the queue.
+    void beginIncoming(const std::string& jid);
+    void endIncoming(const std::string& jid, bool requestsRow);
+    // The unread count of a conversation, counted in the store and cached.
+    int64_t countUnreadOf(const std::string& jid);
+    // The badge recount and "kMsgNotReadCountChange", on the main queue.
+    void announceUnreadCountOf(const std::string& jid);
 
     // --- read marks of other devices and peers
     void applyPeerReadMark(const base::Value& list, const std::string& conversation);
@@ -483,6 +493,8 @@ private:
     std::atomic<bool> isPirunManager_{false};
     std::atomic<bool> allowUnencryptedLogin_{false};
     std::atomic<bool> keychainNameSynced_{false};
+    std::atomic<bool> badgeCountQueued_{false};
+    std::atomic<uint64_t> rowRequests_{0};
 
     // Texts and caches, all under cacheMutex_.
     mutable std::mutex cacheMutex_;
@@ -524,6 +536,14 @@ private:
     base::Value shareLocationFromIdDic_ = base::Value::object();
     base::Value onlineTables_ = base::Value::object();
     base::Value groupMsgMaxVersion_ = base::Value::object();
+    std::map<std::string, uint64_t> latestRowRequest_;  // conversation -> its newest row request
+    struct HeldRow {
+        int32_t chatType;
+        std::optional<std::string> msgId;
+        int64_t time;
+    };
+    std::map<std::string, int> incomingInFlight_;
+    std::map<std::string, HeldRow> heldRows_;
     // usage events
     base::Value logsArray_ = base::Value::array();
     base::Value devLogsArray_ = base::Value::array();

@@ -38,39 +38,56 @@ struct KX_IMManager::IncomingChat {
     Value payload;
 };
 
+namespace {
+
+std::string conversationOf(const Value& payload) {
+    return ImPayload::text(payload, "fromId") + "@" + ImPayload::text(payload, "domain");
+}
+
+}  // namespace
+
 bool KX_IMManager::isOwnJid(const std::string& jid) {
     return !jid.empty() && ImPayload::lowerCased(jid) == getLastJid();
 }
 
 void KX_IMManager::receiveMsg(const Value& payload) {
     if (payload.is_null()) return;
+    beginIncoming(conversationOf(payload));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Chat, payload}); });
 }
 
 void KX_IMManager::receiveImage(const Value& payload) {
     if (payload.is_null()) return;
+    beginIncoming(conversationOf(payload));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Image, payload}); });
 }
 
 void KX_IMManager::receiveFile(const Value& payload) {
     if (payload.is_null()) return;
+    beginIncoming(conversationOf(payload));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::File, payload}); });
 }
 
 void KX_IMManager::receiveShock(const Value& payload) {
     if (payload.is_null()) return;
+    beginIncoming(conversationOf(payload));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Shock, payload}); });
 }
 
 void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
     const Value& p = incoming.payload;
-    const std::string jid = ImPayload::text(p, "fromId") + "@" + ImPayload::text(p, "domain");
+    const std::string jid = conversationOf(p);
     const int64_t date = dateOf(p);
     const int64_t payloadDirection = ImPayload::integer(p, "direction");
     const int32_t direction = payloadDirection == 2 ? Message::kMine : Message::kIncoming;
     const std::string msgId = ImPayload::text(p, "msgId");
     auto db = store();
-    auto stored = [&](const std::string& id) { return db && db->checkMsgId(id); };
+    // A message dropped here is no longer on its way.
+    auto stored = [&](const std::string& id) {
+        const bool known = db && db->checkMsgId(id);
+        if (known) endIncoming(jid, false);
+        return known;
+    };
 
     auto message = std::make_shared<Message>();
     message->from = jid;
@@ -108,6 +125,7 @@ void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
         if (type == 1024 || type == 1025) {
             Value notice = Value::parse(extendInfo, nullptr, false);
             if (ImPayload::text(notice, "From_User") != getLastUserName().value_or("") || ImPayload::text(notice, "From_User").empty()) {
+                endIncoming(jid, false);
                 return;
             }
         }
@@ -139,6 +157,7 @@ void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
             self.shockWindow();
             base::NotificationCenter::defaultCenter().post(
                 ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, jid, message));
+            self.endIncoming(jid, true);
             self.addSessionByType(Message::kSingleChat, jid, message->messageId(), message->messageDate);
         }));
         return;
@@ -148,13 +167,18 @@ void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
 
 void KX_IMManager::announceIncoming(const MessagePtr& message, const std::string& jid, int32_t chatType,
                                     bool countAndSound, bool redPacketSound) {
-    onMain(guarded([message, jid, chatType, countAndSound, redPacketSound](KX_IMManager& self) {
+    // Counted here, on the receiving queue, so that the main queue never
+    // waits for the store; the count is announced after the message.
+    const bool counted =
+        countAndSound && message->messageDirection == Message::kIncoming && currentSessionUserId() != jid;
+    if (counted) countUnreadOf(jid);
+    onMain(guarded([message, jid, chatType, counted, redPacketSound](KX_IMManager& self) {
         base::NotificationCenter::defaultCenter().post(
             ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, jid, message));
+        self.endIncoming(jid, true);
         self.addSessionByType(chatType, jid, message->messageId(), message->messageDate);
-        if (!countAndSound || message->messageDirection != Message::kIncoming) return;
-        if (self.currentSessionUserId() == jid) return;
-        self.updateNotReadCountCacheByJid(jid);
+        if (!counted) return;
+        self.announceUnreadCountOf(jid);
         if (redPacketSound) {
             self.playHongBaoSound();
         } else {
@@ -164,11 +188,15 @@ void KX_IMManager::announceIncoming(const MessagePtr& message, const std::string
 }
 
 void KX_IMManager::receiveSystemMsg(const Value& payload) {
+    beginIncoming(kSystemMessageJid);
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
         const std::string jid = kSystemMessageJid;
         const std::string msgId = ImPayload::text(payload, "msgId");
         auto db = self.store();
-        if (db && db->checkMsgId(msgId)) return;
+        if (db && db->checkMsgId(msgId)) {
+            self.endIncoming(jid, false);
+            return;
+        }
         const int64_t date = dateOf(payload);
         self.checkMsgaTimeWithJid(jid, date, false);
         auto message = std::make_shared<Message>();
@@ -187,6 +215,7 @@ void KX_IMManager::receiveSystemMsg(const Value& payload) {
 
 void KX_IMManager::receivePirunNoteMsg(const Value& payload) {
     if (payload.is_null()) return;
+    beginIncoming(ImPayload::text(payload, "fromId"));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
         const std::string customer = ImPayload::text(payload, "fromId");
         const int64_t date =

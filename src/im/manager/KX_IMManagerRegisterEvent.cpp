@@ -220,12 +220,16 @@ void KX_IMManager::onTransferChat(const Value& payload) {
 }
 
 void KX_IMManager::receiveTransferChat(const Value& payload) {
+    beginIncoming(ImPayload::text(payload, "From"));
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
         const std::string from = ImPayload::text(payload, "From");
         const std::string msgId = ImPayload::text(payload, "MsgId");
         const int64_t date = self.correctedNow();
         auto db = self.store();
-        if (db && db->checkMsgId(msgId)) return;
+        if (db && db->checkMsgId(msgId)) {
+            self.endIncoming(from, false);
+            return;
+        }
         self.checkMsgaTimeWithJid(from, date, false);
         auto message = std::make_shared<Message>();
         message->setMessageId(msgId);
@@ -238,6 +242,7 @@ void KX_IMManager::receiveTransferChat(const Value& payload) {
         self.onMain(self.guarded([message, from, date](KX_IMManager& m) {
             base::NotificationCenter::defaultCenter().post(
                 ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, from, message));
+            m.endIncoming(from, true);
             m.addSessionByType(Message::kSingleChat, from, message->messageId(), date);
             if (m.currentSessionUserId() != from) {
                 m.updateNotReadCountCacheByJid(from);

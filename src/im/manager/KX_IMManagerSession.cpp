@@ -148,7 +148,28 @@ void KX_IMManager::openGroupSessionByGroupId(const std::string& groupJid, const 
 
 void KX_IMManager::addSessionByType(int32_t chatType, const std::string& jid, const std::optional<std::string>& msgId,
                                     int64_t time) {
-    runOn(kUpdateChatCardQueue, [chatType, jid, msgId, time](KX_IMManager& self) {
+    // Rows are written in call order; a write that a later call for the same
+    // conversation supersedes before its turn is left out (the later one
+    // writes the same row with its own values), and so is one whose
+    // conversation has an incoming message on its way (that message asks
+    // for its row when it is announced).
+    const uint64_t request = ++rowRequests_;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        latestRowRequest_[jid] = request;
+    }
+    runOn(kUpdateChatCardQueue, [chatType, jid, msgId, time, request](KX_IMManager& self) {
+        {
+            std::lock_guard<std::mutex> lock(self.cacheMutex_);
+            auto it = self.latestRowRequest_.find(jid);
+            if (it == self.latestRowRequest_.end() || it->second != request) return;
+            self.latestRowRequest_.erase(it);
+            auto flying = self.incomingInFlight_.find(jid);
+            if (flying != self.incomingInFlight_.end() && flying->second > 0) {
+                self.heldRows_[jid] = HeldRow{chatType, msgId, time};
+                return;
+            }
+        }
         auto db = self.store();
         if (!db) return;
         const std::string userId = ImPayload::userPart(jid);
@@ -161,6 +182,26 @@ void KX_IMManager::addSessionByType(int32_t chatType, const std::string& jid, co
         db->insertSessionWithSessionId(jid, userId, msgId, time, chatType);
         self.postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
     });
+}
+
+void KX_IMManager::beginIncoming(const std::string& jid) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    ++incomingInFlight_[jid];
+}
+
+void KX_IMManager::endIncoming(const std::string& jid, bool requestsRow) {
+    std::optional<HeldRow> handBack;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto it = incomingInFlight_.find(jid);
+        if (it != incomingInFlight_.end() && --it->second <= 0) incomingInFlight_.erase(it);
+        auto held = heldRows_.find(jid);
+        if (held == heldRows_.end()) return;
+        // A message that asks for its own row supersedes the held one.
+        if (!requestsRow && incomingInFlight_.count(jid) == 0) handBack = held->second;
+        if (requestsRow || handBack) heldRows_.erase(held);
+    }
+    if (handBack) addSessionByType(handBack->chatType, jid, handBack->msgId, handBack->time);
 }
 
 Value KX_IMManager::getMemberMessageList() const {

@@ -22,12 +22,19 @@ using base::Value;
 // --- counting
 
 void KX_IMManager::updateNotReadCountCacheByJid(const std::string& jid) {
+    countUnreadOf(jid);
+    announceUnreadCountOf(jid);
+}
+
+int64_t KX_IMManager::countUnreadOf(const std::string& jid) {
     auto db = store();
     const int64_t count = db ? db->getNotReaderMsgCountByJid(jid, Message::kRead, Message::kIncoming) : 0;
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex_);
-        notReadMsgByGroupDic_[jid] = count;
-    }
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    notReadMsgByGroupDic_[jid] = count;
+    return count;
+}
+
+void KX_IMManager::announceUnreadCountOf(const std::string& jid) {
     onMain(guarded([jid](KX_IMManager& self) {
         self.updateAppNotReaderCount();
         base::NotificationCenter::defaultCenter().post(ImNotifications::kMsgNotReadCountChange, jid);
@@ -54,7 +61,10 @@ Value KX_IMManager::getNotReadMsg() const {
 }
 
 void KX_IMManager::updateAppNotReaderCount() {
+    // One count waiting to start serves every request made meanwhile.
+    if (badgeCountQueued_.exchange(true)) return;
     base::GlobalQueue::shared()->async(guarded([](KX_IMManager& self) {
+        self.badgeCountQueued_.store(false);
         const int64_t count = self.getAppNotReaderCount();
         self.onMain(self.guarded([count](KX_IMManager& m) { m.application_->setApplicationIconBadgeNumber(count); }));
     }));
