@@ -2,7 +2,6 @@
 
 #include "base/Logger.h"
 
-#include <chrono>
 #include <exception>
 
 namespace base {
@@ -65,10 +64,7 @@ void GlobalQueue::run() {
         Task task;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            // The wait is bounded: glibc's condition variable before 2.41 can
-            // lose a wake-up for good (sourceware bug 25847), which left a
-            // worker asleep beside a queued task.
-            while (!stopping_ && tasks_.empty()) cv_.wait_for(lock, std::chrono::milliseconds(100));
+            cv_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) return;
             task = std::move(tasks_.front());
             tasks_.pop_front();

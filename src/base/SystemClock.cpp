@@ -100,8 +100,7 @@ void SystemClock::run() {
     while (!stopping_) {
         const auto next = table_.nextDue();
         if (!next) {
-            // Bounded, as every wait of the queues (see SerialQueue::run).
-            cv_.wait_for(lock, std::chrono::duration<double>(kMaxWaitSeconds));
+            cv_.wait(lock);
             continue;
         }
         const double wait = *next - now();

@@ -61,7 +61,9 @@ TEST_F(ImCore, LosingTheNetworkIsStateFourAndItsReturnLogsInOnlyInTheForeground)
 
     // The XMPP layer remembers the credentials of a login (to a port where
     // nothing listens); a relogin announces itself as "connecting".
+    manager_->deactiveReconnect();
     manager_->loginWithUserName("alice", "secret");
+    ASSERT_TRUE(waitUntil([&] { return manager_->appWorkState() == KX_IMManager::kDisconnected; }));
     settle();
     manager_->setAppWorkState(KX_IMManager::kNoNetwork);
     app_->setActive(false);
@@ -94,6 +96,12 @@ TEST_F(ImCore, TheFirstStartClearsTheCacheOnceAndTheSwitchesDefaultToOn) {
     EXPECT_FALSE(manager_->isNewMsgNotify());
     EXPECT_TRUE(manager_->isAutoLogin());
     EXPECT_EQ(settings().appObjectForKey(keys::kAutoLogin), true);
+}
+
+TEST_F(ImCore, UnencryptedLoginIsOffUntilAllowed) {
+    EXPECT_FALSE(manager_->allowUnencryptedLogin());
+    manager_->setAllowUnencryptedLogin(true);
+    EXPECT_TRUE(manager_->allowUnencryptedLogin());
 }
 
 TEST_F(ImCore, TheJidIsLowerCasedWhole) {

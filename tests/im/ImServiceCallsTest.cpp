@@ -146,6 +146,18 @@ TEST_F(ImService, TheVersionCheckPostsItsNumberAndReadsAnObject) {
     EXPECT_TRUE(manager_->checkVersion(107).is_null());
 }
 
+TEST_F(ImService, TheServerTimeSetsTheDifferenceOnlyFromANumber) {
+    service_.setResponse("GET", P::kServerTime, StandInResponse::bytes("1699999900\n", "text/plain"));
+    manager_->synchServerTime();
+    EXPECT_EQ(manager_->getServerTimeDiff(), 100);
+    EXPECT_EQ(only(P::kServerTime).rawQuery, "u=alice&k=K%2B%2F%3D1&p=iphone&v=1.0.7");
+    for (const auto& reply : {StandInResponse::bytes("soon", "text/plain"), StandInResponse::json("1", 500)}) {
+        service_.setResponse("GET", P::kServerTime, reply);
+        manager_->synchServerTime();
+        EXPECT_EQ(manager_->getServerTimeDiff(), 100);
+    }
+}
+
 TEST_F(ImService, TheExploreCountSignsItsRequest) {
     const int64_t t = static_cast<int64_t>(now());
     const std::string c =

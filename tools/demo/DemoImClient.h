@@ -1,4 +1,6 @@
 #pragma once
+#include "DemoSession.h"
+
 #include "im/manager/KX_IMManager.h"
 
 #include "service/StandInService.h"
@@ -18,13 +20,8 @@
 // as it arrives (on the main queue, which the waits run).
 class DemoImClient {
 public:
-    struct Settings {
-        std::string host;
-        int port = 5222;
-        std::string domain;
-        std::string caFile;
-        bool allowPlaintext = false;
-    };
+    // The same connection settings as the peer's session.
+    using Settings = DemoSession::Settings;
 
     DemoImClient(std::string user, std::string password, const Settings& settings, StandInService& service);
     ~DemoImClient();

@@ -88,15 +88,13 @@ int main(int argc, char** argv) {
     peerSettings.domain = domain;
     peerSettings.caFile = options.count("--ca") ? options["--ca"] : "";
     peerSettings.allowPlaintext = plaintext;
-    DemoImClient::Settings clientSettings{peerSettings.host, peerSettings.port, domain, peerSettings.caFile,
-                                          plaintext};
 
     // The peer first, through the XMPP facade alone; then the user, through
     // the IM manager.
     auto peer = std::make_shared<DemoSession>(options["--user-b"], passwordB, peerSettings);
     peer->login();
     bool ok = peer->waitForLogin(30);
-    auto client = std::make_unique<DemoImClient>(options["--user-a"], passwordA, clientSettings, service);
+    auto client = std::make_unique<DemoImClient>(options["--user-a"], passwordA, peerSettings, service);
     ok = ok && client->signIn(30);
 
     const std::string text = "Hello " + options["--user-a"] + ", this is " + peer->user() + ".";
