@@ -36,6 +36,8 @@ function(zarvo_layer_tests name)
   target_compile_definitions(${name}_tests PRIVATE
       ZARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ZARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # A parameterized test is named by its name generator alone (without the
+  # printed parameter CMake would otherwise append).
+  gtest_discover_tests(${name}_tests NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

@@ -5,9 +5,11 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config git
   libsqlite3-dev libxml2-dev libssl-dev openssl zlib1g-dev
   libcurl4-openssl-dev nlohmann-json3-dev libasio-dev libcpp-httplib-dev libbrotli-dev
-  libidn-dev protobuf-compiler libprotobuf-dev
+  libidn-dev libicu-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
+  qt6-base-dev qt6-svg-dev
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

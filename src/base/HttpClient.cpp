@@ -44,6 +44,17 @@ bool isToken(const std::string& s) {
     return true;
 }
 
+// Scheme, host and port of a URL, for logs: paths and queries carry user
+// names, remote keys and tokens.
+std::string originOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t hostEnd = url.find_first_of("/?#&", hostStart);
+    std::string authority = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    return (scheme == std::string::npos ? std::string() : url.substr(0, hostStart)) + authority;
+}
+
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -405,7 +416,7 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
         }
     }
     if (!response.error.empty())
-        BLOG(Warn, method << " " << request.url << " failed: " << response.error);
+        BLOG(Warn, method << " " << originOf(request.url) << " failed: " << response.error);
     return response;
 }
 

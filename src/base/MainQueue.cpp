@@ -30,11 +30,39 @@ MainQueue::MainQueue() : mainThread_(kStartupThread) {}
 
 void MainQueue::async(Task task) {
     if (!task) return;
+    std::shared_ptr<const WakeHook> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (tasks_.empty()) hook = wakeHook_;
         tasks_.push_back(std::move(task));
     }
     cv_.notify_all();
+    if (hook) {
+        std::lock_guard<std::mutex> running(hookMutex_);
+        {
+            // Removed or replaced meanwhile: its owner may be gone.
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (wakeHook_ != hook) return;
+        }
+        (*hook)();
+    }
+}
+
+void MainQueue::setWakeHook(WakeHook hook) {
+    // Waits for a hook that is running right now, so its owner can be
+    // destroyed once this returns.
+    std::lock_guard<std::mutex> running(hookMutex_);
+    std::shared_ptr<const WakeHook> current;
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wakeHook_ = hook ? std::make_shared<const WakeHook>(std::move(hook)) : nullptr;
+        current = wakeHook_;
+        pending = current && !tasks_.empty();
+    }
+    // Tasks queued before the hook was set would otherwise wait for the next
+    // post.
+    if (pending) (*current)();
 }
 
 void MainQueue::sync(Task task) {

@@ -41,11 +41,18 @@ public:
     double longestTask() const { return longestTask_.load(); }
     void resetLongestTask() { longestTask_.store(0); }
 
+    // Called, outside the queue's lock and on the posting thread, whenever a
+    // task arrives at an empty queue: the GUI loop uses it to schedule one
+    // drain on its own thread. An empty hook removes it; setting returns only
+    // once no call of the previous hook is still running.
+    using WakeHook = std::function<void()>;
+    void setWakeHook(WakeHook hook);
+
 private:
     MainQueue();
     bool runOne(std::unique_lock<std::mutex>& lock);
 
-    std::string name_ = "com.apple.main-thread";
+    std::string name_ = "main";
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Task> tasks_;
@@ -53,6 +60,8 @@ private:
     std::thread::id mainThread_;
     int draining_ = 0;
     std::atomic<double> longestTask_{0};
+    std::shared_ptr<const WakeHook> wakeHook_;
+    std::mutex hookMutex_;  // held while a hook runs; setWakeHook waits on it
 };
 
 }  // namespace base

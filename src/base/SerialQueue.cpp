@@ -26,11 +26,11 @@ struct SerialQueue::WorkerState {
     std::deque<Task> leftovers;
 };
 
-std::shared_ptr<SerialQueue> SerialQueue::create(std::string name) {
-    return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(name)));
+std::shared_ptr<SerialQueue> SerialQueue::create(std::string name, SyncMode syncMode) {
+    return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(name), syncMode));
 }
 
-SerialQueue::SerialQueue(std::string name) : name_(std::move(name)) {
+SerialQueue::SerialQueue(std::string name, SyncMode syncMode) : name_(std::move(name)), syncMode_(syncMode) {
     worker_ = std::thread([this] { run(); });
 }
 
@@ -68,7 +68,36 @@ void SerialQueue::sync(Task task) {
                                "\" from its own task would deadlock");
     }
     if (!task) return;
+    if (syncMode_ == SyncMode::OnCallerWhenIdle && runHereIfIdle(task)) return;
     runAndWait(task);
+}
+
+bool SerialQueue::runHereIfIdle(const Task& task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_ || stopping_ || !tasks_.empty()) return false;
+        running_ = true;
+    }
+    // The queue outlives its task, whatever the task drops.
+    auto self = shared_from_this();
+    auto finish = [this] {
+        bool queued = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            running_ = false;
+            queued = !tasks_.empty();
+        }
+        if (queued) cv_.notify_all();  // the worker takes what came meanwhile
+    };
+    try {
+        CurrentScope scope(this);
+        task();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return true;
 }
 
 bool SerialQueue::isCurrent() const {
@@ -86,17 +115,22 @@ void SerialQueue::run() {
         Task task;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            cv_.wait(lock, [this] { return !running_ && (stopping_ || !tasks_.empty()); });
             if (tasks_.empty()) {
                 state_ = nullptr;
                 return;  // stopping and drained
             }
             task = std::move(tasks_.front());
             tasks_.pop_front();
+            running_ = true;
         }
         {
             CurrentScope scope(this);
             runLogged(task, name);
+        }
+        if (!state.orphaned) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            running_ = false;
         }
         if (state.orphaned) {
             // The queue is gone; finish what it had queued, then leave.

@@ -12,6 +12,7 @@ public:
     static constexpr const char* kNavigationHost = "nav.zarvo.com";
     // Service name of this application's keychain items.
     static constexpr const char* kKeychainService = "com.zarvo.im";
-    // The application's build version ("CFBundleVersion").
+    // The application's build version ("CFBundleVersion"); read it through
+    // AppBundle, which a build may set to a version of its own.
     static constexpr const char* kBundleVersion = "1.0.0";
 };

@@ -15,7 +15,14 @@ DataReader::~DataReader() {
         auto queue = database_->getCurrentQueue();
         if (queue && !queue->isCurrent()) BLOG(Warn, "asdfvvv!!");
     }
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_) {
+        // The connection keeps the statement for the next use of its text.
+        if (database_) {
+            database_->recycleStatement(stmt_);
+        } else {
+            sqlite3_finalize(stmt_);
+        }
+    }
 }
 
 bool DataReader::read() {

@@ -79,6 +79,11 @@ void finish(sqlite3_stmt* stmt) {
     sqlite3_finalize(stmt);
 }
 
+// How many idle prepared statements a connection keeps. The store runs a few
+// dozen distinct texts; texts made per call (IN lists of every length) come
+// and go at the far end.
+const size_t kKeptStatements = 64;
+
 bool stepSucceeded(int rc) { return rc == SQLITE_DONE || rc == SQLITE_ROW; }
 
 }  // namespace
@@ -96,16 +101,68 @@ Database::~Database() {
 }
 
 void Database::closeConnection() {
+    finalizeKeptStatements();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 }
 
+int Database::prepareStatement(const std::string& sql, sqlite3_stmt** stmt) {
+    *stmt = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex_);
+        auto it = keptByText_.find(sql);
+        if (it != keptByText_.end()) {
+            *stmt = it->second->second;
+            kept_.erase(it->second);
+            keptByText_.erase(it);
+            return SQLITE_OK;
+        }
+    }
+    if (!db_) return SQLITE_MISUSE;
+    return sqlite3_prepare_v2(db_, sql.c_str(), -1, stmt, nullptr);
+}
+
+void Database::recycleStatement(sqlite3_stmt* stmt) {
+    if (!stmt) return;
+    sqlite3_clear_bindings(stmt);
+    sqlite3_reset(stmt);
+    const char* text = sqlite3_sql(stmt);
+    sqlite3_stmt* dropped = stmt;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex_);
+        if (db_ && text && !keptByText_.count(text)) {
+            kept_.emplace_front(text, stmt);
+            keptByText_.emplace(kept_.front().first, kept_.begin());
+            dropped = nullptr;
+            if (kept_.size() > kKeptStatements) {
+                dropped = kept_.back().second;
+                keptByText_.erase(kept_.back().first);
+                kept_.pop_back();
+            }
+        }
+    }
+    if (dropped) sqlite3_finalize(dropped);
+}
+
+void Database::finalizeKeptStatements() {
+    std::list<std::pair<std::string, sqlite3_stmt*>> kept;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex_);
+        keptByText_.clear();
+        kept.swap(kept_);
+    }
+    for (auto& entry : kept) sqlite3_finalize(entry.second);
+}
+
 bool Database::open(const std::string& path, bool usingCurrentThread) {
     if (!path.empty()) path_ = path;
     if (!usingCurrentThread) {
-        queue_ = base::SerialQueue::create("sqlite3_queue");
+        // A store call waits for its block anyway: when nothing else is
+        // queued the block runs on the caller's thread (the queue current
+        // there), sparing two thread hand-overs per call.
+        queue_ = base::SerialQueue::create("sqlite3_queue", base::SerialQueue::SyncMode::OnCallerWhenIdle);
     } else {
         base::DispatchQueue* current = base::DispatchQueue::current();
         if (!current) {
@@ -139,6 +196,9 @@ bool Database::close() {
     bool result = true;
     auto work = [&] {
         if (!db_) return;
+        // Kept statements are not cursors: they go first, so only a cursor
+        // still open can hold the connection.
+        finalizeKeptStatements();
         if (sqlite3_close(db_) == SQLITE_OK) {
             db_ = nullptr;
         } else {
@@ -184,7 +244,7 @@ bool Database::executeNonQuery(const std::string& sql, const base::Value& parame
     std::string sqliteError;
     if (!db_) {
         failure = "NSDatabaseException: no open connection";
-    } else if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+    } else if (prepareStatement(sql, &stmt) != SQLITE_OK || !stmt) {
         failure = "NSDatabaseException: statement does not compile";
         sqliteError = lastErrorMessage();
     } else if (!setParameters(stmt, parameters)) {
@@ -197,7 +257,7 @@ bool Database::executeNonQuery(const std::string& sql, const base::Value& parame
             sqliteError = lastErrorMessage();
         }
     }
-    finish(stmt);
+    recycleStatement(stmt);
     if (failure.empty()) return true;
     BLOG(Error, "executeNonQuery:withParameters: cast an Error! \nSQL:"
                     << sql << "\nandObjs:" << describe(parameters) << "\n"
@@ -207,6 +267,41 @@ bool Database::executeNonQuery(const std::string& sql, const base::Value& parame
 }
 
 bool Database::executeBulkInsert(const std::string& sql, const base::Value& parameterRows) {
+    if (!parameterRows.is_null() && !parameterRows.is_array()) {
+        return runBulk(sql, 0, nullptr, nullptr);
+    }
+    size_t rows = parameterRows.is_array() ? parameterRows.size() : 0;
+    return runBulk(
+        sql, rows, [&](sqlite3_stmt* stmt, size_t i) { return setParameters(stmt, parameterRows[i]); },
+        [&](size_t i) { return parameterRows[i]; });
+}
+
+bool Database::executeBulkInsert(const std::string& sql, size_t width, const std::vector<const base::Value*>& values) {
+    size_t rows = width ? values.size() / width : 0;
+    auto rowForLog = [&](size_t row) {
+        base::Value list = base::Value::array();
+        for (size_t i = row * width; i < (row + 1) * width && i < values.size(); ++i) {
+            list.push_back(values[i] ? *values[i] : base::Value());
+        }
+        return list;
+    };
+    return runBulk(
+        sql, rows,
+        [&](sqlite3_stmt* stmt, size_t row) {
+            if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != width) return false;
+            static const base::Value absent;
+            for (size_t i = 0; i < width; ++i) {
+                const base::Value* value = values[row * width + i];
+                if (!bindValue(stmt, static_cast<int>(i + 1), value ? *value : absent)) return false;
+            }
+            return true;
+        },
+        rowForLog);
+}
+
+bool Database::runBulk(const std::string& sql, size_t rowCount,
+                       const std::function<bool(sqlite3_stmt*, size_t)>& bindRow,
+                       const std::function<base::Value(size_t)>& rowForLog) {
     if (sql.empty()) {
         BLOG(Error, "executeNonQuery and sqlName is nil");
         return false;
@@ -217,29 +312,29 @@ bool Database::executeBulkInsert(const std::string& sql, const base::Value& para
     base::Value failedRow;
     if (!db_) {
         failure = "NSDatabaseException: no open connection";
-    } else if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+    } else if (prepareStatement(sql, &stmt) != SQLITE_OK || !stmt) {
         failure = "NSDatabaseException: statement does not compile";
         sqliteError = lastErrorMessage();
-    } else if (!parameterRows.is_null() && !parameterRows.is_array()) {
+    } else if (!bindRow) {
         failure = "NSDatabaseException: the rows are not a list";
-    } else if (parameterRows.is_array()) {
-        for (const auto& row : parameterRows) {
-            if (!setParameters(stmt, row)) {
+    } else {
+        for (size_t row = 0; row < rowCount; ++row) {
+            if (!bindRow(stmt, row)) {
                 failure = "NSDatabaseException: parameters do not fit the statement";
-                failedRow = row;
+                failedRow = rowForLog(row);
                 break;
             }
             int rc = sqlite3_step(stmt);
             if (!stepSucceeded(rc)) {
                 failure = std::string("NSDatabaseException: step failed (") + sqlite3_errstr(rc) + ")";
                 sqliteError = lastErrorMessage();
-                failedRow = row;
+                failedRow = rowForLog(row);
                 break;
             }
             sqlite3_reset(stmt);
         }
     }
-    finish(stmt);
+    recycleStatement(stmt);
     if (failure.empty()) return true;
     // Only the failing row is logged: a bulk list can hold a whole history.
     BLOG(Error, "executeBulkInsert:withParameters: cast an Error! \nSQL:"
@@ -253,7 +348,7 @@ std::shared_ptr<DataReader> Database::prepareReader(const std::string& sql,
                                                     const base::Value& parameters,
                                                     bool logErrors) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = db_ ? sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) : SQLITE_MISUSE;
+    int rc = db_ ? prepareStatement(sql, &stmt) : SQLITE_MISUSE;
     if (rc != SQLITE_OK) {
         if (logErrors) {
             BLOG(Error, lastErrorMessage() << ", ON\n" << sql << "\nWith\n" << describe(parameters));
@@ -276,7 +371,7 @@ std::shared_ptr<DataReader> Database::prepareReader(const std::string& sql,
                             << " Error! \nSQL:" << sql << "\nandObjs:" << describe(parameters)
                             << "\nNSCheckParameterException at Database::executeReader");
         }
-        finish(stmt);
+        recycleStatement(stmt);
         return nullptr;
     }
     return std::make_shared<DataReader>(stmt, shared_from_this());
@@ -299,6 +394,16 @@ bool Database::checkExistsOnTable(const std::optional<std::string>& table,
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_finalize(stmt);
     return rc == SQLITE_OK;
+}
+
+bool Database::runCommand(const std::string& sql, std::string* error) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = db_ ? prepareStatement(sql, &stmt) : SQLITE_MISUSE;
+    if (rc == SQLITE_OK && stmt) rc = sqlite3_step(stmt);
+    bool ok = stmt && stepSucceeded(rc);
+    if (!ok && error) *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    recycleStatement(stmt);
+    return ok;
 }
 
 void Database::execCommand(const std::string& sql) {

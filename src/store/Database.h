@@ -3,10 +3,14 @@
 #include "base/Value.h"
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +47,9 @@ public:
     // One statement prepared once and stepped once per inner parameter array.
     // Stops at the first failing row (rows before it stay applied).
     bool executeBulkInsert(const std::string& sql, const base::Value& parameterRows);
+    // The same with the rows laid out flat: `values` holds `width` values for
+    // each row in turn, by address (nullptr binds NULL), so nothing is copied.
+    bool executeBulkInsert(const std::string& sql, size_t width, const std::vector<const base::Value*>& values);
     // A cursor over the statement's rows, or nullptr when binding fails.
     std::shared_ptr<DataReader> executeReader(const std::string& sql,
                                               const base::Value& parameters = nullptr);
@@ -52,6 +59,10 @@ public:
                             const std::optional<std::string>& column);
     // Runs one or more statements, ignoring the result.
     void execCommand(const std::string& sql);
+    // Runs one statement without parameters (such as "commit transaction"),
+    // kept prepared for the next time; false, with SQLite's message in
+    // *error, when it fails.
+    bool runCommand(const std::string& sql, std::string* error = nullptr);
 
     void asyncExecuteNonQuery(const std::string& sql, const base::Value& parameters,
                               std::function<void(bool)> onFinished);
@@ -66,11 +77,29 @@ public:
     std::string lastErrorMessage() const;
 
 private:
+    friend class DataReader;
+
     void closeConnection();
+    // A statement for the text: a kept one when there is one, else newly
+    // prepared (SQLite's result code; *stmt null when it does not compile).
+    int prepareStatement(const std::string& sql, sqlite3_stmt** stmt);
+    // Clears and resets a statement this connection prepared and keeps it for
+    // the next use of the same text (only the most recently used are kept).
+    void recycleStatement(sqlite3_stmt* stmt);
+    void finalizeKeptStatements();
+    // The walk shared by both bulk forms: binds and steps rows 0..rowCount-1.
+    bool runBulk(const std::string& sql, size_t rowCount, const std::function<bool(sqlite3_stmt*, size_t)>& bindRow,
+                 const std::function<base::Value(size_t)>& rowForLog);
     std::shared_ptr<DataReader> prepareReader(const std::string& sql,
                                               const base::Value& parameters, bool logErrors);
 
     base::QueuePtr queue_;
     sqlite3* db_ = nullptr;
     std::string path_;
+    // Idle prepared statements by SQL text, most recently used first. Used on
+    // the database's queue; a cursor let go elsewhere also hands its statement
+    // back, hence the lock.
+    std::mutex keptMutex_;
+    std::list<std::pair<std::string, sqlite3_stmt*>> kept_;
+    std::unordered_map<std::string_view, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> keptByText_;
 };

@@ -10,11 +10,9 @@ namespace {
 
 bool exec(Database& db, const char* sql) {
     if (!db.dbInstance()) return false;
-    char* error = nullptr;
-    int rc = sqlite3_exec(db.dbInstance(), sql, nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        BLOG(Error, sql << " failed: " << (error ? error : sqlite3_errstr(rc)));
-        sqlite3_free(error);
+    std::string error;
+    if (!db.runCommand(sql, &error)) {
+        BLOG(Error, sql << " failed: " << error);
         return false;
     }
     return true;

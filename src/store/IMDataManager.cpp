@@ -3,7 +3,7 @@
 #include "base/Logger.h"
 #include "base/UserDefaults.h"
 #include "base/Uuid.h"
-#include "store/BuildSettings.h"
+#include "store/AppBundle.h"
 #include "store/DataReader.h"
 #include "store/Database.h"
 #include "store/DatabaseManager.h"
@@ -23,16 +23,6 @@ std::mutex& sharedMutex() {
 std::shared_ptr<IMDataManager>& sharedStore() {
     static std::shared_ptr<IMDataManager> store;
     return store;
-}
-
-std::mutex& bundleMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& bundleVersionText() {
-    static std::string version = BuildSettings::kBundleVersion;
-    return version;
 }
 
 const char* const kVersionKey = "dbVersion";
@@ -58,34 +48,27 @@ IMDataManager::IMDataManager(const std::string& path) : dbPath_(path) {
     DatabaseManager::OpenByFullPath(dbPath_);
     std::string version = versionText();
     auto& defaults = base::UserDefaults::standard();
-    if (defaults.hasKey(kVersionKey) && defaults.stringForKey(kVersionKey) == version) return;
-    bool created = false;
-    bool ran = storeCall([&](Database& db) {
-        created = createDb(db);
-        // A schema that stopped half-way is not kept: the next open runs it again.
-        if (!created) throw StoreError("the schema did not complete");
-    });
-    if (ran && created) {
-        defaults.setObject(kVersionKey, version);
-        defaults.synchronize();
+    if (!defaults.hasKey(kVersionKey) || defaults.stringForKey(kVersionKey) != version) {
+        bool created = false;
+        bool ran = storeCall([&](Database& db) {
+            created = createDb(db);
+            // A schema that stopped half-way is not kept: the next open runs it again.
+            if (!created) throw StoreError("the schema did not complete");
+        });
+        if (ran && created) {
+            defaults.setObject(kVersionKey, version);
+            defaults.synchronize();
+        }
     }
+    // On every open, whatever the mark says, so files made before get them.
+    storeCall([](Database& db) { createLookupIndexes(db); });
 }
 
 IMDataManager::~IMDataManager() = default;
 
-void IMDataManager::setBundleVersion(const std::string& version) {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    bundleVersionText() = version;
-}
-
-std::string IMDataManager::bundleVersion() {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    return bundleVersionText();
-}
-
 std::string IMDataManager::versionText() const {
     std::string folder = std::filesystem::path(dbPath_).parent_path().filename().string();
-    return folder + "_" + std::to_string(StoreValues::leadingInteger(bundleVersion()));
+    return folder + "_" + std::to_string(StoreValues::leadingInteger(AppBundle::bundleVersion()));
 }
 
 void IMDataManager::setDomain(const std::string& domain) {
@@ -177,6 +160,31 @@ bool IMDataManager::createDb(Database& db) {
     run("CREATE INDEX IF NOT EXISTS IX_IM_FRIEND_NOTIFY_USERID ON IM_Friend_Notify(UserId);");
     run("CREATE INDEX IF NOT EXISTS IX_IM_FRIEND_NOTIFY_XMPPID ON IM_Friend_Notify(XmppId);");
     return run("CREATE INDEX IF NOT EXISTS IX_IM_FRIEND_NOTIFY_NAME ON IM_Friend_Notify(Name);");
+}
+
+// Indexes beyond the schema above, for the reads that run on every message
+// and every screen: a conversation's newest page and newest message, unread
+// counts overall and per conversation, and the newest public-account message.
+// Only indexes: the tables and the indexes above stay as they are. An index
+// whose table is missing (a damaged file) is left out rather than logged as a
+// failure on every open.
+const std::vector<IMDataManager::LookupIndex>& IMDataManager::lookupIndexes() {
+    static const std::vector<LookupIndex> indexes = {
+        {"IX_IM_MESSAGE_XMPPID_TIME", "IM_Message", "XmppId, LastUpdateTime DESC"},
+        {"IX_IM_MESSAGE_DIRECTION_STATE", "IM_Message", "Direction, State"},
+        {"IX_IM_MESSAGE_XMPPID_DIRECTION_STATE", "IM_Message", "XmppId, Direction, State"},
+        {"IX_IM_PUBLIC_NUMBER_MESSAGE_TIME", "IM_Public_Number_Message", "LastUpdateTime DESC"},
+    };
+    return indexes;
+}
+
+void IMDataManager::createLookupIndexes(Database& db) {
+    for (const auto& index : lookupIndexes()) {
+        // Every table indexed here has a LastUpdateTime column.
+        if (!db.checkExistsOnTable(index.table, std::string("LastUpdateTime"))) continue;
+        db.executeNonQuery("CREATE INDEX IF NOT EXISTS " + index.name + " ON " + index.table + "(" +
+                           index.columns + ");");
+    }
 }
 
 void IMDataManager::safeSaveForDic(base::Value& dic, const base::Value& object,

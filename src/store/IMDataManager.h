@@ -32,7 +32,9 @@ public:
     static std::shared_ptr<IMDataManager> shareInstanceWihtDBPath(const std::string& path);
     // The open store, or nullptr.
     static std::shared_ptr<IMDataManager> shareInstance();
-    // Opens the file and runs the schema when the "dbVersion" mark asks for it.
+    // Opens the file and runs the schema when the "dbVersion" mark asks for
+    // it. The mark is the folder's name and the leading digits of the build
+    // version (AppBundle).
     explicit IMDataManager(const std::string& path);
     ~IMDataManager();
 
@@ -41,6 +43,14 @@ public:
     const std::string& dbPath() const { return dbPath_; }
     // Creates every table and index that is missing and migrates older shapes.
     bool createDb(Database& db);
+    // The indexes added for speed beside the schema (created on every open).
+    struct LookupIndex {
+        std::string name;
+        std::string table;
+        std::string columns;
+    };
+    static const std::vector<LookupIndex>& lookupIndexes();
+    static void createLookupIndexes(Database& db);
     static void safeSaveForDic(base::Value& dic, const base::Value& object, const std::string& key);
     static std::string OriginalUUID();
     static std::string UUID();
@@ -49,10 +59,6 @@ public:
     void closeDataBase();
     // Removes "dbVersion" so the next open runs the schema again.
     static void clearDataBaseCache();
-    // The application's build ("CFBundleVersion", BuildSettings unless set);
-    // its leading digits go into the version mark.
-    static void setBundleVersion(const std::string& version);
-    static std::string bundleVersion();
 
     // ---- users ------------------------------------------------------------
     void clearUserDescInfo();
@@ -283,6 +289,15 @@ private:
     // Runs a write; throws StoreError when it fails, so the call rolls back.
     static void write(Database& db, const std::string& sql, const base::Value& params = nullptr);
     static void writeBulk(Database& db, const std::string& sql, const base::Value& rows);
+    // Bulk rows of messages into IM_Message (rows without an id or a
+    // conversation are left out); throws StoreError when the write fails.
+    static void writeMessageRows(Database& db, const std::vector<const base::Value*>& rows);
+    // Runs `make`, which hands each row it makes to its argument, on a thread
+    // of its own (for long lists) while this thread writes the rows, batch
+    // after batch, in one store call; answers every row made, in order.
+    // `make` must not call the store.
+    using MakeRows = std::function<void(const std::function<void(base::Value)>&)>;
+    base::Value writeMessageRowsWhileMaking(size_t expectedRows, const MakeRows& make);
     // The conversation rows shared by the two list queries.
     base::Value sessionRows(Database& db, int singleChatType, bool ownTimeForPublic);
     base::Value groupMembers(const OptString& groupId, const OptString& text, bool userName);

@@ -77,15 +77,16 @@ void IMDataManager::insertFriendWithUserId(const OptString& userId, const OptStr
                                            int incrementVersion) {
     if (!userId || userId->empty()) return;
     storeCall([&](Database& db) {
-        // A plain insert: a friend already stored under this JID (or, without
-        // a JID, under this user) stays as it is.
-        auto existing = xmppId ? db.executeReader("Select 1 From IM_Friend_List Where XmppId = :XmppId;",
-                                                  Value::array({*xmppId}))
-                               : db.executeReader(
-                                     "Select 1 From IM_Friend_List Where XmppId IS NULL And UserId = :UserId;",
-                                     Value::array({*userId}));
-        if (existing && existing->read()) return;
-        existing.reset();
+        // A plain insert: a friend already stored under this JID stays as it
+        // is. Without a JID the row is keyed by its user, as in the bulk
+        // write: it replaces the user's earlier keyless row.
+        if (xmppId) {
+            auto existing = db.executeReader("Select 1 From IM_Friend_List Where XmppId = :XmppId;",
+                                             Value::array({*xmppId}));
+            if (existing && existing->read()) return;
+        } else {
+            write(db, kDropKeylessFriend, Value::array({*userId}));
+        }
         write(db,
               "insert into IM_Friend_List(UserId, XmppId, Name, SearchIndex, DescInfo, HeaderSrc, UserInfo, "
               "LastUpdateTime, IncrementVersion) values(:UserId, :XmppId, :Name, :SearchIndex, :DescInfo, "

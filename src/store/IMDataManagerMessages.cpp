@@ -160,35 +160,52 @@ bool IMDataManager::checkMsgId(const OptString& msgId) {
     return found;
 }
 
-void IMDataManager::bulkInsertMessage(const Value& rows) {
+void IMDataManager::writeMessageRows(Database& db, const std::vector<const Value*>& rows) {
     static const char* const kKeys[] = {"MsgId",   "SessionId", "From",         "To",          "Content", "Platform",
                                         "MsgType", "MsgState",  "MsgDirection", "MsgDateTime", "ReadedTag"};
-    storeCall([&](Database& db) {
-        Value params = Value::array();
-        params.get_ref<Value::array_t&>().reserve(rows.size());
-        static const Value absent;
-        for (const auto& row : rows) {
-            if (!row.is_object()) continue;
-            Value values = Value::array();
-            auto& list = values.get_ref<Value::array_t&>();
-            list.reserve(std::size(kKeys));
-            for (const char* key : kKeys) {
-                auto it = row.find(key);
-                list.push_back(it == row.end() ? absent : *it);
+    const size_t width = std::size(kKeys);
+    // The rows' own values, bound in place. Rows made together share their
+    // layout, so each key is looked for first where the last row had it.
+    std::vector<const Value*> values;
+    values.reserve(rows.size() * width);
+    size_t where[std::size(kKeys)] = {};
+    for (const Value* row : rows) {
+        if (!row->is_object()) continue;
+        const auto entries = row->get_ref<const Value::object_t&>().begin();
+        const size_t size = row->size();
+        size_t first = values.size();
+        for (size_t k = 0; k < width; ++k) {
+            if (where[k] >= size || entries[where[k]].first != kKeys[k]) {
+                where[k] = size;
+                for (size_t i = 0; i < size; ++i) {
+                    if (entries[i].first == kKeys[k]) {
+                        where[k] = i;
+                        break;
+                    }
+                }
             }
-            if (list[0].is_null() || list[1].is_null()) continue;  // stores nothing for it
-            params.push_back(std::move(values));
+            values.push_back(where[k] < size ? &entries[where[k]].second : nullptr);
         }
-        if (params.empty()) return;
-        // A row without "ReadedTag" stores the column default (0): COALESCE
-        // keeps every value bound while leaving NULL out of the read tag.
-        writeBulk(db,
-                  "insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, "
-                  "Platform, Type, State, Direction, LastUpdateTime, ReadedTag) values(:MsgId, "
-                  ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
-                  ":LastUpdateTime, COALESCE(:ReadedTag, 0));",
-                  params);
-    });
+        auto absent = [&](size_t i) { return !values[first + i] || values[first + i]->is_null(); };
+        if (absent(0) || absent(1)) values.resize(first);  // stores nothing for it
+    }
+    if (values.empty()) return;
+    // A row without "ReadedTag" stores the column default (0): COALESCE
+    // keeps every value bound while leaving NULL out of the read tag.
+    if (!db.executeBulkInsert("insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, "
+                              "Platform, Type, State, Direction, LastUpdateTime, ReadedTag) values(:MsgId, "
+                              ":XmppId, :From, :To, :Content, :Platform, :Type, :State, :Direction, "
+                              ":LastUpdateTime, COALESCE(:ReadedTag, 0));",
+                              width, values)) {
+        throw StoreError("bulk write of messages failed");
+    }
+}
+
+void IMDataManager::bulkInsertMessage(const Value& rows) {
+    std::vector<const Value*> list;
+    list.reserve(rows.size());
+    for (const auto& row : rows) list.push_back(&row);
+    storeCall([&](Database& db) { writeMessageRows(db, list); });
 }
 
 void IMDataManager::bulkInsertMessageWihtSessionId(const Value& rows, const OptString& /*sessionId*/) {
@@ -198,7 +215,7 @@ void IMDataManager::bulkInsertMessageWihtSessionId(const Value& rows, const OptS
 int64_t IMDataManager::getMinMsgTimeStampByXmppId(const OptString& xmppId) {
     int64_t result = 0;
     bool found = false;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         auto reader = db.executeReader("Select min(LastUpdateTime) From IM_Message Where XmppId = :XmppId;",
                                        Value::array({StoreValues::text(xmppId)}));
         if (reader && reader->read()) {
@@ -209,6 +226,7 @@ int64_t IMDataManager::getMinMsgTimeStampByXmppId(const OptString& xmppId) {
             }
         }
     });
+    if (!open) return 0;
     if (!found) return static_cast<int64_t>(base::Clock::shared()->now());
     return result;
 }
@@ -264,7 +282,10 @@ OptString IMDataManager::getLastMsgIdByJid(const OptString& jid) {
 Value IMDataManager::getMgsListBySessionId(const OptString& sessionId) {
     Value result;
     storeCall([&](Database& db) {
-        result = readRows(db, std::string("Select ") + kBaseColumns + " From IM_Message Where XmppId = :XmppId;",
+        // In storing order, whichever index serves the conversation.
+        result = readRows(db,
+                          std::string("Select ") + kBaseColumns +
+                              " From IM_Message Where XmppId = :XmppId Order By rowid;",
                           Value::array({StoreValues::text(sessionId)}), kBaseKeys);
     });
     return result;
@@ -274,7 +295,7 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
                                                               int offset) {
     if (!sessionId) return nullptr;
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         // The reply map: a reply and the message it answers both map to the
         // answered message's id.
         std::map<std::string, std::string> replies;
@@ -291,22 +312,30 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
         }
         index.reset();
 
-        auto reader = db.executeReader(
+        // Newest first; among equal times the one stored first comes first.
+        // Both orders are the index's own, so only the page is read.
+        static const std::string pageSql =
             std::string("Select ") + kBaseColumns +
-                ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc "
-                "Limit :Limit Offset :Offset;",
-            Value::array({*sessionId, limit, offset}));
+            ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
+            "Limit :Limit Offset :Offset;";
+        static const std::vector<std::string> keys = withKey(kBaseKeys, "ReadTag");
+        auto reader = db.executeReader(pageSql, Value::array({*sessionId, limit, offset}));
         std::vector<Value> page;
         while (reader && reader->read()) {
-            Value row = StoreValues::rowFromReader(*reader, withKey(kBaseKeys, "ReadTag"));
-            if (row.contains("MsgId")) {
-                auto it = replies.find(StoreValues::textOf(row["MsgId"]));
+            Value row = StoreValues::rowFromReader(*reader, keys);
+            auto msgId = row.find("MsgId");
+            if (!replies.empty() && msgId != row.end()) {
+                auto it = msgId->is_string() ? replies.find(msgId->get_ref<const std::string&>())
+                                             : replies.find(StoreValues::textOf(*msgId));
                 if (it != replies.end()) row["ReplyMsgId"] = it->second;
             }
             page.push_back(std::move(row));
         }
-        for (auto it = page.rbegin(); it != page.rend(); ++it) result.push_back(std::move(*it));
+        auto& rows = result.get_ref<Value::array_t&>();
+        rows.reserve(page.size());
+        for (auto it = page.rbegin(); it != page.rend(); ++it) rows.push_back(std::move(*it));
     });
+    if (!open) return nullptr;
     return result;
 }
 
@@ -316,7 +345,7 @@ Value IMDataManager::getNotReadMsgListForUserId(const OptString& sessionId) {
         result = readRows(db,
                           std::string("Select ") + kBaseColumns +
                               " From IM_Message Where XmppId = :XmppId And State <> 16 And Direction = 1 "
-                              "And Type <> 101;",
+                              "And Type <> 101 Order By rowid;",
                           Value::array({StoreValues::text(sessionId)}), kBaseKeys);
     });
     return result;
@@ -324,13 +353,14 @@ Value IMDataManager::getNotReadMsgListForUserId(const OptString& sessionId) {
 
 Value IMDataManager::getMsgsByMsgType(int msgType) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value rows = readRows(db,
                               std::string("Select ") + kBaseColumns +
                                   ", XmppId From IM_Message Where Type = :Type Order By LastUpdateTime Desc;",
                               Value::array({msgType}), withKey(kBaseKeys, "XmppId"));
         if (rows.is_array()) result = std::move(rows);
     });
+    if (!open) return nullptr;
     return result;
 }
 
@@ -350,7 +380,8 @@ Value IMDataManager::getMsgIdsByMsgState(int state, int direction) {
     Value result;
     storeCall([&](Database& db) {
         auto reader = db.executeReader(
-            "Select XmppId, MsgId From IM_Message Where State <> :State And Direction = :Direction;",
+            "Select XmppId, MsgId From IM_Message Where State <> :State And Direction = :Direction "
+            "Order By rowid;",
             Value::array({state, direction}));
         while (reader && reader->read()) {
             std::string xmppId = StoreValues::textOf(reader->objectForColumnIndex(0));
@@ -368,9 +399,12 @@ Value IMDataManager::getMsgIdsByMsgState(int state, int direction) {
 int IMDataManager::getNotReaderMsgCountByDidReadState(int didReadState, int receiveDirection) {
     int count = 0;
     storeCall([&](Database& db) {
+        // "State <> x" as the two ranges below and above x (the same rows for
+        // every value, NULL included), so each is counted on the index.
         auto reader = db.executeReader(
-            "Select count(*) From IM_Message Where State <> :State And Direction = :Direction;",
-            Value::array({didReadState, receiveDirection}));
+            "Select (Select count(*) From IM_Message Where Direction = :Direction And State < :State) + "
+            "(Select count(*) From IM_Message Where Direction = :Direction1 And State > :State1);",
+            Value::array({receiveDirection, didReadState, receiveDirection, didReadState}));
         if (reader) count = std::max(reader->count(), 0);
     });
     return count;
@@ -379,9 +413,12 @@ int IMDataManager::getNotReaderMsgCountByDidReadState(int didReadState, int rece
 int IMDataManager::getNotReaderMsgCountByJid(const OptString& jid, int didReadState, int receiveDirection) {
     int count = 0;
     storeCall([&](Database& db) {
+        std::string xmppId = jid.value_or("");
         auto reader = db.executeReader(
-            "Select count(*) From IM_Message Where XmppId = :XmppId And State <> :State And Direction = :Direction;",
-            Value::array({jid.value_or(""), didReadState, receiveDirection}));
+            "Select (Select count(*) From IM_Message Where XmppId = :XmppId And Direction = :Direction And "
+            "State < :State) + (Select count(*) From IM_Message Where XmppId = :XmppId1 And Direction = "
+            ":Direction1 And State > :State1);",
+            Value::array({xmppId, receiveDirection, didReadState, xmppId, receiveDirection, didReadState}));
         if (reader) count = std::max(reader->count(), 0);
     });
     return count;
@@ -412,7 +449,7 @@ Value IMDataManager::searchMsgIdWithKey(const OptString& key, const OptString& x
     storeCall([&](Database& db) {
         result = readRows(db,
                           "Select MsgId, Content From IM_Message Where XmppId = :XmppId And Type = 1 And "
-                          "Content like :Key;",
+                          "Content like :Key Order By rowid;",
                           Value::array({StoreValues::text(xmppId), likePattern(key)}), {"MsgId", "Content"});
     });
     return result;

@@ -83,7 +83,7 @@ Value IMDataManager::getNotReadMsgListWithMsgState(int didReadState, int receive
         std::vector<Value> conversations;
         auto unread = db.executeReader(
             "Select XmppId, max(LastUpdateTime) as NewestTime From IM_Message Where Direction = :Direction "
-            "And State <> :State Group By XmppId Order By NewestTime Desc;",
+            "And State <> :State Group By XmppId Order By NewestTime Desc, XmppId;",
             Value::array({receiveDirection, didReadState}));
         while (unread && unread->read()) conversations.push_back(unread->objectForColumnIndex(0));
         unread.reset();

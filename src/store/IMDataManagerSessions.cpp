@@ -57,35 +57,46 @@ void IMDataManager::deleteSession(const OptString& sessionId) {
 }
 
 Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeForPublic) {
-    // One grouped pass: the bare message columns come from the row that holds
-    // max(LastUpdateTime), the conversation's newest message.
+    // One pass over the conversations, each joined with its newest message:
+    // the greatest LastUpdateTime, the one stored first among equal times;
+    // when none of its messages has a time, the one stored last. Both are one
+    // index search per conversation. The user (single chats) and the group
+    // (any other chat type, an unknown one too) are joined by their unique ids;
+    // the head image of a single chat is the first user with the
+    // conversation's UserId. Conversations without an id count as one, the
+    // one stored last. Equal order times keep the order of the ids.
     std::string orderTime = ownTimeForPublic
-                                ? "(CASE WHEN s.ChatType = :Public THEN s.LastUpdateTime ELSE "
-                                  "max(m.LastUpdateTime) END)"
-                                : "max(m.LastUpdateTime)";
+                                ? "(CASE WHEN s.ChatType = :Public THEN s.LastUpdateTime ELSE m.LastUpdateTime END)"
+                                : "m.LastUpdateTime";
     std::string sql =
         "Select s.XmppId, s.UserId, "
-        "(CASE WHEN s.ChatType = :Single THEN (Select Name From IM_User Where XmppId = s.XmppId) "
-        "ELSE (Select Name From IM_Group Where GroupId = s.XmppId) END) as Name, "
+        "(CASE WHEN s.ChatType = :Single THEN u.Name ELSE g.Name END) as Name, "
         "(CASE WHEN s.ChatType = :Single1 THEN (Select HeaderSrc From IM_User Where UserId = s.UserId) "
-        "ELSE (Select HeaderSrc From IM_Group Where GroupId = s.XmppId) END) as HeaderSrc, "
+        "ELSE g.HeaderSrc END) as HeaderSrc, "
         "m.MsgId, m.Content, m.Type, m.State, m.Direction, " +
         orderTime +
         " as MsgDateTime, s.ChatType, "
         "(CASE WHEN s.ChatType = :Single2 THEN '' ELSE m.\"From\" END) as NickName "
-        "From IM_SessionList s Left Join IM_Message m On m.XmppId = s.XmppId "
-        "Group By s.XmppId Order By MsgDateTime Desc;";
+        "From IM_SessionList s NOT INDEXED "
+        "Left Join IM_User u On u.XmppId = s.XmppId And s.ChatType = :Single3 "
+        "Left Join IM_Group g On g.GroupId = s.XmppId And (s.ChatType = :Single4) Is Not 1 "
+        "Left Join IM_Message m On m.rowid = coalesce("
+        "(Select rowid From IM_Message Where XmppId = s.XmppId And LastUpdateTime Is Not Null "
+        "Order By LastUpdateTime Desc, rowid Limit 1), "
+        "(Select max(rowid) From IM_Message Where XmppId = s.XmppId)) "
+        "Where s.XmppId Is Not Null Or s.rowid = (Select max(rowid) From IM_SessionList Where XmppId Is Null) "
+        "Order By MsgDateTime Desc, s.XmppId;";
     // Parameters in the order the placeholders appear.
     Value params = Value::array({singleChatType, singleChatType});
     if (ownTimeForPublic) params.push_back(singleChatType + 3);
-    params.push_back(singleChatType);
+    for (int i = 0; i < 3; ++i) params.push_back(singleChatType);
     Value rows = readRows(db, sql, params, kSessionKeys);
     return rows.is_array() ? rows : Value::array();
 }
 
 Value IMDataManager::getSessionListWithSingleChatType(int singleChatType) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value publicRow;
         auto reader = db.executeReader(
             "Select a.XmppId, b.Name, a.Content, a.Type, a.LastUpdateTime From IM_Public_Number_Message a "
@@ -107,12 +118,14 @@ Value IMDataManager::getSessionListWithSingleChatType(int singleChatType) {
             result.push_back(std::move(row));
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::getPSessionListWithSingleChatType(int singleChatType) {
     Value result = Value::array();
-    storeCall([&](Database& db) { result = sessionRows(db, singleChatType, true); });
+    const bool open = storeCall([&](Database& db) { result = sessionRows(db, singleChatType, true); });
+    if (!open) return nullptr;
     return result;
 }
 

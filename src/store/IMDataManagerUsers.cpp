@@ -2,13 +2,11 @@
 
 #include "base/Clock.h"
 #include "base/Logger.h"
+#include "base/TextCase.h"
 #include "store/DataReader.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/StoreValues.h"
-
-#include <algorithm>
-#include <cctype>
 
 using base::Value;
 using OptString = IMDataManager::OptString;
@@ -22,11 +20,7 @@ const char* const kInsertOrIgnoreUser =
 const char* const kUserColumns =
     "UserId, XmppId, Name, DescInfo, HeaderSrc, UserInfo, LastUpdateTime, SearchIndex";
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+std::string lower(const std::string& text) { return base::TextCase::lowercase(text); }
 
 std::string likePattern(const std::string& text) { return "%" + text + "%"; }
 
@@ -287,7 +281,7 @@ Value IMDataManager::selectUserListBySearchStr(const OptString& text) {
 
 Value IMDataManager::selectUserListBySearchStrInGroup(const OptString& text, const OptString& groupJid) {
     Value result = Value::array();
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         std::string pattern = likePattern(text.value_or(""));
         auto reader = db.executeReader(
             "Select b.UserId, b.XmppId, b.Name, b.DescInfo, b.HeaderSrc, b.UserInfo, b.LastUpdateTime "
@@ -302,13 +296,14 @@ Value IMDataManager::selectUserListBySearchStrInGroup(const OptString& text, con
                 StoreValues::rowFromReader(*reader, {"UserId", "XmppId", "Name", "DescInfo", "HeaderSrc"}));
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::selectUsersDicByXmppIds(const IdList& jids) {
     Value result = Value::object();
     if (jids.empty()) return result;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value params = Value::array();
         for (const auto& jid : jids) params.push_back(jid);
         auto reader = db.executeReader(std::string("Select ") + kUserColumns +
@@ -323,13 +318,14 @@ Value IMDataManager::selectUsersDicByXmppIds(const IdList& jids) {
             result[key] = std::move(row);
         }
     });
+    if (!open) return nullptr;
     return result;
 }
 
 Value IMDataManager::selectUserListByUserIds(const IdList& userIds) {
     Value result = Value::array();
     if (userIds.empty()) return result;
-    storeCall([&](Database& db) {
+    const bool open = storeCall([&](Database& db) {
         Value params = Value::array();
         for (const auto& id : userIds) params.push_back(id);
         Value rows = readRows(db,
@@ -340,6 +336,7 @@ Value IMDataManager::selectUserListByUserIds(const IdList& userIds) {
                                "LastUpdateTime", "SearchIndex"});
         if (rows.is_array()) result = std::move(rows);
     });
+    if (!open) return nullptr;
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/AppHome.h"
 #include "base/HttpClient.h"
+#include "store/AppBundle.h"
 #include "store/BuildSettings.h"
 #include "store/LooseValue.h"
 #include "store/ZarvoUserCacheManager.h"
@@ -191,7 +192,7 @@ bool KX_NavConfigManager::updateNavigationConfigWithCheck(bool force)
         return false;
     }
 
-    std::string url = navUrl() + "?v=" + base::HttpClient::percentEncode(BuildSettings::kBundleVersion) +
+    std::string url = navUrl() + "?v=" + base::HttpClient::percentEncode(AppBundle::bundleVersion()) +
                       "&p=iphone&debug=" + flag(inDebug);
     base::HttpResponse response =
         base::HttpClient::shared().get(url, force ? kForcedTimeout : kUnforcedTimeout);
@@ -235,7 +236,7 @@ bool KX_NavConfigManager::updateAdvertConfigWithCheck(bool force)
     }
 
     using base::HttpClient;
-    std::string url = advertServiceUrl() + "?v=" + HttpClient::percentEncode(BuildSettings::kBundleVersion) +
+    std::string url = advertServiceUrl() + "?v=" + HttpClient::percentEncode(AppBundle::bundleVersion()) +
                       "&p=iphone&u=" + HttpClient::percentEncode(user) + "&debug=" + flag(inDebug) +
                       "&ver=" + std::to_string(storedVersion) + "&nav=" + HttpClient::percentEncode(navHost);
     base::HttpResponse response =

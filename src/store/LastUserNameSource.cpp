@@ -1,9 +1,7 @@
 #include "store/LastUserNameSource.h"
 
+#include "base/TextCase.h"
 #include "store/ZarvoUserCacheManager.h"
-
-#include <algorithm>
-#include <cctype>
 
 std::optional<std::string> LastUserNameSource::readAppScope(ZarvoUserCacheManager& cache)
 {
@@ -11,8 +9,5 @@ std::optional<std::string> LastUserNameSource::readAppScope(ZarvoUserCacheManage
     if (!value.is_string()) {
         return std::nullopt;
     }
-    std::string name = value.get<std::string>();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    return base::TextCase::lowercase(value.get<std::string>());
 }

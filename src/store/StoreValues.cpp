@@ -115,10 +115,14 @@ std::string StoreValues::placeholders(size_t n) {
 
 base::Value StoreValues::rowFromReader(DataReader& reader, const std::vector<std::string>& keys) {
     base::Value row = base::Value::object();
+    // The keys of one query are distinct, so each entry is appended as it
+    // stands: no search of the keys before it, one allocation for all.
+    auto& entries = row.get_ref<base::Value::object_t&>();
+    entries.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].empty()) continue;
         base::Value value = reader.objectForColumnIndex(static_cast<unsigned>(i));
-        if (!value.is_null()) row[keys[i]] = std::move(value);
+        if (!value.is_null()) entries.emplace_back(keys[i], std::move(value));
     }
     return row;
 }

@@ -43,7 +43,7 @@ public:
     static std::string placeholders(size_t n);
 
     // One row of the cursor as a dictionary: column i under keys[i]; NULL
-    // columns and empty keys leave no entry.
+    // columns and empty keys leave no entry. The non-empty keys are distinct.
     static base::Value rowFromReader(DataReader& reader, const std::vector<std::string>& keys);
     // Whether the text begins with the prefix; false for an empty prefix.
     static bool hasPrefix(const std::string& text, const std::string& prefix);

@@ -1,6 +1,7 @@
 #include "base/HttpClient.h"
 
 #include "base/SerialQueue.h"
+#include "LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempHome.h"
 
@@ -217,6 +218,26 @@ TEST_F(HttpClientTest, RefusedConnectionIsAnError) {
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.timedOut);
     EXPECT_FALSE(r.error.empty());
+}
+
+TEST_F(HttpClientTest, FailureLogShowsOnlyTheOrigin) {
+    std::string url;
+    {
+        LoopbackHttpServer gone;
+        ASSERT_TRUE(gone.start());
+        url = gone.url("/fs/a.png&uid=me@x&u=me&k=SECRET-KEY?token=T0K3N");
+    }
+    basetest::LogCapture log;
+    EXPECT_FALSE(client_.get("http://user:pw@" + url.substr(7), 10).ok());
+    const auto lines = log.texts();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("SECRET-KEY"), std::string::npos) << line;
+        EXPECT_EQ(line.find("T0K3N"), std::string::npos) << line;
+        EXPECT_EQ(line.find("pw@"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/fs"), std::string::npos) << line;
+        EXPECT_NE(line.find("http://127.0.0.1:"), std::string::npos) << line;
+    }
 }
 
 TEST_F(HttpClientTest, ProxyFromTheEnvironmentIsIgnored) {

@@ -23,9 +23,12 @@ TEST(LoggerTest, BlogWritesFunctionLineAndTextToTheSink) {
 }
 
 struct LevelCase {
+    const char* name;
     LogLevel threshold;
     std::vector<std::string> kept;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class LoggerLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
@@ -44,10 +47,11 @@ TEST_P(LoggerLevelTest, DropsLinesBelowTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LoggerLevelTest,
-    ::testing::Values(LevelCase{LogLevel::Debug, {"debug", "info", "warn", "error"}},
-                      LevelCase{LogLevel::Info, {"info", "warn", "error"}},
-                      LevelCase{LogLevel::Warn, {"warn", "error"}},
-                      LevelCase{LogLevel::Error, {"error"}}));
+    ::testing::Values(LevelCase{"Debug", LogLevel::Debug, {"debug", "info", "warn", "error"}},
+                      LevelCase{"Info", LogLevel::Info, {"info", "warn", "error"}},
+                      LevelCase{"Warn", LogLevel::Warn, {"warn", "error"}},
+                      LevelCase{"Error", LogLevel::Error, {"error"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoggerTest, BlogDoesNotEvaluateItsTextBelowTheLevel) {
     basetest::LogCapture log;

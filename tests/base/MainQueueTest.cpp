@@ -46,6 +46,14 @@ TEST_F(MainQueueTest, TasksWaitForDrainWhichAlsoRunsTheTasksTheyQueue) {
     EXPECT_EQ(main->drain(), 0u);
 }
 
+TEST_F(MainQueueTest, IsLabelledMain) {
+    EXPECT_EQ(main->name(), "main");
+    std::string seen;
+    main->async([&] { seen = DispatchQueue::current()->name(); });
+    main->drain();
+    EXPECT_EQ(seen, "main");
+}
+
 TEST_F(MainQueueTest, SyncFromAWorkerWaitsUntilTheMainThreadDrainsIt) {
     std::atomic<bool> ranOnMain{false};
     std::atomic<bool> returned{false};
@@ -123,6 +131,53 @@ TEST_F(MainQueueTest, RunForeverReturnsAfterStopAndCanRunAgain) {
         poster.join();
         EXPECT_EQ(ran, (std::vector<int>{0, 1, 2})) << "round " << round;
     }
+}
+
+TEST_F(MainQueueTest, WakeHookFiresOnlyWhenTheQueueTurnsNonEmpty) {
+    std::atomic<int> wakes{0};
+    main->setWakeHook([&] { ++wakes; });
+    main->async([] {});
+    main->async([] {});  // already non-empty: no second wake
+    EXPECT_EQ(wakes, 1);
+    main->drain();
+    main->async([] {});
+    EXPECT_EQ(wakes, 2);
+
+    // A new hook sees the tasks already waiting at once.
+    std::atomic<int> second{0};
+    main->setWakeHook([&] { ++second; });
+    EXPECT_EQ(second, 1);
+    main->drain();
+
+    main->setWakeHook(nullptr);
+    main->async([] {});
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(MainQueueTest, WakeHookLosesNoTaskWhenTheMainThreadDrainsOnlyWhenWoken) {
+    // The main thread plays a GUI loop: it drains only after a wake, as the
+    // Qt side does. A lost wake would leave tasks behind and time out.
+    std::atomic<int> pendingWakes{0};
+    main->setWakeHook([&] { ++pendingWakes; });
+    std::atomic<int> ran{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) main->async([&] { ++ran; });
+        });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (ran < 8000 && std::chrono::steady_clock::now() < deadline) {
+        if (pendingWakes > 0) {
+            --pendingWakes;
+            main->drain();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    for (auto& p : posters) p.join();
+    main->setWakeHook(nullptr);
+    EXPECT_EQ(ran, 8000);
 }
 
 }  // namespace

@@ -102,6 +102,9 @@ struct RemovalCase {
     std::vector<std::string> stillCalled;
 };
 
+// The runner prints the case by its name.
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
 class NotificationCenterRemovalTest : public NotificationCenterTest,
                                       public ::testing::WithParamInterface<RemovalCase> {};
 

@@ -63,6 +63,9 @@ struct SelfSyncCase {
     std::function<std::string(SerialQueue& a, SerialQueue& b)> attempt;
 };
 
+// The runner prints the case by its name.
+void PrintTo(const SelfSyncCase& c, std::ostream* os) { *os << c.name; }
+
 std::string trySync(SerialQueue& q) {
     try {
         q.sync([] {});
@@ -201,6 +204,86 @@ TEST(SerialQueueTest, DroppingTheLastReferenceInsideASyncItWaitsOnDoesNotHang) {
     gate.set_value();
     ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready) << "hung";
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// ---- sync tasks on the caller's thread ---------------------------------------
+
+TEST(SerialQueueTest, SyncOnAnIdleQueueCanRunOnTheCallersThreadAsTheQueue) {
+    auto q = SerialQueue::create("here", SerialQueue::SyncMode::OnCallerWhenIdle);
+    std::thread::id ranOn;
+    bool current = false;
+    q->sync([&] {
+        ranOn = std::this_thread::get_id();
+        current = q->isCurrent() && DispatchQueue::current() == q.get();
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(q->isCurrent());
+    EXPECT_EQ(DispatchQueue::current(), nullptr);
+    // The default mode keeps every task on the worker.
+    auto worker = SerialQueue::create("worker");
+    worker->sync([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    // A sync task that throws reaches the caller and leaves the queue usable.
+    EXPECT_THROW(q->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
+    int ran = 0;
+    q->async([&] { ran += 1; });
+    q->sync([&] { ran += 2; });
+    EXPECT_EQ(ran, 3);
+    EXPECT_EQ(trySync(*q), "ran");
+    std::string nested;
+    q->sync([&] { nested = trySync(*q); });
+    EXPECT_NE(nested.find("here"), std::string::npos) << nested;
+}
+
+TEST(SerialQueueTest, SyncOnTheCallersThreadKeepsOrderAndRunsAloneUnderLoad) {
+    auto q = SerialQueue::create("shared", SerialQueue::SyncMode::OnCallerWhenIdle);
+    // Tasks queued before a sync run before it; tasks queued while it runs
+    // run after it.
+    std::vector<int> order;  // touched only by the queue's tasks
+    std::promise<void> gate;
+    q->async([opened = gate.get_future().share()] { opened.wait(); });
+    q->async([&] { order.push_back(1); });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(20ms);
+        gate.set_value();
+    });
+    q->sync([&] {
+        order.push_back(2);
+        q->async([&] { order.push_back(3); });
+    });
+    releaser.join();
+    q->sync([&] { order.push_back(4); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+
+    // Syncs and asyncs from several threads never overlap, and none is lost.
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    int count = 0;  // touched only by the queue's tasks
+    auto body = [&] {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        ++count;
+        std::this_thread::yield();
+        inside.fetch_sub(1);
+    };
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                if ((i + t) % 3 == 0) {
+                    q->async(body);
+                } else {
+                    q->sync(body);
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(finishesWithin(60, [&] {
+        for (auto& c : callers) c.join();
+        q->sync([] {});
+    })) << "deadlocked";
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(count, 2000);
 }
 
 }  // namespace

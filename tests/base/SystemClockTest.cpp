@@ -77,6 +77,9 @@ struct InFlightCase {
     std::function<void(SystemClock&, TimerId)> cancel;
 };
 
+// The runner prints the case by its name.
+void PrintTo(const InFlightCase& c, std::ostream* os) { *os << c.name; }
+
 class SystemClockInFlightTest : public SystemClockTest,
                                 public ::testing::WithParamInterface<InFlightCase> {};
 

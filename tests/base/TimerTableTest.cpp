@@ -58,6 +58,9 @@ struct RemovalCase {
     std::vector<int> survivors;  // indexes into the timers below
 };
 
+// The runner prints the case by its name.
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
 class TimerTableRemovalTest : public ::testing::TestWithParam<RemovalCase> {};
 
 int ownerA = 0;

@@ -89,6 +89,9 @@ struct CancelCase {
     std::vector<std::string> expected;
 };
 
+// The runner prints the case by its name.
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
 class VirtualClockCancelTest : public VirtualClockTest,
                                public ::testing::WithParamInterface<CancelCase> {};
 

@@ -74,6 +74,9 @@ TEST_F(ImCore, LosingTheNetworkIsStateFourAndItsReturnLogsInOnlyInTheForeground)
     app_->setActive(true);
     center.post(N::kNotifyNetworkChange, 1);
     EXPECT_TRUE(waitUntil([&] { return manager_->appWorkState() != KX_IMManager::kNoNetwork; }, 5));
+    // The attempt fails (nothing listens) before the next step.
+    ASSERT_TRUE(waitUntil([&] { return manager_->appWorkState() == KX_IMManager::kDisconnected; }));
+    settle();
 
     // Without a stored password nothing is tried.
     manager_->clearLogginUser();

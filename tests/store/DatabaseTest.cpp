@@ -220,6 +220,56 @@ TEST_F(DatabaseTest, OpenCursorKeepsTheConnectionPastClose) {
     reader.reset();  // the last holder: the connection closes now
 }
 
+// A connection prepares each statement text once and keeps it for the next
+// use: every use must still start from the first row, with its own values,
+// on the current schema, and keeping statements must never hold the
+// connection open.
+TEST_F(DatabaseTest, ReusedStatementsStartAfreshEveryTime) {
+    const std::string select = "select k, i from t where i >= ? order by k";
+    auto keys = [&](Database& db, const Value& params) {
+        std::vector<std::string> out;
+        auto reader = db.executeReader(select, params);
+        while (reader && reader->read()) out.push_back(reader->objectForColumnIndex(0).get<std::string>());
+        return out;
+    };
+    run([&](Database& db) {
+        ASSERT_TRUE(db.executeBulkInsert("insert into t(k, i) values(?, ?)",
+                                         Value::array({Value::array({"a", 1}), Value::array({"b", 2}),
+                                                       Value::array({"c", 3})})));
+        // A cursor let go half-way hands back a statement that starts over.
+        auto partial = db.executeReader(select, Value::array({1}));
+        ASSERT_TRUE(partial && partial->read());
+        partial.reset();
+        EXPECT_EQ(keys(db, Value::array({1})), (std::vector<std::string>{"a", "b", "c"}));
+        // New values each time; a wrong count fails without leaving values behind.
+        EXPECT_EQ(keys(db, Value::array({3})), (std::vector<std::string>{"c"}));
+        EXPECT_EQ(db.executeReader(select, Value::array({1, 2})), nullptr);
+        EXPECT_EQ(keys(db, Value::array({2})), (std::vector<std::string>{"b", "c"}));
+        // Two cursors over the same text at once are independent.
+        auto first = db.executeReader(select, Value::array({1}));
+        auto second = db.executeReader(select, Value::array({3}));
+        ASSERT_TRUE(first->read() && second->read());
+        EXPECT_EQ(first->objectForColumnIndex(0), "a");
+        EXPECT_EQ(second->objectForColumnIndex(0), "c");
+        EXPECT_FALSE(second->read());
+        ASSERT_TRUE(first->read());
+        EXPECT_EQ(first->objectForColumnIndex(0), "b");
+        // Writes reuse theirs too.
+        for (int i = 4; i < 7; ++i) {
+            ASSERT_TRUE(db.executeNonQuery("insert into t(k, i) values(?, ?)", Value::array({"k" + std::to_string(i), i})));
+        }
+    });
+    // Another connection changes the schema under the kept statements.
+    RawDb(path_).exec("create index t_i on t(i); alter table t add column w");
+    run([&](Database& db) {
+        EXPECT_EQ(keys(db, Value::array({5})), (std::vector<std::string>{"k5", "k6"}));
+        ASSERT_TRUE(db.executeNonQuery("insert into t(k, i) values(?, ?)", Value::array({"k7", 7})));
+    });
+    EXPECT_EQ(RawDb(path_).scalar("select count(*) from t"), "7");
+    op_.reset();
+    EXPECT_TRUE(DatabaseManager::CloseByFullPath(path_));  // kept statements are no open cursors
+}
+
 TEST_F(DatabaseTest, AFailingBlockIsRolledBackWhole) {
     LogCapture log;
     op_->syncUsingTransaction([](Database& db) {

@@ -42,8 +42,13 @@ TEST_F(FriendsTest, FriendsWithoutJidAreKeyedByTheirUser) {
     store_->bulkInsertFriendList(Value::array({keyless}));
     EXPECT_EQ(raw().query("select Name from IM_Friend_List"), (std::vector<RawDb::Row>{{"K2"}}));
 
+    // The single insert follows the same rule: one keyless row per user,
+    // the latest one.
     store_->insertFriendWithUserId(s("k"), std::nullopt, s("K3"), std::nullopt, std::nullopt, std::nullopt, nullptr, 1, 1);
-    EXPECT_EQ(raw().query("select Name from IM_Friend_List"), (std::vector<RawDb::Row>{{"K2"}}));
+    EXPECT_EQ(raw().query("select Name from IM_Friend_List"), (std::vector<RawDb::Row>{{"K3"}}));
+    store_->insertFriendWithUserId(s("j"), std::nullopt, s("J1"), std::nullopt, std::nullopt, std::nullopt, nullptr, 1, 1);
+    EXPECT_EQ(raw().query("select UserId, Name from IM_Friend_List order by UserId"),
+              (std::vector<RawDb::Row>{{"j", "J1"}, {"k", "K3"}}));
 }
 
 TEST_F(FriendsTest, SingleInsertIsPlainAndKeepsAStoredFriend) {

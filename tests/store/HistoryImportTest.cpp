@@ -5,6 +5,7 @@
 #include "base/XmlElement.h"
 
 #include <ctime>
+#include <functional>
 
 using base::Value;
 using Opt = IMDataManager::OptString;
@@ -384,10 +385,109 @@ TEST_F(HistoryImportTest, SingleConversationImportWithReadState) {
     EXPECT_FALSE(store_->checkMsgId(s("s3")));
 }
 
+// A long history in one call is parsed while it is being written. What it
+// answers and stores must be what the same items give page by page; with the
+// messages more than two minutes apart, every message gets its timestamp row
+// either way, so both must match exactly.
+TEST_F(HistoryImportTest, LongHistoryInOneCallMatchesThePageByPageImport) {
+    struct Case {
+        const char* name;
+        std::function<Value(int)> item;                       // item i
+        std::function<Value(const Value&)> import;            // one call
+    };
+    const std::vector<Case> cases = {
+        {"group",
+         [](int i) {
+             Msg m;
+             m.id = "g" + std::to_string(i);
+             m.time = kT0 + i * 130.0;
+             m.text = "text " + std::to_string(i);
+             if (i % 7 == 0) m.replyMsgId = "g" + std::to_string(i - 1);
+             if (i % 11 == 0) {  // a red-packet notice for someone else: left out
+                 m.msgType = 1024;
+                 m.extendInfo = R"({"From_User":"zed"})";
+             }
+             return groupItem(i % 3 ? "ann" : "me", m);
+         },
+         [this](const Value& items) { return importGroup(items, static_cast<int64_t>(kT0 + 1000 * 130.0)); }},
+        {"one conversation",
+         [](int i) {
+             Msg m;
+             m.id = "c" + std::to_string(i);
+             m.time = kT0 + i * 130.0;
+             if (i % 5 == 0) m.kind = "note";
+             if (i % 13 == 0) m.kind = "headline";  // left out
+             Value item = chatItem(i % 2 ? "bob" : "alice", i % 2 ? "alice" : "bob", m);
+             if (i % 4 == 0) item["R"] = 0;
+             return item;
+         },
+         [this](const Value& items) {
+             return store_->bulkInsertHistoryChatMsgWithXmppIdWihtSupportMsgTypesWithDidReadState(
+                 items, "bob@example.com", {1}, 16);
+         }},
+    };
+    const int total = 3000;  // well past the length that gets a thread of its own
+    const int page = 500;
+    auto stored = [&] {
+        return raw().query("select MsgId, XmppId, \"From\", \"To\", Content, Type, State, Direction, "
+                           "LastUpdateTime, ReadedTag from IM_Message order by rowid");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value items = Value::array();
+        for (int i = 0; i < total; ++i) items.push_back(c.item(i));
+
+        Value whole = c.import(items);
+        auto wholeTable = stored();
+        auto wholeReplies = raw().query("select * from IM_Friendster_Message order by rowid");
+        raw().exec("delete from IM_Message; delete from IM_Friendster_Message;");
+
+        Value paged = Value::array();
+        for (int first = 0; first < total; first += page) {
+            Value part = Value::array();
+            for (int i = first; i < first + page; ++i) part.push_back(items[i]);
+            for (auto& row : c.import(part)) paged.push_back(std::move(row));
+        }
+        EXPECT_GT(whole.size(), static_cast<size_t>(total));  // timestamp rows between the messages
+        EXPECT_EQ(whole, paged);
+        EXPECT_EQ(wholeTable, stored());
+        EXPECT_EQ(wholeReplies, raw().query("select * from IM_Friendster_Message order by rowid"));
+        raw().exec("delete from IM_Message; delete from IM_Friendster_Message;");
+    }
+    // Without an open store the rows are still answered; nothing is written.
+    Value items = Value::array();
+    for (int i = 0; i < total; ++i) items.push_back(cases[0].item(i));
+    store_->closeDataBase();
+    Value rows = importGroup(items);
+    EXPECT_GT(rows.size(), static_cast<size_t>(total));
+    EXPECT_EQ(raw().scalar("select count(*) from IM_Message"), "0");
+}
+
 TEST_F(HistoryImportTest, JsonTextsParseOrAnswerNothing) {
     EXPECT_EQ(IMDataManager::dictionaryWithJsonString(s(R"({"a":[1,2]})")), (Value{{"a", {1, 2}}}));
-    EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(s("{oops")).is_null());
+    EXPECT_EQ(IMDataManager::dictionaryWithJsonString(s("{}")), Value::object());
     EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(std::nullopt).is_null());
+
+    // Text that is no JSON object answers nothing, and the log says why.
+    struct Case {
+        const char* text;
+        const char* why;  // a piece of the logged reason
+    };
+    const Case cases[] = {
+        {"{oops", "parse error"},
+        {"", "parse error"},
+        {"[1,2]", "not an object"},
+        {"42", "not an object"},
+        {"\"From_User\"", "not an object"},
+        {"null", "not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        EXPECT_TRUE(IMDataManager::dictionaryWithJsonString(s(c.text)).is_null());
+        ASSERT_EQ(log.countContaining("json解析失败："), 1u);
+        EXPECT_EQ(log.countContaining(c.why), 1u) << log.lines().front();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/VirtualClock.h"
 #include "service/FixtureSet.h"
 #include "service/StandInService.h"
+#include "store/AppBundle.h"
 #include "store/BuildSettings.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "support/TempHome.h"
@@ -237,6 +238,21 @@ TEST_F(NavConfigTest, NavUrlAndDebugSwitchDefaults)
 
     EXPECT_FALSE(manager->debug());
     EXPECT_EQ(stored("KX_Debug"), false);
+}
+
+// The requests name the same build as the store's version mark.
+TEST_F(NavConfigTest, RequestsCarryTheApplicationsBuildVersion)
+{
+    AppBundle::setBundleVersion("31.2 beta");
+    serveNav(navReply(1, "xmpp.test"));
+    serveAdvert(advertReply(1, 1, "http://landing.test/ad.html"));
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->updateNavigationConfigWithCheck(true));
+    AppBundle::setBundleVersion(BuildSettings::kBundleVersion);
+    ASSERT_EQ(service_.requestCount(kNavPath), 1u);
+    ASSERT_EQ(service_.requestCount(kAdvertPath), 1u);
+    EXPECT_EQ(service_.requests(kNavPath).front().queryValue("v"), "31.2 beta");
+    EXPECT_EQ(service_.requests(kAdvertPath).front().queryValue("v"), "31.2 beta");
 }
 
 TEST_F(NavConfigTest, ImageAdvertIsDownloadedAndStored)

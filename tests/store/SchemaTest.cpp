@@ -101,6 +101,35 @@ const std::vector<TableShape> kSchema = {
      {{"IX_IM_FRIEND_NOTIFY_USERID", "UserId"}, {"IX_IM_FRIEND_NOTIFY_XMPPID", "XmppId"}, {"IX_IM_FRIEND_NOTIFY_NAME", "Name"}}},
 };
 
+// Indexes the store adds beside the schema above, for its reads at scale.
+// They are created on every open; the tables and the indexes above stay
+// exactly as they are.
+const std::map<std::string, std::map<std::string, std::string>> kLookupIndexes = {
+    {"IM_Message",
+     {{"IX_IM_MESSAGE_XMPPID_TIME", "XmppId,LastUpdateTime"},
+      {"IX_IM_MESSAGE_DIRECTION_STATE", "Direction,State"},
+      {"IX_IM_MESSAGE_XMPPID_DIRECTION_STATE", "XmppId,Direction,State"}}},
+    {"IM_Public_Number_Message", {{"IX_IM_PUBLIC_NUMBER_MESSAGE_TIME", "LastUpdateTime"}}},
+};
+
+// The indexes of a table that the schema specifies, leaving out the lookup
+// indexes (which must all be there).
+std::map<std::string, std::string> specifiedIndexesOf(RawDb& db, const std::string& table) {
+    auto indexes = indexesOf(db, table);
+    auto extra = kLookupIndexes.find(table);
+    if (extra == kLookupIndexes.end()) return indexes;
+    for (const auto& [name, columns] : extra->second) {
+        auto it = indexes.find(name);
+        if (it == indexes.end()) {
+            ADD_FAILURE() << table << " lacks " << name;
+            continue;
+        }
+        EXPECT_EQ(it->second, columns) << name;
+        indexes.erase(it);
+    }
+    return indexes;
+}
+
 class SchemaTest : public StoreTest {
 protected:
     // Closes the open store and opens the one at `path` (in a fresh process, as
@@ -119,8 +148,15 @@ TEST_F(SchemaTest, FreshFileHasExactlyTheElevenTables) {
     for (const auto& table : kSchema) {
         SCOPED_TRACE(table.name);
         EXPECT_EQ(columnsOf(db, table.name), table.columns);
-        EXPECT_EQ(indexesOf(db, table.name), table.indexes);
+        EXPECT_EQ(specifiedIndexesOf(db, table.name), table.indexes);
     }
+    // The time indexes run newest first, the order the reads ask for.
+    EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IX_IM_MESSAGE_XMPPID_TIME'")
+                  .find("(XmppId, LastUpdateTime DESC)"),
+              std::string::npos);
+    EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IX_IM_PUBLIC_NUMBER_MESSAGE_TIME'")
+                  .find("(LastUpdateTime DESC)"),
+              std::string::npos);
     // The reply table declares its content "Text" (SQLite reports it upper-case).
     EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IM_Friendster_Message'").find("Content Text"),
               std::string::npos);
@@ -185,7 +221,7 @@ TEST_F(SchemaTest, VersionMarkDecidesWhenTheSchemaRuns) {
 
     // Another build runs it again as well.
     raw().exec("DROP TABLE IM_Recent_Contacts");
-    IMDataManager::setBundleVersion("26");
+    AppBundle::setBundleVersion("26");
     reopen(dbPath_);
     EXPECT_EQ(mark(), "alice@example.com_26");
     EXPECT_EQ(raw().scalar("select count(*) from sqlite_master where name = 'IM_Recent_Contacts'"), "1");
@@ -198,12 +234,40 @@ TEST_F(SchemaTest, VersionMarkDecidesWhenTheSchemaRuns) {
     EXPECT_EQ(raw().scalar("select count(*) from sqlite_master where name = 'IM_Recent_Contacts'"), "1");
 }
 
+TEST_F(SchemaTest, LookupIndexesAreAddedOnEveryOpenWithoutTouchingTheData) {
+    store_->insertMessageWihtMsgId(std::string("m1"), std::string("bob@example.com"), std::nullopt, std::nullopt,
+                                   std::string("kept"), 0, 1, 0, 1, 100, 0);
+    // A file made before them: the same schema and data, the mark already set,
+    // so the schema itself does not run again.
+    for (const auto& [table, indexes] : kLookupIndexes) {
+        for (const auto& index : indexes) raw().exec("DROP INDEX " + index.first);
+    }
+    reopen(dbPath_);
+    auto db = raw();
+    for (const auto& table : kSchema) {
+        SCOPED_TRACE(table.name);
+        EXPECT_EQ(specifiedIndexesOf(db, table.name), table.indexes);
+    }
+    EXPECT_EQ(db.scalar("select Content from IM_Message where MsgId = 'm1'"), "kept");
+
+    // A file without the messages tables gets none of their indexes, and no
+    // error on every open.
+    db.exec("DROP TABLE IM_Message");
+    db.exec("DROP TABLE IM_Public_Number_Message");
+    LogCapture log;
+    reopen(dbPath_);
+    EXPECT_EQ(db.scalar("select count(*) from sqlite_master where name like 'IX_IM_MESSAGE%' or "
+                        "name like 'IX_IM_PUBLIC_NUMBER_MESSAGE%'"),
+              "0");
+    EXPECT_EQ(log.countContaining("cast an Error"), 0u);
+}
+
 TEST_F(SchemaTest, BuildNumberIsTheLeadingDigitsOfTheBundleVersion) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"25", "_25"}, {"2.5.1", "_2"}, {"1.2", "_1"}, {"beta", "_0"}};
     for (const auto& [version, suffix] : cases) {
         SCOPED_TRACE(version);
-        IMDataManager::setBundleVersion(version);
+        AppBundle::setBundleVersion(version);
         reopen(userPath("v" + version + "@example.com"));
         EXPECT_EQ(mark(), "v" + version + "@example.com" + suffix);
     }

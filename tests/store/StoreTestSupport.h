@@ -5,6 +5,8 @@
 #include "base/Logger.h"
 #include "base/Value.h"
 #include "base/VirtualClock.h"
+#include "store/AppBundle.h"
+#include "store/BuildSettings.h"
 #include "store/IMDataManager.h"
 #include "support/TempHome.h"
 
@@ -111,7 +113,7 @@ protected:
     void SetUp() override {
         clock_ = std::make_shared<base::VirtualClock>(1700000000.0);
         base::Clock::setShared(clock_);
-        IMDataManager::setBundleVersion("25");
+        AppBundle::setBundleVersion("25");
         dbPath_ = userPath("alice@example.com");
         store_ = IMDataManager::shareInstanceWihtDBPath(dbPath_);
         store_->setDomain("example.com");
@@ -120,6 +122,7 @@ protected:
         if (auto open = IMDataManager::shareInstance()) open->closeDataBase();
         store_.reset();
         base::Clock::setShared(nullptr);
+        AppBundle::setBundleVersion(BuildSettings::kBundleVersion);
     }
 
     std::string userPath(const std::string& folder) const {

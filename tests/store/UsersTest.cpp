@@ -134,6 +134,18 @@ TEST_F(UsersTest, SearchMatchesLikeAndPutsExactHitsFirst) {
     EXPECT_TRUE(store_->selectUserListBySearchStr(s("zzz")).is_null());
 }
 
+TEST_F(UsersTest, ExactSearchHitsCompareLettersBeyondAscii) {
+    // Both rows match by UserId; only the second one's search index holds
+    // the searched text as a whole entry, in another letter case.
+    store_->bulkInsertUserInfos(Value::array({{{"U", "ÉLODIE-1"}, {"N", "A"}, {"D", ""}},
+                                              {{"U", "ÉLODIE-2"}, {"N", "B"}, {"D", ""}}}));
+    raw().exec("update IM_User set SearchIndex = 'x|élodie|' where UserId = 'ÉLODIE-2'");
+    auto list = store_->selectUserListBySearchStr(s("ÉLODIE"));
+    std::vector<std::string> ids;
+    for (const auto& row : list) ids.push_back(row["UserId"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"ÉLODIE-2", "ÉLODIE-1"}));
+}
+
 TEST_F(UsersTest, SearchInsideAGroupMatchesMembersByNick) {
     store_->bulkInsertUserInfos(Value::array({{{"U", "li"}, {"N", "Li"}, {"D", ""}}, {{"U", "wang"}, {"N", "Wang"}, {"D", ""}}}));
     store_->insertGroupMember({{"name", "Li"}, {"jid", "li@example.com"}, {"affiliation", "member"}}, s("room@conference.example.com"));

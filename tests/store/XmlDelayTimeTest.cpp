@@ -58,4 +58,32 @@ TEST(XmlDelayTimeTest, StampParsersRejectMalformedTexts) {
     EXPECT_DOUBLE_EQ(*XmlDelayTime::parseZonedStamp("2015-03-01 00:09:10 -0800"), k20150301);
 }
 
+TEST(XmlDelayTimeTest, ImpossibleDaysAreRefusedNotRolledOver) {
+    struct Case {
+        const char* day;  // yyyy-MM-dd
+        bool exists;
+    };
+    const Case cases[] = {
+        {"2015-02-31", false}, {"2015-02-29", false}, {"1900-02-29", false}, {"2015-04-31", false},
+        {"2015-11-31", false}, {"2015-02-00", false}, {"2016-02-29", true},  {"2000-02-29", true},
+        {"2015-04-30", true},  {"2015-12-31", true},  {"2015-01-31", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        const std::string day = c.day;
+        const std::string compact = day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2);
+        const std::vector<std::optional<double>> read = {
+            XmlDelayTime::parseZonedStamp(day + " 08:09:10 GMT"),
+            XmlDelayTime::parseUtcStamp(day + "T08:09:10Z"),
+            XmlDelayTime::parseXep0082DateTime(day + "T08:09:10+08:00"),
+            XmlDelayTime::parseLegacyStamp(compact + "T08:09:10"),
+        };
+        for (const auto& date : read) EXPECT_EQ(date.has_value(), c.exists);
+    }
+    // A stamp of an impossible day gives no delivery time at all.
+    auto message = parse("<message xmlns='jabber:client'><delay xmlns='urn:xmpp:delay' stamp='2015-02-31T08:09:10Z'/></message>");
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(XmlDelayTime::delayedDeliveryDate(*message));
+}
+
 }  // namespace

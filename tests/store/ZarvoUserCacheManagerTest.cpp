@@ -122,6 +122,19 @@ TEST_F(SettingsStoreTest, UserScopeFollowsTheLastLoginNameInLowerCase)
     EXPECT_EQ(index("kUserCacheKey_alice"), Keys{});
 }
 
+TEST_F(SettingsStoreTest, LoginNamesBeyondAsciiAreLowerCasedToo)
+{
+    login("ÄLICE");
+    cache_.setUserObject(14, "font");
+    EXPECT_EQ(defaults().objectForKey("font_älice"), 14);
+    EXPECT_EQ(LastUserNameSource::readAppScope(cache_), std::optional<std::string>("älice"));
+    login("Älice");
+    EXPECT_EQ(cache_.userObjectForKey("font"), 14);
+    login("ПЁТР");
+    cache_.setUserObject(12, "font");
+    EXPECT_EQ(defaults().objectForKey("font_пётр"), 12);
+}
+
 TEST_F(SettingsStoreTest, ClearingOneScopeLeavesTheOther)
 {
     defaults().setObject("dbVersion", 7);  // written around the store

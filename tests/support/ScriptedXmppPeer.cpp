@@ -8,9 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -109,6 +118,11 @@ ScriptedXmppPeer::ScriptedXmppPeer() {
 ScriptedXmppPeer::~ScriptedXmppPeer() {
     close();
     if (listenFd_ >= 0) ::close(listenFd_);
+    if (sslContext_) SSL_CTX_free(sslContext_);
+    if (!certDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(certDir_, ec);
+    }
 }
 
 void ScriptedXmppPeer::resetConnection() {
@@ -125,7 +139,14 @@ void ScriptedXmppPeer::resetConnection() {
     deflate_ = z_stream{};
 }
 
+void ScriptedXmppPeer::endTLS() {
+    if (!ssl_) return;
+    SSL_free(ssl_);
+    ssl_ = nullptr;
+}
+
 void ScriptedXmppPeer::close() {
+    endTLS();
     if (fd_ >= 0) {
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
@@ -155,6 +176,13 @@ bool ScriptedXmppPeer::sendRaw(const std::string& bytes) {
     if (fd_ < 0) {
         error_ = "not connected";
         return false;
+    }
+    if (ssl_) {
+        if (!bytes.empty() && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) <= 0) {
+            error_ = "TLS write failed";
+            return false;
+        }
+        return true;
     }
     size_t off = 0;
     while (off < bytes.size()) {
@@ -206,16 +234,26 @@ void ScriptedXmppPeer::startCompression() {
     compressing_ = true;
 }
 
+ssize_t ScriptedXmppPeer::receive(char* buffer, size_t size) {
+    if (!ssl_) return ::recv(fd_, buffer, size, 0);
+    const int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+    if (n > 0) return n;
+    return SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+}
+
 bool ScriptedXmppPeer::readMore(double deadline) {
     if (fd_ < 0 || peerClosed_) return false;
-    pollfd p{fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, msLeft(deadline));
-    if (r <= 0) {
-        error_ = "nothing from the client within the time";
-        return false;
+    // Bytes TLS already holds need no wait on the socket.
+    if (!(ssl_ && SSL_pending(ssl_) > 0)) {
+        pollfd p{fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, msLeft(deadline));
+        if (r <= 0) {
+            error_ = "nothing from the client within the time";
+            return false;
+        }
     }
     char buf[65536];
-    const ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
+    const ssize_t n = receive(buf, sizeof(buf));
     if (n <= 0) {
         peerClosed_ = true;
         error_ = "the client closed the connection";
@@ -239,6 +277,87 @@ bool ScriptedXmppPeer::readMore(double deadline) {
         }
         text_.append(out, sizeof(out) - inflate_.avail_out);
     } while (inflate_.avail_out == 0);
+    return true;
+}
+
+// ---- TLS
+
+bool ScriptedXmppPeer::makeCertificate() {
+    char dir[] = "/tmp/scripted-peer-XXXXXX";
+    if (!::mkdtemp(dir)) return false;
+    certDir_ = dir;
+    certFile_ = certDir_ + "/cert.pem";
+    keyFile_ = certDir_ + "/key.pem";
+
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (auto [nid, value] : {std::pair<int, const char*>{NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+                                  {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            ok = ok && ext && X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+    }
+    if (ok) {
+        FILE* c = std::fopen(certFile_.c_str(), "w");
+        FILE* k = std::fopen(keyFile_.c_str(), "w");
+        ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+        if (c) std::fclose(c);
+        if (k) std::fclose(k);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!ok) return false;
+
+    sslContext_ = SSL_CTX_new(TLS_server_method());
+    return sslContext_ && SSL_CTX_use_certificate_file(sslContext_, certFile_.c_str(), SSL_FILETYPE_PEM) == 1 &&
+           SSL_CTX_use_PrivateKey_file(sslContext_, keyFile_.c_str(), SSL_FILETYPE_PEM) == 1;
+}
+
+const std::string& ScriptedXmppPeer::certificateFile() {
+    if (certFile_.empty() || !sslContext_) {
+        if (!makeCertificate()) throw std::runtime_error("cannot make the peer's certificate");
+    }
+    return certFile_;
+}
+
+bool ScriptedXmppPeer::startTLS(double seconds) {
+    if (fd_ < 0) {
+        error_ = "not connected";
+        return false;
+    }
+    certificateFile();
+    endTLS();
+    // Bounded: a client that never answers cannot hang the test.
+    timeval limit{static_cast<time_t>(seconds), 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    ssl_ = SSL_new(sslContext_);
+    SSL_set_fd(ssl_, fd_);
+    if (SSL_accept(ssl_) != 1) {
+        unsigned long code = ERR_get_error();
+        char text[256] = "";
+        ERR_error_string_n(code, text, sizeof(text));
+        error_ = std::string("TLS handshake failed: ") + text;
+        ERR_clear_error();
+        endTLS();
+        return false;
+    }
     return true;
 }
 
@@ -365,6 +484,11 @@ std::string ScriptedXmppPeer::bindFeature() {
 
 std::string ScriptedXmppPeer::iqAuthFeature() {
     return "<auth xmlns='http://jabber.org/features/iq-auth'/>";
+}
+
+std::string ScriptedXmppPeer::startTLSFeature(bool required) {
+    return std::string("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'>") + (required ? "<required/>" : "") +
+           "</starttls>";
 }
 
 std::string ScriptedXmppPeer::compressionFeature(std::initializer_list<const char*> methods) {

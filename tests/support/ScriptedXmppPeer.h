@@ -5,15 +5,21 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
 #include <zlib.h>
+
+struct ssl_ctx_st;
+struct ssl_st;
 
 // The server side of an XMPP connection, scripted by a test: a TCP listener
 // on 127.0.0.1 (a free port) in the test process. The test accepts the
 // client's connection, reads what the client writes as whole top-level units
 // (its stream header, each element, its closing tag) and writes raw text
 // back. It can switch to zlib compression both ways (XEP-0138) and write
-// bytes around it to break the stream. No TLS: never offer STARTTLS, and
-// let the client authenticate over plain TCP (loopback tests only).
+// bytes around it to break the stream. TLS when the test asks for it: offer
+// startTLSFeature(), answer the client's starttls with "<proceed/>" and call
+// startTLS(); the peer's certificate (a throw-away self-signed one for
+// "localhost" and 127.0.0.1) is in certificateFile() for the client to trust.
 //
 // Every read waits at most the given real-time seconds; a time-out or a
 // closed connection gives nothing back, and lastError() says which.
@@ -82,6 +88,14 @@ public:
     void startCompression();
     bool compressionActive() const { return compressing_; }
 
+    // --- TLS: the server side of the handshake on the current connection
+    // (the client must be starting its side); false when it fails, e.g.
+    // because the client does not trust the certificate.
+    bool startTLS(double seconds = 10);
+    bool tlsActive() const { return ssl_ != nullptr; }
+    // PEM file of the peer's certificate, made on first use.
+    const std::string& certificateFile();
+
     // --- scripted openings
     // Reads the client's header, answers with a header and these features.
     bool openStream(const std::string& featuresInner, const std::string& id = "scripted-stream");
@@ -94,9 +108,15 @@ public:
     static std::string bindFeature();
     static std::string iqAuthFeature();
     static std::string compressionFeature(std::initializer_list<const char*> methods = {"zlib"});
+    static std::string startTLSFeature(bool required = false);
 
 private:
     bool readMore(double deadline);
+    // Raw bytes from the socket (through TLS when it is on); 0 when closed,
+    // -1 on failure.
+    ssize_t receive(char* buffer, size_t size);
+    bool makeCertificate();
+    void endTLS();
     std::optional<Unit> takeUnit();
     void resetConnection();
 
@@ -112,4 +132,9 @@ private:
     z_stream inflate_{};
     z_stream deflate_{};
     std::string error_;
+    ssl_ctx_st* sslContext_ = nullptr;
+    ssl_st* ssl_ = nullptr;
+    std::string certDir_;
+    std::string certFile_;
+    std::string keyFile_;
 };

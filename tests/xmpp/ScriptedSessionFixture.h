@@ -1,9 +1,12 @@
 #pragma once
+#include "xmpp/engine/XmppLdapAuthentication.h"
 #include "xmpp/engine/XmppStack.h"
 
 #include "RecordingStackDelegate.h"
 #include "support/ScriptedXmppPeer.h"
 
+#include "base/Base64.h"
+#include "base/Digest.h"
 #include "base/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,7 @@
 #include <deque>
 
 // An XmppStack on the virtual clock against a scripted server on loopback
-// (no TLS, so plaintext authentication is allowed for it).
+// (no TLS, so unencrypted logins are allowed for it).
 class ScriptedSessionFixture : public ::testing::Test {
 protected:
     static constexpr const char* kSasl = "urn:ietf:params:xml:ns:xmpp-sasl";
@@ -27,7 +30,7 @@ protected:
         stack_->setPlatform("IOS");
         stack_->setLoginType(1);
         stack_->setDelegate(delegate_);
-        stack_->innerStream()->setAllowPlaintextAuthentication(true);
+        stack_->innerStream()->setAllowUnencryptedLogin(true);
     }
 
     void TearDown() override {
@@ -68,6 +71,37 @@ protected:
         settle();  // the modules have seen the authentication too
     }
 
+    // The server's side of a DIGEST-MD5 login with the password "secret",
+    // from the client's auth element to the success element.
+    void answerDigestMd5() {
+        auto auth = next("auth");
+        ASSERT_TRUE(auth);
+        ASSERT_EQ(auth->attributeValue("mechanism"), "DIGEST-MD5");
+        peer_.send("<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" +
+                   base::Base64::encode("realm=\"localhost\",nonce=\"OA6MG9tEQGm2hh\",qop=\"auth\",charset=utf-8,"
+                                        "algorithm=md5-sess") +
+                   "</challenge>");
+        auto response = next("response");
+        ASSERT_TRUE(response);
+        auto d = XmppLdapAuthentication::dictionaryFromChallenge(response);
+        EXPECT_EQ(d["username"], "alice");
+        EXPECT_EQ(d["realm"], "localhost");
+        EXPECT_EQ(d["digest-uri"], "xmpp/localhost");
+        // What the server computes from the same directives.
+        const std::string ha1 = base::Digest::md5Hex(base::Digest::md5("alice:localhost:secret") +
+                                                     ":OA6MG9tEQGm2hh:" + d["cnonce"]);
+        const std::string ha2 = base::Digest::md5Hex("AUTHENTICATE:xmpp/localhost");
+        EXPECT_EQ(d["response"],
+                  base::Digest::md5Hex(ha1 + ":OA6MG9tEQGm2hh:00000001:" + d["cnonce"] + ":auth:" + ha2));
+        // The server proves it knows the password too.
+        const std::string rspauth = base::Digest::md5Hex(ha1 + ":OA6MG9tEQGm2hh:00000001:" + d["cnonce"] +
+                                                         ":auth:" + base::Digest::md5Hex(":xmpp/localhost"));
+        peer_.send("<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" +
+                   base::Base64::encode("rspauth=" + rspauth) + "</challenge>");
+        ASSERT_TRUE(next("response"));
+        peer_.send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+    }
+
     // Connect, PLAIN, bind, online.
     void login() {
         connect();
@@ -75,6 +109,14 @@ protected:
         ASSERT_TRUE(next("auth"));
         peer_.send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
         bindAndGoOnline();
+    }
+
+    // The requests every login sends on its own: the archiving module's
+    // preference query and the offline-message request to the domain.
+    static bool isLoginRequest(const base::XmlElementPtr& iq) {
+        return iq && (iq->child("pref", "urn:xmpp:archive") ||
+                      (iq->child("query", "http://jabber.org/protocol/disco#info") &&
+                       iq->attributeValue("to") == "localhost"));
     }
 
     // Runs queued reports of the session.

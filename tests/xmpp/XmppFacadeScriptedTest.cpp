@@ -50,11 +50,13 @@ protected:
         base::MainQueue::shared()->drain();
     }
 
-    // The next IQ whose first child has this name; others are left aside.
+    // The next IQ whose first child has this name; others, and the requests
+    // of the login itself, are left aside.
     XmlElementPtr nextIq(const std::string& childName) {
         for (;;) {
             auto iq = next("iq");
             if (!iq) return nullptr;
+            if (isLoginRequest(iq)) continue;
             if (!iq->children().empty() && iq->children().front()->name() == childName) return iq;
         }
     }

@@ -59,6 +59,19 @@ TEST_F(Facade, LoginCopiesTheSettingsAndBecomesTheDelegate) {
     EXPECT_EQ(stack->chatRoomDelegate().get(), static_cast<XmppChatRoomDelegate*>(facade.get()));
 }
 
+TEST_F(Facade, UnencryptedLoginIsOffUntilTheServerSettingAllowsIt) {
+    EXPECT_FALSE(facade->allowUnencryptedLogin());
+    EXPECT_FALSE(stack->innerStream()->allowUnencryptedLogin());
+    facade->setAllowUnencryptedLogin(true);
+    EXPECT_TRUE(facade->allowUnencryptedLogin());
+    EXPECT_TRUE(stack->innerStream()->allowUnencryptedLogin());  // at once
+    stack->setAllowUnencryptedLogin(false);
+    facade->loginwithName(std::string("alice"), std::string("pw"));
+    EXPECT_TRUE(stack->allowUnencryptedLogin());  // and again at login
+    facade->setAllowUnencryptedLogin(false);
+    EXPECT_FALSE(stack->allowUnencryptedLogin());
+}
+
 TEST_F(Facade, AMissingPasswordKeepsTheEarlierPairForRelogin) {
     facade->loginwithName(std::string("alice"), std::string("pw"));
     facade->loginwithName(std::string("bob"), std::nullopt);

@@ -9,6 +9,16 @@ protected:
     void SetUp() override {
         ScriptedSessionFixture::SetUp();
         login();
+        // The login's own offline-message request, answered, leaves the
+        // table empty for the requests of each test.
+        base::XmlElementPtr offline;
+        while (!offline) {
+            auto iq = next("iq");
+            ASSERT_TRUE(iq) << peer_.lastError();
+            if (iq->child("query", "http://jabber.org/protocol/disco#info")) offline = iq;
+        }
+        peer_.send("<iq type='result' id='" + offline->attributeValue("id") + "' from='localhost'/>");
+        ASSERT_TRUE(EventLog::eventually([&] { return stack_->iqmanager()->pendingCount() == 0; }));
     }
 
     // Runs a synchronous request on another thread.

@@ -8,10 +8,13 @@ constexpr const char* kCompressed = "<compressed xmlns='http://jabber.org/protoc
 
 class XmppSessionCompressionTest : public ScriptedSessionFixture {
 protected:
-    // Up to the server's acceptance and the restarted, compressed stream.
-    void compressedLogin() {
+    // Up to the server's acceptance and the restarted, compressed stream,
+    // then PLAIN (or DIGEST-MD5), binding and going online.
+    void compressedLogin(bool digest = false) {
+        const std::string mechanisms =
+            digest ? Peer::mechanisms({"PLAIN", "DIGEST-MD5"}) : Peer::mechanisms({"PLAIN"});
         connect();
-        ASSERT_TRUE(peer_.openStream(Peer::compressionFeature({"lzw", "zlib"}) + Peer::mechanisms({"PLAIN"})));
+        ASSERT_TRUE(peer_.openStream(Peer::compressionFeature({"lzw", "zlib"}) + mechanisms));
         auto request = next("compress");
         ASSERT_TRUE(request);
         EXPECT_EQ(request->childText("method"), "zlib");
@@ -20,12 +23,43 @@ protected:
         ASSERT_TRUE(peer_.expectStreamHeader());
         ASSERT_TRUE(peer_.sendStreamHeader());
         // Offered again on the compressed stream: not asked for twice.
-        ASSERT_TRUE(peer_.sendFeatures(Peer::compressionFeature() + Peer::mechanisms({"PLAIN"})));
-        ASSERT_TRUE(next("auth"));
-        peer_.send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+        ASSERT_TRUE(peer_.sendFeatures(Peer::compressionFeature() + mechanisms));
+        if (digest) {
+            answerDigestMd5();
+        } else {
+            ASSERT_TRUE(next("auth"));
+            peer_.send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+        }
         bindAndGoOnline();
     }
+
+    // The answer the client wrote to the request with this id.
+    base::XmlElementPtr answerTo(const std::string& id) {
+        for (int i = 0; i < 10; ++i) {
+            auto iq = next("iq");
+            if (!iq) return nullptr;
+            if (iq->attributeValue("id") == id) return iq;
+        }
+        return nullptr;
+    }
 };
+
+// What the service runs: no TLS, compression offered, DIGEST-MD5, and the
+// server's "allow unencrypted login" setting left off.
+TEST_F(XmppSessionCompressionTest, TheServiceLogsInWithDigestOverCompressionWithoutTLS) {
+    stack_->setAllowUnencryptedLogin(false);
+    compressedLogin(true);
+    EXPECT_FALSE(stack_->innerStream()->isSecure());
+    EXPECT_EQ(stack_->compression()->compressionState(), XMPPCompression::Active);
+    // Client to server: everything after the restart arrived deflated.
+    EXPECT_LT(peer_.bytesRead(), peer_.receivedText().size());
+    // Server to client: a deflated request is read and answered.
+    peer_.send("<iq type='get' id='p1' from='localhost'><ping xmlns='urn:xmpp:ping'/></iq>");
+    auto pong = answerTo("p1");
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->attributeValue("type"), "result");
+    EXPECT_EQ(peer_.receivedText().find("secret"), std::string::npos);
+}
 
 TEST_F(XmppSessionCompressionTest, AcceptedCompressionCarriesTheWholeSession) {
     compressedLogin();

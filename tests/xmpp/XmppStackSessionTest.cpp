@@ -48,6 +48,26 @@ TEST_F(XmppStackSessionTest, LoginGoesOnlineWithTheSessionsPresence) {
     EXPECT_EQ(peer_.receivedText().size(), before);
 }
 
+TEST_F(XmppStackSessionTest, OfflineMessagesAreAskedForOnceTheLoginCompletes) {
+    login();
+    base::XmlElementPtr request;
+    for (int i = 0; i < 5 && !request; ++i) {
+        auto iq = next("iq");
+        ASSERT_TRUE(iq) << peer_.lastError();
+        if (iq->child("query", "http://jabber.org/protocol/disco#info")) request = iq;
+    }
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(delegate_->log.contains("loginComplate"));  // reported before the request left
+    EXPECT_EQ(request->attributeValue("type"), "get");
+    EXPECT_EQ(request->attributeValue("to"), "localhost");
+    const std::string id = request->attributeValue("id");
+    EXPECT_EQ(id.size(), 32u);
+    // The answer is consumed by the IQ manager.
+    EXPECT_EQ(stack_->iqmanager()->pendingCount(), 1u);
+    peer_.send("<iq type='result' id='" + id + "' from='localhost'/>");
+    EXPECT_TRUE(EventLog::eventually([&] { return stack_->iqmanager()->pendingCount() == 0; }));
+}
+
 TEST_F(XmppStackSessionTest, ShowPresencesAndLogout) {
     login();
     stack_->goAway();
@@ -123,32 +143,7 @@ TEST_F(XmppStackSessionTest, MechanismChoiceFollowsTheLoginType) {
 TEST_F(XmppStackSessionTest, DigestMd5LoginAgainstTheServer) {
     connect();
     ASSERT_TRUE(peer_.openStream(Peer::mechanisms({"PLAIN", "DIGEST-MD5"})));
-    auto auth = next("auth");
-    ASSERT_TRUE(auth);
-    ASSERT_EQ(auth->attributeValue("mechanism"), "DIGEST-MD5");
-    peer_.send("<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" +
-               base::Base64::encode("realm=\"localhost\",nonce=\"OA6MG9tEQGm2hh\",qop=\"auth\",charset=utf-8,"
-                                    "algorithm=md5-sess") +
-               "</challenge>");
-    auto response = next("response");
-    ASSERT_TRUE(response);
-    auto d = XmppLdapAuthentication::dictionaryFromChallenge(response);
-    EXPECT_EQ(d["username"], "alice");
-    EXPECT_EQ(d["realm"], "localhost");
-    EXPECT_EQ(d["digest-uri"], "xmpp/localhost");
-    // What the server computes from the same directives.
-    const std::string ha1 = base::Digest::md5Hex(base::Digest::md5("alice:localhost:secret") + ":OA6MG9tEQGm2hh:" +
-                                                 d["cnonce"]);
-    const std::string ha2 = base::Digest::md5Hex("AUTHENTICATE:xmpp/localhost");
-    EXPECT_EQ(d["response"],
-              base::Digest::md5Hex(ha1 + ":OA6MG9tEQGm2hh:00000001:" + d["cnonce"] + ":auth:" + ha2));
-    // The server proves it knows the password too.
-    const std::string rspauth = base::Digest::md5Hex(ha1 + ":OA6MG9tEQGm2hh:00000001:" + d["cnonce"] + ":auth:" +
-                                                     base::Digest::md5Hex(":xmpp/localhost"));
-    peer_.send("<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" + base::Base64::encode("rspauth=" + rspauth) +
-               "</challenge>");
-    ASSERT_TRUE(next("response"));
-    peer_.send("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+    answerDigestMd5();
     bindAndGoOnline();
 }
 

@@ -50,7 +50,6 @@ DemoImClient::DemoImClient(std::string user, std::string password, const Setting
     facade_ = XmppImManager::create();
     auto stream = facade_->xmppStack()->innerStream();
     if (!settings.caFile.empty()) stream->setTrustedCAFile(settings.caFile);
-    stream->setAllowPlaintextAuthentication(settings.allowPlaintext);
 
     KX_IMManager::Dependencies deps;
     deps.xmpp = facade_;
@@ -63,7 +62,7 @@ DemoImClient::DemoImClient(std::string user, std::string password, const Setting
     deps.addresses.operationsService = service.url(P::kOperationsService);
     deps.addresses.webCookieDomain = ".localhost";
     manager_ = KX_IMManager::create(deps);
-    manager_->setAllowUnencryptedLogin(settings.allowPlaintext);
+    manager_->setAllowUnencryptedLogin(settings.allowUnencryptedLogin);
 
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : kPrinted) {

@@ -3,7 +3,7 @@
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/engine/XmppStack.h"
 
-#include "store/BuildSettings.h"
+#include "store/AppBundle.h"
 
 #include "base/Logger.h"
 #include "base/MainQueue.h"
@@ -28,11 +28,10 @@ DemoSession::DemoSession(std::string user, std::string password, const Settings&
     for (int32_t e : numbers) {
         facade_->addTarget(target_,
                            {"print:", [this, e](const XmppEventPayload& p) {
+                                // The remote key is a credential: never printed.
                                 base::Value shown = p.value;
-                                // The service's key is a secret: never printed.
-                                if (shown.is_object() && shown.contains("RemoteKey") && shown["RemoteKey"].is_string()) {
+                                if (shown.is_object() && shown.contains("RemoteKey") && shown["RemoteKey"].is_string())
                                     shown["RemoteKey"] = base::Logger::redact(shown["RemoteKey"].get<std::string>());
-                                }
                                 print("event " + std::to_string(e) + " " + shown.dump());
                                 events_.push_back({e, p.value});
                             }},
@@ -57,13 +56,13 @@ void DemoSession::login() {
     facade_->setHostName(settings_.host);
     facade_->setDomain(settings_.domain);
     facade_->setPort(settings_.port);
-    facade_->setAppVersion(BuildSettings::kBundleVersion);
+    facade_->setAppVersion(AppBundle::bundleVersion());
     facade_->setPlatform("IOS");
     facade_->setProductType(1);
     facade_->setLoginType(1);
     auto stream = facade_->xmppStack()->innerStream();
     if (!settings_.caFile.empty()) stream->setTrustedCAFile(settings_.caFile);
-    stream->setAllowPlaintextAuthentication(settings_.allowPlaintext);
+    facade_->setAllowUnencryptedLogin(settings_.allowUnencryptedLogin);
     print("logging in to " + settings_.host + ":" + std::to_string(settings_.port));
     facade_->loginwithName(user_, password_);
 }

@@ -17,7 +17,7 @@ public:
         int port = 5222;
         std::string domain;
         std::string caFile;
-        bool allowPlaintext = false;
+        bool allowUnencryptedLogin = false;
     };
 
     DemoSession(std::string user, std::string password, const Settings& settings);

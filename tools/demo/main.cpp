@@ -33,7 +33,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: ZARVO_DEMO_PASSWORD_A=.. ZARVO_DEMO_PASSWORD_B=.. zarvo-demo --host H --port P "
-                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--home DIR] [--plaintext] [--verbose]\n";
+                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--home DIR] [--allow-unencrypted-login] [--verbose]\n";
     return 2;
 }
 
@@ -48,12 +48,12 @@ std::string temporaryHome() {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options = {{"--user-a", "alice"}, {"--user-b", "bob"}};
-    bool plaintext = false;
+    bool allowUnencryptedLogin = false;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--plaintext") {
-            plaintext = true;
+        if (arg == "--allow-unencrypted-login") {
+            allowUnencryptedLogin = true;
         } else if (arg == "--verbose") {
             verbose = true;
         } else if (i + 1 < argc && arg.rfind("--", 0) == 0) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     peerSettings.port = std::atoi(options["--port"].c_str());
     peerSettings.domain = domain;
     peerSettings.caFile = options.count("--ca") ? options["--ca"] : "";
-    peerSettings.allowPlaintext = plaintext;
+    peerSettings.allowUnencryptedLogin = allowUnencryptedLogin;
 
     // The peer first, through the XMPP facade alone; then the user, through
     // the IM manager.

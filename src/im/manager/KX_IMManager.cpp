@@ -10,6 +10,7 @@
 
 #include "xmpp/facade/XmppImManager.h"
 
+#include "store/AppBundle.h"
 #include "store/BuildSettings.h"
 #include "store/IMDataManager.h"
 #include "store/KX_NavConfigManager.h"
@@ -72,7 +73,7 @@ KX_IMManager::KX_IMManager(Dependencies deps)
                                     : std::make_shared<HeadlessApplication>(clock_)),
       messageTypes_(deps.messageTypes ? std::move(deps.messageTypes) : std::make_shared<MessageTypeSet>()),
       addresses_(std::move(deps.addresses)),
-      appVersion_(deps.appVersion.empty() ? IMDataManager::bundleVersion() : std::move(deps.appVersion)),
+      appVersion_(deps.appVersion.empty() ? AppBundle::bundleVersion() : std::move(deps.appVersion)),
       eventTarget_(std::make_shared<int>(0)) {}
 
 KX_IMManager::~KX_IMManager() { shutdown(); }
@@ -236,7 +237,10 @@ std::optional<std::string> KX_IMManager::currentSessionUserId() const {
     return currentSessionUserId_;
 }
 
-void KX_IMManager::setAllowUnencryptedLogin(bool allow) { allowUnencryptedLogin_.store(allow); }
+void KX_IMManager::setAllowUnencryptedLogin(bool allow) {
+    allowUnencryptedLogin_.store(allow);
+    xmpp_->setAllowUnencryptedLogin(allow);
+}
 
 // --- account and session accessors
 

@@ -48,6 +48,10 @@ bool XMPPCompression::handleFeatures(const base::XmlElementPtr& features) {
 
 bool XMPPCompression::handleCompressionMethods(const base::XmlElementPtr& features) {
     if (!features || compressionState_.load() != None) return false;
+    // On a TLS stream the acceptance would not be taken (handleCompressed):
+    // never leave the negotiation half done by asking.
+    auto stream = xmppStream();
+    if (stream && stream->isSecure()) return false;
     auto offer = features->child("compression", kFeatureNamespace);
     if (!offer) return false;
     for (const auto& wanted : supportedCompressionMethods()) {
@@ -57,7 +61,7 @@ bool XMPPCompression::handleCompressionMethods(const base::XmlElementPtr& featur
             compressionState_.store(Requested);
             auto request = base::XmlElement::create("compress", kProtocolNamespace);
             request->addChild("method")->setText(wanted);
-            if (auto stream = xmppStream()) stream->sendElement(request);
+            if (stream) stream->sendElement(request);
             return true;
         }
     }

@@ -12,8 +12,9 @@
 #include <vector>
 
 // Stream compression (XEP-0138, method "zlib"): asks for it when the server
-// offers it, and once the server agrees deflates everything written and
-// inflates everything read, from the restarted stream header on.
+// offers it on a stream without TLS, and once the server agrees deflates
+// everything written and inflates everything read, from the restarted
+// stream header on.
 class XMPPCompression : public XMPPFeature, public XMPPStreamPreprocessor, public XMPPElementHandler {
 public:
     enum State : int32_t { None = 0, Requested = 1, Active = 2, Unsupported = 3, SetupFailed = 4 };

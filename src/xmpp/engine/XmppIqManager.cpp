@@ -1,11 +1,9 @@
 #include "xmpp/engine/XmppIqManager.h"
 
-#include "xmpp/stream/XMPPJID.h"
+#include "xmpp/stream/XMPPAnswerSender.h"
 
 #include "base/Logger.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -21,21 +19,6 @@ std::string describe(const base::XmlElementPtr& iq) {
         if (!child->xmlns().empty()) text += " xmlns=" + child->xmlns();
     }
     return text;
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// Equal addresses: user and domain compare without case, the resource exactly.
-bool sameJid(const std::string& a, const std::string& b) {
-    auto ja = XMPPJID::parse(a);
-    auto jb = XMPPJID::parse(b);
-    if (!ja || !jb) return a == b;
-    return lower(ja->user()) == lower(jb->user()) && lower(ja->domain()) == lower(jb->domain()) &&
-           ja->resource() == jb->resource();
 }
 
 }  // namespace
@@ -132,12 +115,5 @@ size_t XmppIqManager::pendingCount() const {
 
 bool XmppIqManager::isExpectedSender(const std::string& to, const std::string& from) const {
     auto stream = stream_.lock();
-    const XMPPJID me = stream ? stream->myJID() : XMPPJID();
-    // A request to the user's own account is answered by the server for it.
-    if (!to.empty() && !(stream && sameJid(to, me.bare()))) return sameJid(to, from);
-    // A request without "to" goes to the server: it answers without "from",
-    // from the user's domain or from the user's bare JID.
-    if (from.empty()) return true;
-    if (!stream) return false;
-    return sameJid(from, me.domain()) || sameJid(from, me.bare());
+    return XMPPAnswerSender::mayAnswer(to, from, stream ? stream->myJID() : XMPPJID());
 }

@@ -1,6 +1,7 @@
 #include "xmpp/engine/XmppStack.h"
 
 #include "xmpp/engine/XMPPLdapAuthenticationV2.h"
+#include "xmpp/stanzas/XmppAccountIqs.h"
 
 #include "store/BuildSettings.h"
 
@@ -207,7 +208,9 @@ XmppStack::~XmppStack() {
 
 // --- connecting
 
-bool XmppStack::connectWithTimeout(double timeout, XMPPError* error) {
+bool XmppStack::connectWithTimeout(double timeout, XMPPError* error) { return connect(timeout, error, true); }
+
+bool XmppStack::connect(double timeout, XMPPError* error, bool login) {
     beginTime_.store(clock_->now());
     BLOG(Info, "connect with timeout " << timeout);
 
@@ -222,26 +225,61 @@ bool XmppStack::connectWithTimeout(double timeout, XMPPError* error) {
         reconnector_->resetNetworkingcheckingDomain(host);
         reconnector_->setAutoReconnect(true);
     }
-    if (host.empty() || port() == 0) return false;
+    if (host.empty() || port() == 0) {
+        if (login) {
+            loginPending_.store(true);
+            endLoginWithFailure("", "No server host or port to connect to.");
+        }
+        return false;
+    }
 
     xmppStream_->setHostName(host);
     if (xmppStream_->myJID().empty()) xmppStream_->setMyJID(XMPPJID(user, dom));
     xmppStream_->setHostPort(static_cast<uint16_t>(port()));
 
+    bool started = false;
+    bool ok = false;
+    XMPPError refusal;
     {
         std::lock_guard<std::mutex> lock(connectMutex_);
         if (xmppStream_->isDisconnected()) {
+            started = true;
+            if (login) loginPending_.store(true);
             if (compression_) compression_->activate(xmppStream_);
-            return xmppStream_->connectWithTimeout(timeout, error);
+            ok = xmppStream_->connectWithTimeout(timeout, &refusal);
         }
+    }
+    if (started) {
+        if (!ok && error) *error = refusal;
+        if (!ok && login) endLoginWithFailure("", refusal.message);
+        return ok;
     }
     if (xmppStream_->isConnected() && xmppStream_->isAuthenticated()) return true;
     if (xmppStream_->isConnected() && xmppStream_->state() != XMPPStreamState::Disconnecting) {
+        if (login) loginPending_.store(true);
         loginOnConnectedStream();
         return true;
     }
-    // Still being set up (or closing): the stream refuses with its error.
-    return xmppStream_->connectWithTimeout(timeout, error);
+    // Still being set up: the stream refuses with its error, and a login
+    // waits for the outcome of the attempt under way. Closing: the login
+    // ends here.
+    const bool closing = xmppStream_->state() == XMPPStreamState::Disconnecting;
+    ok = xmppStream_->connectWithTimeout(timeout, &refusal);
+    if (!ok && error) *error = refusal;
+    if (login) {
+        loginPending_.store(true);
+        if (closing) endLoginWithFailure("", refusal.message);
+    }
+    return ok;
+}
+
+void XmppStack::endLoginWithFailure(const std::string& code, const std::string& message) {
+    if (loginPending_.exchange(false)) reportLoginFailure(code, message);
+}
+
+void XmppStack::reportLoginFailure(const std::string& code, const std::string& message) {
+    BLOG(Info, "login failed: " << message);
+    if (auto d = delegate()) d->loginFaildWithErrCode(code, message);
 }
 
 bool XmppStack::connectToHost(const std::string& host, int32_t port, double timeout, XMPPError* error) {
@@ -317,6 +355,7 @@ void XmppStack::sendLogout() {
 
 void XmppStack::logout() {
     retryAfterTimeout_.store(false);
+    loginPending_.store(false);  // asked for: not a failure
     sendLogout();
     iqManager_->canncelAll();
     if (reconnector_) reconnector_->setAutoReconnect(false);
@@ -324,12 +363,20 @@ void XmppStack::logout() {
 }
 
 void XmppStack::getOfflineMessage() {
-    // The offline-message request is sent by the account requests, which
-    // are added with them; nothing is sent yet.
-    if (isOnXmppQueue()) BLOG(Error, "getOfflineMessage must not run on " << kQueueName);
+    if (isOnXmppQueue()) {
+        BLOG(Error, "getOfflineMessage must not run on " << kQueueName);
+        return;
+    }
+    // The IQ manager gives it an id and consumes the answer; the messages
+    // themselves come as ordinary message stanzas.
+    iqManager_->sendIq(XmppAccountIqs::getOfflineMessage(domain()));
 }
 
 void XmppStack::setLoginType(int32_t type) { xmppStream_->setLoginType(type); }
+
+void XmppStack::setAllowUnencryptedLogin(bool allow) { xmppStream_->setAllowUnencryptedLogin(allow); }
+
+bool XmppStack::allowUnencryptedLogin() const { return xmppStream_->allowUnencryptedLogin(); }
 
 // --- identity
 
@@ -448,9 +495,11 @@ void XmppStack::xmppStreamWillConnect(XMPPStream& sender) {
 
 void XmppStack::xmppStreamConnectDidTimeout(XMPPStream& sender) {
     BLOG(Warn, "connect timed out");
+    // The login ends here; the engine goes on trying on its own.
+    endLoginWithFailure("", "Connect timed out");
     if (xmppStream_->isDisconnected()) {
         XMPPError error;
-        connectWithTimeout(kRetryConnectTimeout, &error);
+        connect(kRetryConnectTimeout, &error, false);
     } else {
         retryAfterTimeout_.store(true);
     }
@@ -469,19 +518,25 @@ void XmppStack::xmppStreamWillSecureWithSettings(XMPPStream& sender, base::Value
     settings["peerName"] = host.empty() ? sender.myJID().domain() : host;
 }
 
-void XmppStack::xmppStreamDidAuthenticate(XMPPStream& sender) { goOnlineWithXmppStream(xmppStream_); }
+void XmppStack::xmppStreamDidAuthenticate(XMPPStream& sender) {
+    loginPending_.store(false);
+    goOnlineWithXmppStream(xmppStream_);
+}
 
 void XmppStack::xmppStreamDidNotAuthenticate(XMPPStream& sender, const base::XmlElementPtr& error) {
+    loginPending_.store(false);
     auto [code, message] = loginFailureCodeAndMessage(error);
     BLOG(Info, "login refused, code \"" << code << "\"");
     if (auto d = delegate()) d->loginFaildWithErrCode(code, message);
 }
 
 void XmppStack::xmppStreamDidRegister(XMPPStream& sender) {
+    loginPending_.store(false);
     if (auto d = delegate()) d->registerSuccess();
 }
 
 void XmppStack::xmppStreamDidNotRegister(XMPPStream& sender, const base::XmlElementPtr& error) {
+    loginPending_.store(false);
     const std::string text = error ? error->toString() : std::string();
     BLOG(Info, "you did not Register:" << text);
     if (auto d = delegate()) d->registerFaild(text);
@@ -539,13 +594,19 @@ void XmppStack::xmppStreamDidDisconnect(XMPPStream& sender, const std::string& e
         d->disconnectedEvent();
         d->onDisconnect();
     }
-    if (compression_) {
+    bool loginEnded = false;
+    {
         std::lock_guard<std::mutex> lock(connectMutex_);
-        // A connect made since this connection ended keeps its compression.
-        if (xmppStream_->isDisconnected()) compression_->deactivate();
+        // A connect made since this connection ended keeps its compression,
+        // and its login waits for its own outcome.
+        if (xmppStream_->isDisconnected()) {
+            if (compression_) compression_->deactivate();
+            loginEnded = loginPending_.exchange(false);
+        }
     }
+    if (loginEnded) reportLoginFailure("", error.empty() ? std::string("Disconnected") : error);
     if (retryAfterTimeout_.exchange(false)) {
         XMPPError connectError;
-        connectWithTimeout(kRetryConnectTimeout, &connectError);
+        connect(kRetryConnectTimeout, &connectError, false);
     }
 }

@@ -80,6 +80,11 @@ public:
 
     // Connects, or (on a connected stream) logs in. False without host or
     // port (no error then) or when the stream refuses (with its error).
+    // Every login that ends without a session is reported once to the
+    // delegate (loginFaildWithErrCode, with a reason text): a refused
+    // authentication, no usable mechanism, a connection that cannot be
+    // made, times out, fails its TLS handshake or stalls in negotiation. A
+    // call while a connection is being set up joins that attempt.
     bool connectWithTimeout(double timeout, XMPPError* error);
     bool connectToHost(const std::string& host, int32_t port, double timeout, XMPPError* error);
 
@@ -103,6 +108,11 @@ public:
     base::QueuePtr getXmppQueue() const { return xmppQueue_; }
     bool isOnXmppQueue() const { return xmppQueue_ && xmppQueue_->isCurrent(); }
     void setLoginType(int32_t type);
+    // The server's "allow unencrypted login" setting, handed to the stream:
+    // without TLS, PLAIN, the RSA credential and the non-SASL login run only
+    // when it is on (DIGEST-MD5 always may). Off by default.
+    void setAllowUnencryptedLogin(bool allow);
+    bool allowUnencryptedLogin() const;
     int32_t getMaType() const { return isFromMac() ? 1 : 2; }
     // The device name shown in the resource.
     std::string getMachine() const;
@@ -370,6 +380,12 @@ public:
 
 private:
     void innerInit(XMPPTransportFactory transportFactory);
+    // connectWithTimeout; `login` is false for the engine's own retries,
+    // which report no outcome of their own.
+    bool connect(double timeout, XMPPError* error, bool login);
+    // Reports the failure when a login is waiting for its outcome.
+    void endLoginWithFailure(const std::string& code, const std::string& message);
+    void reportLoginFailure(const std::string& code, const std::string& message);
     static XMPPStreamPtr makeStream(const base::ClockPtr& clock, XMPPTransportFactory transportFactory);
     // Registers or authenticates with the password on a connected stream.
     void loginOnConnectedStream();
@@ -412,6 +428,10 @@ private:
     std::mutex connectMutex_;
     // A connect timed out: connect again once the socket is closed.
     std::atomic<bool> retryAfterTimeout_{false};
+    // A login was asked for and has neither a session nor a reported
+    // failure yet. Changed under connectMutex_ where a connect starts and a
+    // disconnect is handled.
+    std::atomic<bool> loginPending_{false};
 
     mutable std::mutex mutex_;  // guards the strings and delegates below
     std::string domain_;

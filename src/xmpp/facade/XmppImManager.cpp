@@ -57,6 +57,11 @@ void XmppImManager::setLoginType(int32_t type) {
     xmppStack_->setLoginType(type);
 }
 
+void XmppImManager::setAllowUnencryptedLogin(bool allow) {
+    allowUnencryptedLogin_.store(allow);
+    xmppStack_->setAllowUnencryptedLogin(allow);
+}
+
 void XmppImManager::resetIP(const std::string& host, int32_t port, const std::string& domain) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +106,7 @@ void XmppImManager::loginwithName(const std::optional<std::string>& name,
     xmppStack_->setAppVersion(appVersion());
     xmppStack_->setPlatform(platform());
     xmppStack_->setLoginType(loginType());
+    xmppStack_->setAllowUnencryptedLogin(allowUnencryptedLogin());
 
     auto self = shared_from_this();
     xmppStack_->setDelegate(std::static_pointer_cast<XmppStackDelegate>(self));

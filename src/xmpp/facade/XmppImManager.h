@@ -50,6 +50,12 @@ public:
     void setPlatform(const std::string& platform);
     void setProductType(int32_t type);
     void setLoginType(int32_t type);
+    // The per-server setting "allow unencrypted login" (off by default): on a
+    // stream without TLS, logins that would reveal the credential (PLAIN,
+    // the RSA credential, the non-SASL login) run only when it is on;
+    // DIGEST-MD5 runs either way. Reaches the engine at once.
+    void setAllowUnencryptedLogin(bool allow);
+    bool allowUnencryptedLogin() const { return allowUnencryptedLogin_.load(); }
     void resetIP(const std::string& host, int32_t port, const std::string& domain);
     void setUin(const std::string& uin);
     std::string hostName() const;
@@ -252,6 +258,7 @@ private:
     std::atomic<int32_t> port_{0};
     std::atomic<int32_t> loginType_{0};
     std::atomic<int32_t> productType_{0};
+    std::atomic<bool> allowUnencryptedLogin_{false};
 
     mutable std::mutex mutex_;  // guards the texts below
     std::optional<std::string> userName_;

@@ -16,6 +16,8 @@ public:
     std::string mechanismName() const override { return kMechanismName; }
     bool start(std::string* error) override;
     XMPPHandleAuthResponse handleAuth(const base::XmlElementPtr& element) override;
+    // Only a digest of the password crosses the wire.
+    bool revealsCredentials() const override { return false; }
 
     // The directives of a challenge: Base64 text decoded, split at commas
     // outside quotes, each "key=value" trimmed, quotes around a value dropped.

@@ -1,5 +1,6 @@
 #include "xmpp/stream/XMPPMessageArchiving.h"
 
+#include "xmpp/stream/XMPPAnswerSender.h"
 #include "xmpp/stream/XMPPConstants.h"
 #include "xmpp/stream/XMPPStream.h"
 
@@ -35,11 +36,13 @@ void XMPPMessageArchiving::xmppStreamDidAuthenticate(XMPPStream& sender) {
     sender.sendElement(iq);
 }
 
-bool XMPPMessageArchiving::xmppStreamDidReceiveIQ(XMPPStream&, const base::XmlElementPtr& iq) {
+bool XMPPMessageArchiving::xmppStreamDidReceiveIQ(XMPPStream& sender, const base::XmlElementPtr& iq) {
     std::lock_guard<std::mutex> lock(prefMutex_);
     if (prefRequestId_.empty() || iq->attributeValue("id") != prefRequestId_) return false;
     const std::string type = iq->attributeValue("type");
     if (type != "result" && type != "error") return false;
+    // The request went to the server: only the server answers it.
+    if (!XMPPAnswerSender::isServer(iq->attributeValue("from"), sender.myJID())) return false;
     prefRequestId_.clear();
     if (type == "result") {
         if (auto pref = iq->child("pref", XMPPConstants::kArchiveNS)) preferences_ = pref->copy();

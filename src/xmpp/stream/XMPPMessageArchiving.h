@@ -4,7 +4,8 @@
 
 // Message archiving (XEP-0136): once authenticated, asks the server for its
 // archiving preferences (<iq type="get"><pref xmlns="urn:xmpp:archive"/></iq>)
-// and keeps the answer; hands sent and received chat messages to its storage.
+// and keeps the server's answer (an answer from anyone else is ignored);
+// hands sent and received chat messages to its storage.
 class XMPPMessageArchiving : public XMPPModule {
 public:
     XMPPMessageArchiving(XMPPMessageArchivingStorage* storage, base::QueuePtr queue);

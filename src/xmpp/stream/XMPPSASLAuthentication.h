@@ -21,4 +21,9 @@ public:
     // SASL mechanisms are followed by a stream restart and resource binding;
     // the non-SASL login (XEP-0078) binds the resource itself.
     virtual bool shouldResendOpeningNegotiationAfterSuccessfulAuthentication() const { return true; }
+    // True when what the mechanism writes lets a listener recover or replay
+    // the credential (PLAIN, an encrypted credential, the non-SASL login):
+    // such a mechanism runs on an unencrypted stream only when the stream
+    // allows unencrypted logins.
+    virtual bool revealsCredentials() const { return true; }
 };

@@ -56,7 +56,7 @@ struct XMPPStream::Impl {
     std::string hostName;
     uint16_t hostPort = 5222;
     std::string caFile;
-    bool allowPlaintext = false;
+    bool allowUnencryptedLogin = false;
     int32_t loginType = 0;
     CustomMechanismFactory customFactory;
     XMPPTransportFactory transportFactory;
@@ -325,6 +325,8 @@ struct XMPPStream::Impl {
         }
         negotiating = true;
         if (state == XMPPStreamState::Opening) state = XMPPStreamState::Negotiating;
+        // The features must follow the header.
+        armNegotiationTimer();
     }
 
     void onStreamClose() {
@@ -429,6 +431,7 @@ struct XMPPStream::Impl {
         if (f->child("starttls", kTLSNS) && !secure) {
             awaitingStartTLS = true;
             writeElement(XMPPStanzas::startTLS(), {});
+            armNegotiationTimer();  // for the server's proceed
             return;
         }
         if (!f->child("auth", kIQAuthFeatureNS)) {
@@ -470,6 +473,7 @@ struct XMPPStream::Impl {
 
     void handleStartTLSAnswer(const base::XmlElementPtr& element) {
         awaitingStartTLS = false;
+        cancelTimer(negotiationTimer);  // the handshake has a time limit of its own
         if (element->name() != "proceed" || element->xmlns() != kTLSNS) {
             closeWithError("The server refused to start TLS");
             return;
@@ -521,9 +525,11 @@ struct XMPPStream::Impl {
 
     // ------------------------------------------------------------------ authentication
 
-    bool plaintextRefused() const {
+    // A credential that a listener could read or replay stays off a stream
+    // without TLS unless the server's setting allows it.
+    bool unencryptedLoginRefused() const {
         std::lock_guard<std::mutex> lock(settingsMutex);
-        return !secure && !allowPlaintext;
+        return !secure && !allowUnencryptedLogin;
     }
 
     std::vector<std::string> offeredMechanisms() const {
@@ -570,15 +576,17 @@ struct XMPPStream::Impl {
         } else if (features && features->child("auth", kIQAuthFeatureNS)) {
             mechanism = std::make_unique<XMPPDeprecatedAuthentication>(owner, password);
         }
+        const auto notAuthenticated = [](XMPPStreamDelegate& d, XMPPStream& s,
+                                         const base::XmlElementPtr& f) {
+            d.xmppStreamDidNotAuthenticate(s, f);
+        };
         if (!mechanism) {
-            if (error) *error = {4, "No suitable authentication method found"};
+            refuse(error, {4, "No suitable authentication method found"}, "invalid-mechanism",
+                   notAuthenticated);
             return false;
         }
-        if (plaintextRefused()) {
-            refuseCredentials(error, [](XMPPStreamDelegate& d, XMPPStream& s,
-                                        const base::XmlElementPtr& f) {
-                d.xmppStreamDidNotAuthenticate(s, f);
-            });
+        if (mechanism->revealsCredentials() && unencryptedLoginRefused()) {
+            refuseCredentials(error, notAuthenticated);
             return false;
         }
         auth = std::move(mechanism);
@@ -588,7 +596,8 @@ struct XMPPStream::Impl {
         if (!auth->start(&reason)) {
             auth.reset();
             if (state == XMPPStreamState::Authenticating) state = XMPPStreamState::Connected;
-            if (error) *error = {3, reason.empty() ? "The mechanism could not start." : reason};
+            refuse(error, {3, reason.empty() ? "The mechanism could not start." : reason}, "aborted",
+                   notAuthenticated);
             return false;
         }
         return true;
@@ -596,12 +605,20 @@ struct XMPPStream::Impl {
 
     template <typename F>
     void refuseCredentials(XMPPError* error, F reportFailure) {
-        const char* text = "Refusing to send credentials over an unencrypted stream.";
-        BLOG(Warn, text);
-        if (error) *error = {5, text};
+        refuse(error, {5, "Refusing to send credentials over an unencrypted stream."},
+               "encryption-required", reportFailure);
+    }
+
+    // Answers the caller with the error and tells the delegates, with a SASL
+    // failure element (the condition and the error's text), that nothing
+    // came of the attempt.
+    template <typename F>
+    void refuse(XMPPError* error, const XMPPError& why, const char* condition, F reportFailure) {
+        BLOG(Warn, why.message);
+        if (error) *error = why;
         auto failure = base::XmlElement::create("failure", kSASLNS);
-        failure->addChild("encryption-required");
-        failure->addChild("text")->setText(text);
+        failure->addChild(condition);
+        failure->addChild("text")->setText(why.message);
         report([failure, reportFailure](XMPPStreamDelegate& d, XMPPStream& s) {
             reportFailure(d, s, failure);
         });
@@ -715,7 +732,7 @@ struct XMPPStream::Impl {
             if (error) *error = {3, "The server does not support in band registration."};
             return false;
         }
-        if (plaintextRefused()) {
+        if (unencryptedLoginRefused()) {
             refuseCredentials(error, [](XMPPStreamDelegate& d, XMPPStream& s,
                                         const base::XmlElementPtr& f) {
                 d.xmppStreamDidNotRegister(s, f);
@@ -1018,14 +1035,14 @@ void XMPPStream::setTrustedCAFile(const std::string& path) {
     impl_->caFile = path;
 }
 
-void XMPPStream::setAllowPlaintextAuthentication(bool allow) {
+void XMPPStream::setAllowUnencryptedLogin(bool allow) {
     std::lock_guard<std::mutex> lock(impl_->settingsMutex);
-    impl_->allowPlaintext = allow;
+    impl_->allowUnencryptedLogin = allow;
 }
 
-bool XMPPStream::allowPlaintextAuthentication() const {
+bool XMPPStream::allowUnencryptedLogin() const {
     std::lock_guard<std::mutex> lock(impl_->settingsMutex);
-    return impl_->allowPlaintext;
+    return impl_->allowUnencryptedLogin;
 }
 
 bool XMPPStream::isSecure() const {

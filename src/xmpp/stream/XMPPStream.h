@@ -64,10 +64,12 @@ public:
     // STARTTLS is started whenever the server offers it. Certificates are
     // checked against the system roots, or against this CA file when set.
     void setTrustedCAFile(const std::string& path);
-    // Credentials never go over an unencrypted stream unless this is on
-    // (loopback tests only).
-    void setAllowPlaintextAuthentication(bool allow);
-    bool allowPlaintextAuthentication() const;
+    // Without TLS only DIGEST-MD5 logs in (the password never crosses the
+    // wire). Mechanisms that reveal the credential (PLAIN, the custom
+    // mechanism, the non-SASL login) and in-band registration need this
+    // per-server setting on such a stream; off by default.
+    void setAllowUnencryptedLogin(bool allow);
+    bool allowUnencryptedLogin() const;
     bool isSecure() const;
 
     // --- connection
@@ -92,9 +94,11 @@ public:
     // stream is connected.", 2 "You must set myJID before calling
     // authenticate:error:.", 4 "No suitable authentication method found".
     // Code 5 "Refusing to send credentials over an unencrypted stream." when
-    // the stream is not secured and plaintext authentication is not allowed
-    // (the not-authenticated report follows as well); code 3 with the
-    // mechanism's reason when it cannot start.
+    // the stream is not secured, the chosen mechanism reveals the credential
+    // and unencrypted logins are not allowed; code 3 with the mechanism's
+    // reason when it cannot start. Codes 3, 4 and 5 are reported to the
+    // delegates as well (not authenticated, with a SASL failure element
+    // whose text child gives the reason).
     bool authenticateWithPassword(const std::string& password, XMPPError* error);
     // In-band registration (XEP-0077) of the JID's user. Codes: 1 not
     // connected, 2 no user in the JID, 3 the server offers no registration,
@@ -123,8 +127,10 @@ public:
     void restartStream();
     // Goes on with the last stream features as if no registered feature had
     // taken them over (for a feature whose negotiation ended without a
-    // restart, e.g. a refused compression). While a feature holds the
-    // negotiation and nothing moves it on for 10 s, the stream closes.
+    // restart, e.g. a refused compression). Negotiation never stalls: when
+    // the features do not follow the server's header, the proceed does not
+    // follow a starttls, or a feature holding the negotiation is not moved
+    // on, within 10 s, the stream closes ("Stream negotiation timed out").
     void resumeNegotiation();
     // The id attribute of the server's stream header ("" before it).
     std::string streamId() const;

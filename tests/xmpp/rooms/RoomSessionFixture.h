@@ -41,11 +41,11 @@ protected:
         return f.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
     }
 
-    // The client's next IQ, past the archiving module's preference query.
+    // The client's next IQ, past the requests every login sends.
     base::XmlElementPtr nextRequest(double seconds = 10) {
         for (;;) {
             auto iq = next("iq", seconds);
-            if (!iq || !iq->child("pref", "urn:xmpp:archive")) return iq;
+            if (!isLoginRequest(iq)) return iq;
         }
     }
 

@@ -6,7 +6,7 @@ StreamHarness::StreamHarness() {
     stream = XMPPStream::create(clock, wire->factory());
     stream->addDelegate(rec.get(), rec->queue());
     stream->setMyJID(XMPPJID("alice", "localhost", "res"));
-    stream->setAllowPlaintextAuthentication(true);
+    stream->setAllowUnencryptedLogin(true);
     stream->setLoginType(1);
 }
 

@@ -5,6 +5,7 @@
 namespace {
 
 struct JIDCase {
+    const char* name;
     const char* text;
     bool valid;
     const char* user;
@@ -12,6 +13,8 @@ struct JIDCase {
     const char* resource;
     const char* bare;
 };
+
+void PrintTo(const JIDCase& c, std::ostream* os) { *os << c.name << " \"" << c.text << "\""; }
 
 class XMPPJIDParse : public ::testing::TestWithParam<JIDCase> {};
 
@@ -30,23 +33,24 @@ TEST_P(XMPPJIDParse, SplitsIntoParts) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, XMPPJIDParse,
     ::testing::Values(
-        JIDCase{"alice@example.com/phone", true, "alice", "example.com", "phone", "alice@example.com"},
-        JIDCase{"alice@example.com", true, "alice", "example.com", "", "alice@example.com"},
-        JIDCase{"example.com", true, "", "example.com", "", "example.com"},
-        JIDCase{"example.com/service", true, "", "example.com", "service", "example.com"},
+        JIDCase{"Full", "alice@example.com/phone", true, "alice", "example.com", "phone", "alice@example.com"},
+        JIDCase{"Bare", "alice@example.com", true, "alice", "example.com", "", "alice@example.com"},
+        JIDCase{"DomainOnly", "example.com", true, "", "example.com", "", "example.com"},
+        JIDCase{"DomainWithResource", "example.com/service", true, "", "example.com", "service", "example.com"},
         // The resource is everything after the first slash.
-        JIDCase{"a@b/c@d/e", true, "a", "b", "c@d/e", "a@b"},
+        JIDCase{"ResourceHoldsAtAndSlash", "a@b/c@d/e", true, "a", "b", "c@d/e", "a@b"},
         // The session's resource shape.
-        JIDCase{"u@d/V[1.0]_P[IOS]_D[ios_sim]_ID[0A1B]", true, "u", "d",
+        JIDCase{"SessionResource", "u@d/V[1.0]_P[IOS]_D[ios_sim]_ID[0A1B]", true, "u", "d",
                 "V[1.0]_P[IOS]_D[ios_sim]_ID[0A1B]", "u@d"},
-        JIDCase{"room@conference.d/nick name", true, "room", "conference.d", "nick name",
+        JIDCase{"RoomMember", "room@conference.d/nick name", true, "room", "conference.d", "nick name",
                 "room@conference.d"},
-        JIDCase{"", false, "", "", "", ""},
-        JIDCase{"@example.com", false, "", "", "", ""},
-        JIDCase{"alice@", false, "", "", "", ""},
-        JIDCase{"alice@/res", false, "", "", "", ""},
-        JIDCase{"alice@example.com/", false, "", "", "", ""},
-        JIDCase{"/res", false, "", "", "", ""}));
+        JIDCase{"Empty", "", false, "", "", "", ""},
+        JIDCase{"NoUser", "@example.com", false, "", "", "", ""},
+        JIDCase{"NoDomain", "alice@", false, "", "", "", ""},
+        JIDCase{"NoDomainButResource", "alice@/res", false, "", "", "", ""},
+        JIDCase{"EmptyResource", "alice@example.com/", false, "", "", "", ""},
+        JIDCase{"ResourceOnly", "/res", false, "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XMPPJID, BareDropsTheResourceAndCompares) {
     XMPPJID full("u", "d", "r");

@@ -35,10 +35,17 @@ TEST(XMPPMessageArchiving, AsksForPreferencesAndArchivesChats) {
     const size_t iq = w.rfind("<iq", pref);
     const size_t idAt = w.find("id=\"", iq) + 4;
     const std::string id = w.substr(idAt, w.find('"', idAt) - idAt);
-    h.wire->push("<iq type='result' id='" + id + "'><pref xmlns='urn:xmpp:archive'>"
+    // Only the server answers: the same id from anyone else is not the
+    // answer (a later, accepted answer would otherwise be ignored).
+    for (const char* from : {"mallory@localhost", "alice@localhost/other", "evil.example", "localhost/x"}) {
+        h.wire->push("<iq type='result' id='" + id + "' from='" + from +
+                     "'><pref xmlns='urn:xmpp:archive'><default save='false'/></pref></iq>");
+    }
+    h.wire->push("<iq type='result' id='" + id + "' from='Alice@LocalHost'><pref xmlns='urn:xmpp:archive'>"
                  "<default save='body'/></pref></iq>");
     ASSERT_TRUE(waitUntil([&] { return archiving->preferences() != nullptr; }));
-    EXPECT_TRUE(archiving->preferences()->child("default"));
+    ASSERT_TRUE(archiving->preferences()->child("default"));
+    EXPECT_EQ(archiving->preferences()->child("default")->attributeValue("save"), "body");
 
     h.wire->push("<message type='chat' id='in1' from='bob@localhost/x'><body>hi</body></message>"
                  "<message type='headline' id='in2' from='localhost'><body>news</body></message>");

@@ -50,7 +50,7 @@ protected:
         stream->setMyJID(XMPPJID("alice", "localhost", "res"));
         stream->setHostName("127.0.0.1");
         stream->setHostPort(peer.port());
-        stream->setAllowPlaintextAuthentication(true);
+        stream->setAllowUnencryptedLogin(true);
         stream->setLoginType(1);
     }
 
@@ -134,6 +134,7 @@ TEST_F(Negotiation, ChoosesTheMechanismByLoginTypeAndOffer) {
         {0, ScriptedXmppPeer::mechanisms({"PLAIN", "DIGEST-MD5"}), true, "auth:X-CUSTOM"},
         {0, ScriptedXmppPeer::mechanisms({"PLAIN"}), false, "error:4"},
     };
+    int refusals = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected + " for login type " + std::to_string(c.loginType) + " and " +
                      c.features);
@@ -153,6 +154,11 @@ TEST_F(Negotiation, ChoosesTheMechanismByLoginTypeAndOffer) {
             EXPECT_FALSE(started);
             EXPECT_EQ("error:" + std::to_string(error.code), c.expected);
             EXPECT_EQ(error.message, "No suitable authentication method found");
+            // The delegates learn it too: nothing will come of this login.
+            ASSERT_TRUE(rec->waitFor("DidNotAuthenticate", 10, ++refusals));
+            auto failure = rec->last("DidNotAuthenticate").element;
+            EXPECT_TRUE(failure->child("invalid-mechanism"));
+            EXPECT_EQ(failure->childText("text"), "No suitable authentication method found");
         } else {
             ASSERT_TRUE(started) << error.message;
             auto first = peer.nextElement();
@@ -337,21 +343,76 @@ TEST_F(Negotiation, BindingRefusedTwiceFailsTheLogin) {
     EXPECT_EQ(rec->count("DidAuthenticate"), 0);
 }
 
-TEST_F(Negotiation, CredentialsNeverCrossAnUnencryptedStreamUnlessAllowed) {
-    stream->setAllowPlaintextAuthentication(false);
-    ASSERT_TRUE(open(ScriptedXmppPeer::mechanisms({"PLAIN", "DIGEST-MD5"})));
+TEST_F(Negotiation, WithoutTLSOnlyDigestMD5LogsInUnlessUnencryptedLoginIsAllowed) {
+    struct Case {
+        bool allowed;
+        int loginType;
+        std::string features;
+        std::string expected;  // "auth:<mechanism>", "iq" or "refused"
+    };
+    const std::string iqAuth = ScriptedXmppPeer::iqAuthFeature();
+    const Case cases[] = {
+        // The password never crosses the wire: runs whatever the setting.
+        {false, 1, ScriptedXmppPeer::mechanisms({"PLAIN", "DIGEST-MD5"}), "auth:DIGEST-MD5"},
+        {false, 1, ScriptedXmppPeer::mechanisms({"DIGEST-MD5"}), "auth:DIGEST-MD5"},
+        // PLAIN, the RSA credential and the non-SASL login need the setting.
+        {false, 1, ScriptedXmppPeer::mechanisms({"PLAIN"}), "refused"},
+        {false, 0, ScriptedXmppPeer::mechanisms({"PLAIN", "DIGEST-MD5"}), "refused"},
+        {false, 1, ScriptedXmppPeer::mechanisms({"SCRAM-SHA-1"}) + iqAuth, "refused"},
+        {true, 1, ScriptedXmppPeer::mechanisms({"PLAIN"}), "auth:PLAIN"},
+        {true, 0, ScriptedXmppPeer::mechanisms({"PLAIN", "DIGEST-MD5"}), "auth:X-CUSTOM"},
+        {true, 1, ScriptedXmppPeer::mechanisms({"SCRAM-SHA-1"}) + iqAuth, "iq"},
+    };
+    stream->setCustomMechanismFactory(
+        [](XMPPStream& s, const std::string&) { return std::make_unique<CustomMechanism>(s); });
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected + (c.allowed ? " (allowed) " : " ") + "for login type " +
+                     std::to_string(c.loginType) + " and " + c.features);
+        stream->setAllowUnencryptedLogin(c.allowed);
+        EXPECT_EQ(stream->allowUnencryptedLogin(), c.allowed);
+        stream->setLoginType(c.loginType);
+        ASSERT_TRUE(open(c.features));
+        XMPPError error;
+        const bool started = stream->authenticateWithPassword("secret", &error);
+        if (c.expected == "refused") {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(error.code, 5);
+            ASSERT_TRUE(rec->waitFor("DidNotAuthenticate", 10, ++refusals));
+            auto failure = rec->last("DidNotAuthenticate").element;
+            EXPECT_TRUE(failure->child("encryption-required"));
+            EXPECT_EQ(failure->childText("text"), "Refusing to send credentials over an unencrypted stream.");
+            const int disconnects = rec->count("DidDisconnect");
+            stream->disconnectAfterSending();
+            EXPECT_TRUE(peer.waitForStreamClose());
+            EXPECT_EQ(peer.receivedText().find("<auth"), std::string::npos);
+            EXPECT_EQ(peer.receivedText().find("jabber:iq:auth"), std::string::npos);
+            ASSERT_TRUE(rec->waitFor("DidDisconnect", 10, disconnects + 1));
+            continue;
+        } else {
+            ASSERT_TRUE(started) << error.message;
+            auto first = peer.nextElement();
+            ASSERT_TRUE(first) << peer.lastError();
+            EXPECT_EQ(first->name() == "iq" ? "iq" : "auth:" + first->attributeValue("mechanism"), c.expected);
+        }
+        closeAndWait();
+    }
+}
+
+TEST_F(Negotiation, InBandRegistrationWithoutTLSNeedsTheSetting) {
+    stream->setAllowUnencryptedLogin(false);
+    ASSERT_TRUE(open("<register xmlns='http://jabber.org/features/iq-register'/>" +
+                     ScriptedXmppPeer::mechanisms({"DIGEST-MD5"})));
     XMPPError error;
-    EXPECT_FALSE(stream->authenticateWithPassword("secret", &error));
-    EXPECT_EQ(error.code, 5);
-    ASSERT_TRUE(rec->waitFor("DidNotAuthenticate"));
-    EXPECT_TRUE(rec->last("DidNotAuthenticate").element->child("encryption-required"));
     EXPECT_FALSE(stream->registerWithPassword("secret", &error));
-    EXPECT_EQ(error.code, 3);  // no registration offered at all
+    EXPECT_EQ(error.code, 5);
+    ASSERT_TRUE(rec->waitFor("DidNotRegister"));
+    EXPECT_TRUE(rec->last("DidNotRegister").element->child("encryption-required"));
     stream->disconnectAfterSending();
     auto next = peer.nextUnit();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->kind, ScriptedXmppPeer::Unit::Close) << next->raw;
-    EXPECT_EQ(peer.receivedText().find("<auth"), std::string::npos);
+    EXPECT_EQ(peer.receivedText().find("secret"), std::string::npos);
 }
 
 TEST_F(Negotiation, StartsTLSWheneverOfferedAndStopsWhenRefused) {

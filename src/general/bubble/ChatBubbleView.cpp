@@ -1,0 +1,117 @@
+#include "general/bubble/ChatBubbleView.h"
+
+#include "general/categories/UIColorUtility.h"
+#include "general/markup/ChatFontSize.h"
+#include "toolkit/core/Frame.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The side of the bubble that holds the ear.
+constexpr double kEarSide = 10;
+// Drawing room around the frame: the ear's reach and the outline's stroke.
+constexpr double kStroke = 1;
+}  // namespace
+
+ChatBubbleView::ChatBubbleView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("chatBubbleView"));
+}
+
+double ChatBubbleView::radiusFor(double width, double height, double fontSize)
+{
+    return std::min(std::min(height, width - kEarSide) / 2, fontSize + 4);
+}
+
+QPainterPath ChatBubbleView::outlineFor(double w, double h, double fontSize, uint64_t direction)
+{
+    const double r = std::max(radiusFor(w, h, fontSize), 0.0);
+    const bool received = direction != 0;
+    const double left = received ? kEarSide : 0;
+    const double right = received ? w : w - kEarSide;
+
+    QPainterPath body;
+    body.addRoundedRect(QRectF(left, 0, right - left, h), r, r);
+
+    // The ear: the body edge e from height r to 2r, the line at 2r out to
+    // t, and the quarter circle of radius r about (t, r) back to (e, r).
+    QPainterPath ear;
+    const double e = received ? left : right;
+    const double t = received ? e - r : e + r;
+    const QRectF circle(t - r, 0, 2 * r, 2 * r);
+    ear.moveTo(e, r);
+    if (received) {
+        ear.arcTo(circle, 0, -90);  // from 3 to 6 o'clock
+    } else {
+        ear.arcTo(circle, 180, 90);  // from 9 to 6 o'clock
+    }
+    ear.lineTo(e, 2 * r);
+    ear.closeSubpath();
+
+    QPainterPath shape = body.united(ear);
+    shape.setFillRule(Qt::WindingFill);
+    return shape;
+}
+
+void ChatBubbleView::setFrame(const QRectF& frame)
+{
+    frame_ = frame;
+    fontSize_ = static_cast<float>(ChatFontSize::currentFontSize());
+    initMask();
+}
+
+void ChatBubbleView::setOwnerOrigin(QPointF origin)
+{
+    ownerOrigin_ = origin;
+    place();
+}
+
+void ChatBubbleView::place()
+{
+    // Room for the ear on either side, whatever the direction.
+    const double reach = std::max(radius_, 0.0) + kStroke;
+    const QRectF area = frame_.translated(ownerOrigin_).adjusted(-reach, -kStroke, reach, kStroke);
+    toolkit::setFrame(this, area);
+    update();
+}
+
+void ChatBubbleView::initMask()
+{
+    radius_ = radiusFor(frame_.width(), frame_.height(), fontSize_);
+    outline_ = outlineFor(frame_.width(), frame_.height(), fontSize_, direction_);
+    fill_ = direction_ == 1 ? UIColorUtility::leftBallocColor() : UIColorUtility::rightBallocColor();
+    masked_ = true;
+    place();
+}
+
+void ChatBubbleView::removeMask()
+{
+    masked_ = false;
+    update();
+}
+
+void ChatBubbleView::setHighlighted(bool highlighted)
+{
+    highlighted_ = highlighted;
+    update();
+}
+
+void ChatBubbleView::paintEvent(QPaintEvent*)
+{
+    if (!masked_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // This widget's top-left corner is the frame's, less the drawing room.
+    const QRectF placed = toolkit::frame(this);
+    painter.translate(frame_.x() + ownerOrigin_.x() - placed.x(), frame_.y() + ownerOrigin_.y() - placed.y());
+    painter.fillPath(outline_, fill_);
+    if (highlighted_) {
+        painter.fillPath(outline_, QColor(0, 0, 0, 40));
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "general/markup/AttributedString.h"
+
+#include <QSizeF>
+
+#include <memory>
+
+class QTextDocument;
+class QTextLayout;
+
+// The typeset form of one attributed string: the costly part of text layout,
+// made once per text and kept (by the text layout cache and the label) for
+// every later measurement and drawing. Placeholders reserve their width and
+// their height above the baseline. Lines wrap at word boundaries, else
+// anywhere; line ends in the text stay line ends.
+//
+// A text with placeholders is typeset as a text document (its inline objects
+// reserve the room); a text without them, most messages, by one text layout
+// with its runs as formats, several times cheaper. Laying out at another
+// width replaces the previous layout. Main thread.
+class TextFramesetter {
+public:
+    explicit TextFramesetter(const AttributedString& text);
+    ~TextFramesetter();
+    TextFramesetter(const TextFramesetter&) = delete;
+    TextFramesetter& operator=(const TextFramesetter&) = delete;
+
+    const AttributedString& attributedString() const { return text_; }
+
+    // The size the whole text needs at `width` (0 or less: no limit): the
+    // widest line and the height of all lines.
+    QSizeF suggestFrameSize(double width);
+
+    // The text laid out at `width`; the lines of the one layout hold all of it.
+    QTextLayout* layoutAt(double width);
+    double laidOutWidth() const { return width_; }
+
+private:
+    void makePlainLayout();
+    void makeDocument();
+
+    AttributedString text_;
+    std::unique_ptr<QTextDocument> document_;  // with placeholders
+    std::unique_ptr<QTextLayout> plain_;       // without
+    double width_ = -1;
+};
+
+using TextFramesetterPtr = std::shared_ptr<TextFramesetter>;

@@ -1,0 +1,48 @@
+#include "general/platform/LocalizedStrings.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex& lock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+LocalizedStrings::Table& current()
+{
+    static LocalizedStrings::Table table = LocalizedStrings::builtIn();
+    return table;
+}
+
+}  // namespace
+
+const LocalizedStrings::Table& LocalizedStrings::builtIn()
+{
+    static const Table table = {
+        {"common_search_tips", "搜索"},
+        {"common_today", "今天"},
+        {"common_yesterday", "昨天"},
+    };
+    return table;
+}
+
+std::string LocalizedStrings::text(const std::string& key)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    const Table& table = current();
+    auto it = table.find(key);
+    return it == table.end() ? key : it->second;
+}
+
+void LocalizedStrings::setTable(Table table)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    current() = std::move(table);
+}
+
+void LocalizedStrings::reset()
+{
+    setTable(builtIn());
+}

@@ -1,0 +1,144 @@
+#pragma once
+#include "toolkit/core/Animator.h"
+#include "toolkit/lists/IndexPath.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace toolkit {
+
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+
+// A scrolling list of sections and rows that keeps widgets only for the rows
+// it shows. Heights come from the delegate once per row (on reload, insert,
+// row reload and width change) and are kept; scrolling only moves, reuses and
+// asks for cells. Cells that scroll away go to a spare pool per reuse
+// identifier (a few are kept), from which the data source takes them with
+// dequeueReusableCellWithIdentifier.
+//
+// Inserting or deleting rows keeps the first visible row where it is on
+// screen: rows paged in above it push the content offset down by their
+// height, rows added below it move nothing.
+class TableView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class ScrollPosition { None, Top, Middle, Bottom };
+    static constexpr int kSparePerIdentifier = 4;
+
+    explicit TableView(QWidget* parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource* dataSource) { dataSource_ = dataSource; }
+    void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
+    TableViewDataSource* dataSource() const { return dataSource_; }
+    TableViewDelegate* delegate() const { return delegate_; }
+
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double height) { rowHeight_ = height; }
+    void setSeparatorsVisible(bool visible) { separators_ = visible; }
+
+    // Views above the first section and below the last; the table owns them.
+    // After changing their height, call setTableHeaderView again (or relayout).
+    QWidget* tableHeaderView() const { return headerView_; }
+    void setTableHeaderView(QWidget* view);
+    QWidget* tableFooterView() const { return footerView_; }
+    void setTableFooterView(QWidget* view);
+
+    void reloadData();
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
+    // The data source already counts the new rows / no longer counts the old.
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths);
+    void relayout();
+
+    TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
+    // With a factory registered, dequeueing never gives nullptr.
+    void registerCell(const QString& identifier, std::function<TableViewCell*()> factory);
+
+    int numberOfSections() const { return static_cast<int>(sections_.size()); }
+    int numberOfRowsInSection(int section) const;
+    TableViewCell* cellForRowAtIndexPath(const IndexPath& path) const;  // visible rows only
+    bool indexPathForCell(const TableViewCell* cell, IndexPath* path) const;
+    std::vector<TableViewCell*> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    QRectF rectForRowAtIndexPath(const IndexPath& path) const;  // content coordinates
+    bool indexPathForRowAtPoint(const QPointF& contentPoint, IndexPath* path) const;
+
+    QPointF contentOffset() const { return QPointF(0, offset_); }
+    void setContentOffset(const QPointF& offset, bool animated = false);
+    QSizeF contentSize() const;
+    void scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition position, bool animated);
+
+    bool indexPathForSelectedRow(IndexPath* path) const;
+    void selectRowAtIndexPath(const IndexPath& path);
+    void deselectRowAtIndexPath(const IndexPath& path);
+
+    // Every cell this table has been given by its data source so far.
+    size_t cellsAdopted() const { return cellsAdopted_; }
+    // Rows whose height was asked since the last call.
+    size_t takeHeightRequests();
+
+    void cellWasTapped(TableViewCell* cell);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Section {
+        double header = 0;
+        std::vector<double> heights;
+        std::vector<double> tops;  // row i starts at tops[i] from the section's first row
+        double top = 0;            // the section's header top in content coordinates
+        double rowsHeight() const { return tops.empty() ? 0 : tops.back(); }
+    };
+
+    double askRowHeight(const IndexPath& path);
+    double askHeaderHeight(int section);
+    void loadSection(int section, Section& s);
+    void recomputeTops(Section& s);
+    void recomputeSectionTops();
+    double headerViewHeight() const;
+    double viewportHeight() const;
+    double maxOffset() const;
+    void applyOffset(double offset, bool notify);
+    void syncScrollBar();
+    void layoutCells();
+    void enqueue(TableViewCell* cell);
+    void trimPools();
+    void adopt(TableViewCell* cell);
+    void clearVisible();
+    bool firstVisible(IndexPath* path, double* screenY) const;
+    void restoreAnchor(const IndexPath& anchor, double screenY);
+    QWidget* makeHeader(int section);
+
+    TableViewDataSource* dataSource_ = nullptr;
+    TableViewDelegate* delegate_ = nullptr;
+    double rowHeight_ = 44;
+    bool separators_ = true;
+    std::vector<Section> sections_;
+    double offset_ = 0;
+    bool syncingBar_ = false;
+    bool loaded_ = false;
+    int laidOutWidth_ = -1;
+    AnimationId scrollAnimation_ = 0;
+    QPointer<QWidget> headerView_;
+    QPointer<QWidget> footerView_;
+    std::map<IndexPath, TableViewCell*> visible_;
+    std::map<int, QPointer<QWidget>> headers_;
+    std::unordered_map<std::string, std::vector<TableViewCell*>> spare_;
+    std::unordered_map<std::string, std::function<TableViewCell*()>> factories_;
+    bool hasSelection_ = false;
+    IndexPath selected_;
+    size_t cellsAdopted_ = 0;
+    size_t heightRequests_ = 0;
+};
+
+}  // namespace toolkit

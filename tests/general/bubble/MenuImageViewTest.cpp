@@ -1,0 +1,311 @@
+// The bubble's long-press menu: entries per message kind, the withdraw
+// rule, choosing entries, cancelling; and the bubble's shape.
+#include "general/bubble/MenuImageView.h"
+
+#include "base/VirtualClock.h"
+#include "general/bubble/BubbleMenuLists.h"
+#include "general/bubble/ChatBubbleView.h"
+#include "general/bubble/EditMenu.h"
+#include "general/markup/ChatFontSize.h"
+#include "general/markup/MarkupScreenTest.h"
+#include "toolkit/core/Frame.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+// Stands for a message cell: copies on 0, hands the rest on.
+struct RecordingCell : MenuImageViewDelegate {
+    MenuImageView* bubble = nullptr;
+    std::vector<int> actions;
+    void onMenuActionWithType(int type) override
+    {
+        actions.push_back(type);
+        if (type == MenuImageView::kCopy) {
+            bubble->setClipboardWitxthText(bubble->text());
+        }
+    }
+};
+
+class MenuImageViewTest : public markuptest::MarkupScreenTest {
+protected:
+    MessageFacts message(const std::string& from, double age, int32_t direction = 0)
+    {
+        MessageFacts m;
+        m.messageId = "M1";
+        m.message = "hello there";
+        m.from = from;
+        m.messageDirection = direction;
+        m.messageDate = static_cast<int64_t>(clock->now() - age);
+        return m;
+    }
+    MessageFacts own(double age = 30) { return message(env_->session->jid, age); }
+    MessageFacts received(double age = 30) { return message("bob@zarvo.example", age, 1); }
+
+    MenuImageView* bubble(const MessageFacts& m, std::optional<std::vector<int>> list, double y = 100)
+    {
+        auto* view = new MenuImageView(host_);
+        view->setMessage(m);
+        view->setText(QString::fromStdString(m.message));
+        view->setMenuActionTypeList(std::move(list));
+        view->setFrame(QRectF(m.messageDirection == 0 ? 200 : 5, y, 160, 40));
+        view->show();
+        cell_.bubble = view;
+        view->setDelegate(&cell_);
+        qttest::ScreenDriver::settle();
+        return view;
+    }
+    // The entries a long press shows; nothing when no menu opens.
+    std::optional<QStringList> longPress(MenuImageView* view)
+    {
+        driver.longPress(view);
+        if (!EditMenu::shared().isMenuVisible()) {
+            return std::nullopt;
+        }
+        return EditMenu::shared().titles();
+    }
+
+    RecordingCell cell_;
+};
+
+using Titles = std::optional<QStringList>;
+
+TEST_F(MenuImageViewTest, EntriesPerMessageKind)
+{
+    using Cell = BubbleMenuLists::Cell;
+    struct Case {
+        const char* name;
+        Cell cell;
+        bool textHasImages;
+        bool mine;
+        Titles titles;
+        bool highlighted;
+    };
+    const Case cases[] = {
+        {"file, video, code snippet", Cell::Base, false, true, QStringList{"拷贝", "删除", "撤回", "转发"}, true},
+        {"text", Cell::Text, false, true, QStringList{"拷贝", "删除", "撤回", "转发"}, true},
+        {"text with a picture", Cell::Text, true, true, QStringList{"拷贝", "删除", "撤回", "转发", "收藏"}, true},
+        {"group text of another member", Cell::GroupTextReceived, true, false,
+         QStringList{"拷贝", "删除", "转发", "回复", "收藏"}, true},
+        {"own group text", Cell::GroupTextOwn, false, true, QStringList{"拷贝", "删除", "撤回", "转发"}, true},
+        {"voice", Cell::Voice, false, true, QStringList{"删除", "撤回", "转发"}, true},
+        {"received voice", Cell::Voice, false, false, QStringList{"删除", "转发"}, true},
+        {"burn after reading", Cell::BurnAfterRead, false, true, std::nullopt, false},
+        {"window shake", Cell::WindowShake, false, true, std::nullopt, false},
+        {"red packet: empty list", Cell::PaymentRequest, false, true, std::nullopt, true},
+        {"image: no list", Cell::WithoutList, false, true, std::nullopt, true},
+        {"tablet text", Cell::TabletText, false, true, QStringList{"拷贝", "删除", "撤回", "转发"}, true},
+    };
+    double y = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BubbleMenu menu = BubbleMenuLists::forCell(c.cell, c.textHasImages);
+        MenuImageView* view = bubble(c.mine ? own() : received(), menu.list, y);
+        view->setCanShowMenu(menu.canShowMenu);
+        EXPECT_EQ(longPress(view), c.titles);
+        EXPECT_EQ(view->isHighlighted(), c.highlighted);
+        MenuImageView::cancelHighlighted();
+        EXPECT_FALSE(view->isHighlighted());
+        y += 45;
+    }
+}
+
+TEST(BubbleMenuListsTest, CellOfEachMessageType)
+{
+    using Cell = BubbleMenuLists::Cell;
+    struct Case {
+        int type, direction, chatType;
+        Cell cell;
+    };
+    const Case cases[] = {
+        {1, 0, 1, Cell::Text},       {1, 1, 2, Cell::GroupTextReceived}, {1, 0, 2, Cell::GroupTextOwn},
+        {2, 1, 1, Cell::Voice},      {3, 1, 1, Cell::WithoutList},       {5, 0, 1, Cell::Base},
+        {32, 0, 1, Cell::Base},      {64, 0, 1, Cell::Base},             {10, 0, 1, Cell::WindowShake},
+        {16, 0, 1, Cell::WithoutList}, {128, 0, 1, Cell::BurnAfterRead}, {256, 0, 1, Cell::WithoutList},
+        {512, 0, 1, Cell::PaymentRequest}, {513, 1, 1, Cell::PaymentRequest}, {8192, 0, 1, Cell::WithoutList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(BubbleMenuLists::cellFor(c.type, c.direction, c.chatType), c.cell);
+    }
+}
+
+TEST_F(MenuImageViewTest, WithdrawOnlyForOwnRecentMessages)
+{
+    struct Case {
+        const char* name;
+        std::string from;
+        double age;
+        bool withdraw;
+    };
+    const std::string jid = env_->session->jid;
+    const Case cases[] = {
+        {"own, 119 s old", jid, 119, true},
+        {"own, exactly 120 s old", jid, 120, true},
+        {"own, 121 s old", jid, 121, false},
+        {"own, dated in the future", jid, -300, true},
+        {"received, just now", "bob@zarvo.example", 0, false},
+        {"group message under the own name", "Alice Liu", 10, true},
+        {"jid in other case", "ALICE@zarvo.example", 10, false},
+        {"no sender", "", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuImageView::withdrawRuleHolds(message(c.from, c.age)), c.withdraw);
+    }
+    env_->session->ownRow = nullptr;  // no own row: the name no longer counts
+    EXPECT_FALSE(MenuImageView::withdrawRuleHolds(message("Alice Liu", 10)));
+    EXPECT_TRUE(MenuImageView::withdrawRuleHolds(message(jid, 10)));
+}
+
+TEST_F(MenuImageViewTest, OpenMenuKeepsItsWithdrawEntry)
+{
+    MenuImageView* view = bubble(own(100), std::vector<int>{0, 4});
+    EXPECT_EQ(longPress(view), (Titles{QStringList{"拷贝", "撤回"}}));
+    clock->advance(60);  // past the two minutes while the menu is open
+    ASSERT_TRUE(EditMenu::shared().choose("撤回"));
+    EXPECT_EQ(cell_.actions, std::vector<int>{MenuImageView::kWithdraw});
+}
+
+TEST_F(MenuImageViewTest, UnknownNumbersAndOrder)
+{
+    MenuImageView* view = bubble(own(), std::vector<int>{2, 5, 6});
+    EXPECT_EQ(longPress(view), std::nullopt);
+    EXPECT_TRUE(view->isHighlighted());  // until something resigns it
+    EXPECT_TRUE(view->isFirstResponder());
+    MenuImageView::cancelHighlighted();
+
+    view->setMenuActionTypeList(std::vector<int>{8, 0, 99});
+    EXPECT_EQ(longPress(view), (Titles{QStringList{"收藏", "拷贝"}}));
+}
+
+TEST_F(MenuImageViewTest, SecondLongPressAndDisabledMenu)
+{
+    MenuImageView* view = bubble(own(), std::vector<int>{0, 3});
+    EXPECT_EQ(longPress(view), (Titles{QStringList{"拷贝", "删除"}}));
+    view->setMenuActionTypeList(std::vector<int>{1});
+    EXPECT_EQ(longPress(view), (Titles{QStringList{"拷贝", "删除"}}));  // the open menu stays
+
+    MenuImageView::cancelHighlighted();
+    view->setCanShowMenu(false);
+    EXPECT_EQ(longPress(view), std::nullopt);
+    EXPECT_FALSE(view->isFirstResponder());
+}
+
+TEST_F(MenuImageViewTest, ChosenEntriesReachTheCell)
+{
+    QGuiApplication::clipboard()->setText("before");
+    MenuImageView* view = bubble(own(), std::vector<int>{0, 3, 4, 1});
+    const struct {
+        const char* title;
+        int action;
+    } entries[] = {{"拷贝", 0}, {"转发", 1}, {"撤回", 4}, {"删除", 3}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.title);
+        cell_.actions.clear();
+        ASSERT_TRUE(longPress(view));
+        // Click the entry in the shown menu.
+        QMenu* menu = EditMenu::shared().menu();
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == entry.title) action = a;
+        }
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        qttest::ScreenDriver::settle();
+        EXPECT_EQ(cell_.actions, std::vector<int>{entry.action});
+        EXPECT_FALSE(EditMenu::shared().isMenuVisible());
+        EXPECT_FALSE(view->isHighlighted());
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello there");
+
+    // Without a delegate a choice only closes the menu.
+    view->setDelegate(nullptr);
+    cell_.actions.clear();
+    ASSERT_TRUE(longPress(view));
+    EXPECT_TRUE(EditMenu::shared().choose("删除"));
+    EXPECT_TRUE(cell_.actions.empty());
+    EXPECT_FALSE(view->isFirstResponder());
+}
+
+TEST_F(MenuImageViewTest, OneBubbleAtATimeAndCancelling)
+{
+    MenuImageView* first = bubble(own(), std::vector<int>{0});
+    MenuImageView* second = bubble(received(), std::vector<int>{3}, 200);
+    ASSERT_TRUE(longPress(first));
+    EXPECT_EQ(longPress(second), (Titles{QStringList{"删除"}}));
+    EXPECT_FALSE(first->isHighlighted());
+    EXPECT_TRUE(second->isHighlighted());
+    EXPECT_TRUE(second->bubbleView()->isHighlighted());
+
+    MenuImageView::cancelHighlighted();
+    EXPECT_FALSE(EditMenu::shared().isMenuVisible());
+    EXPECT_FALSE(second->isHighlighted());
+    EXPECT_EQ(MenuImageView::firstResponder(), nullptr);
+
+    // A bubble that goes away takes its shape and its observer along.
+    QPointer<ChatBubbleView> shape = second->bubbleView();
+    ASSERT_TRUE(longPress(second));
+    delete second;
+    EXPECT_TRUE(shape.isNull());
+    EXPECT_FALSE(EditMenu::shared().isMenuVisible());
+    MenuImageView::cancelHighlighted();
+}
+
+TEST_F(MenuImageViewTest, ShapeFollowsDirectionFontAndColours)
+{
+    markuptest::setChatColours(0x3CC97C, 0, 0xFFFFFF, 0);
+    ChatFontSize::setSource([] { return 16.0; });
+    MenuImageView* theirs = bubble(received(), std::nullopt, 100);
+    theirs->setFrame(QRectF(20, 100, 120, 36));
+    const ChatBubbleView* shape = theirs->bubbleView();
+    EXPECT_EQ(shape->frame(), QRectF(0, 0, 120, 36));
+    EXPECT_EQ(shape->fillColor(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_DOUBLE_EQ(shape->radius(), 18);
+    // Body from 10 to 120, the ear's tip at (-8, 36), flush with the bottom.
+    const QRectF bounds = shape->outline().boundingRect();
+    EXPECT_NEAR(bounds.left(), -8, 0.01);
+    EXPECT_NEAR(bounds.right(), 120, 0.01);
+    EXPECT_NEAR(bounds.bottom(), 36, 0.01);
+    EXPECT_TRUE(shape->outline().contains(QPointF(0, 35)));      // in the ear
+    EXPECT_FALSE(shape->outline().contains(QPointF(0, 17)));     // above it
+    // The shape is drawn beside the bubble so the ear is not cut off.
+    EXPECT_EQ(shape->parentWidget(), host_);
+    EXPECT_LE(toolkit::frame(shape).left(), 20 - 8);
+
+    ChatFontSize::setSource([] { return 18.0; });
+    MenuImageView* mine = bubble(own(), std::nullopt, 200);
+    mine->setFrame(QRectF(100, 200, 200, 100));
+    const ChatBubbleView* ownShape = mine->bubbleView();
+    EXPECT_EQ(ownShape->fillColor(), QColor(0x3C, 0xC9, 0x7C));
+    EXPECT_DOUBLE_EQ(ownShape->radius(), 22);
+    const QPainterPath& path = ownShape->outline();
+    EXPECT_NEAR(path.boundingRect().right(), 212, 0.01);
+    EXPECT_NEAR(path.boundingRect().left(), 0, 0.01);
+    EXPECT_TRUE(path.contains(QPointF(200, 43)));       // in the ear
+    EXPECT_FALSE(path.contains(QPointF(205, 23)));      // inside the ear's curve
+    EXPECT_TRUE(path.contains(QPointF(189.5, 60)));     // the straight right edge
+    EXPECT_FALSE(path.contains(QPointF(190.5, 60)));
+    EXPECT_FALSE(path.contains(QPointF(190.5, 44.5)));  // below the ear
+    ChatFontSize::setSource(nullptr);
+}
+
+TEST_F(MenuImageViewTest, AnImageHidesTheShape)
+{
+    MenuImageView* view = bubble(received(), std::nullopt);
+    ChatBubbleView* shape = view->bubbleView();
+    ASSERT_TRUE(shape->hasMask());
+    view->setImage(markuptest::solid(20, 20));
+    EXPECT_FALSE(shape->hasMask());
+    EXPECT_FALSE(shape->isVisible());
+    view->setMessage(own());
+    view->setImage(QImage());
+    EXPECT_TRUE(shape->hasMask());
+    EXPECT_TRUE(shape->isVisible());
+    EXPECT_EQ(shape->direction(), 0u);  // reshaped for the new message
+    EXPECT_EQ(view->bubbleView(), shape);
+}
+
+}  // namespace

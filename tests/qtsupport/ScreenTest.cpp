@@ -1,0 +1,41 @@
+#include "qtsupport/ScreenTest.h"
+
+#include "base/VirtualClock.h"
+#include "toolkit/alerts/AlertBase.h"
+#include "toolkit/alerts/AlertRecorder.h"
+#include "toolkit/drawing/ImageBundle.h"
+#include "toolkit/platform/ApplicationTerminator.h"
+#include "toolkit/platform/Feedback.h"
+#include "toolkit/platform/UrlOpener.h"
+
+namespace qttest {
+
+void ScreenTest::SetUp() {
+    clock = std::make_shared<base::VirtualClock>();
+    base::Clock::setShared(clock);
+    toolkit::AlertRecorder::shared().clear();
+    toolkit::UrlOpener::clear();
+    toolkit::Feedback::clear();
+    toolkit::ApplicationTerminator::clear();
+    toolkit::ImageBundle::shared().takeMissing();
+}
+
+void ScreenTest::TearDown() {
+    for (const auto& r : toolkit::AlertRecorder::shared().all())
+        if (r->view) delete r->view.data();
+    windows_.clear();
+    ScreenDriver::settle();
+    const QStringList missing = toolkit::ImageBundle::shared().takeMissing();
+    EXPECT_TRUE(missing.isEmpty()) << "pictures missing from the artwork: "
+                                   << qPrintable(missing.join(", "));
+}
+
+toolkit::Window* ScreenTest::makeWindow() {
+    windows_.push_back(std::make_unique<toolkit::Window>());
+    toolkit::Window* w = windows_.back().get();
+    w->makeKeyAndVisible();
+    ScreenDriver::settle();
+    return w;
+}
+
+}  // namespace qttest

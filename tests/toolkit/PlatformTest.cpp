@@ -1,0 +1,106 @@
+#include "base/MainQueue.h"
+#include "base/Reachability.h"
+#include "qtsupport/ScreenTest.h"
+#include "toolkit/core/GuiThread.h"
+#include "toolkit/core/MainQueuePump.h"
+#include "toolkit/lists/TableView.h"
+#include "toolkit/platform/ApplicationBadge.h"
+#include "toolkit/platform/ApplicationState.h"
+#include "toolkit/platform/ApplicationTerminator.h"
+#include "toolkit/platform/Feedback.h"
+#include "toolkit/platform/UrlOpener.h"
+#include "toolkit/screens/NavigationController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using PlatformTest = qttest::ScreenTest;
+
+TEST_F(PlatformTest, ThePumpRunsTheMainQueueOnTheGuiThreadWithoutADrainByHand) {
+    toolkit::MainQueuePump::install();
+    std::atomic<int> ran{0};
+    std::atomic<int> offGui{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 500; ++i)
+                base::MainQueue::shared()->async([&] {
+                    if (!toolkit::isGuiThread()) ++offGui;
+                    ++ran;
+                });
+        });
+    for (auto& w : workers) w.join();
+    // Only Qt's event delivery runs here, as the application's loop would.
+    QElapsedTimer timer;
+    timer.start();
+    while (ran < 2000 && timer.elapsed() < 30000) QCoreApplication::processEvents();
+    toolkit::MainQueuePump::uninstall();
+    EXPECT_EQ(ran, 2000);
+    EXPECT_EQ(offGui, 0);
+    EXPECT_FALSE(toolkit::MainQueuePump::isInstalled());
+}
+
+TEST_F(PlatformTest, WidgetCallsOffTheGuiThreadAreRefused) {
+    auto* window = makeWindow();
+    auto* nav = new toolkit::NavigationController(new toolkit::ViewController);
+    window->setRootViewController(nav);
+    auto* table = new toolkit::TableView(window);
+    std::string refused;
+    std::thread worker([&] {
+        try {
+            nav->pushViewController(new toolkit::ViewController, false);
+        } catch (const std::logic_error& e) {
+            refused += e.what();
+        }
+        try {
+            table->reloadData();
+        } catch (const std::logic_error& e) {
+            refused += std::string("|") + e.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(refused.find("pushViewController"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("|widget call off the GUI thread: reloadData"), std::string::npos) << refused;
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+TEST_F(PlatformTest, ServicesRecordWhatTheScreensAskOfTheDesktop) {
+    auto* window = makeWindow();
+    EXPECT_TRUE(toolkit::UrlOpener::openURL(QUrl("https://example.com/update?v=2")));
+    EXPECT_FALSE(toolkit::UrlOpener::openURL(QUrl()));
+    EXPECT_EQ(toolkit::UrlOpener::opened(), QList<QUrl>{QUrl("https://example.com/update?v=2")});
+
+    toolkit::ApplicationBadge::setNumber(3);
+    EXPECT_EQ(window->windowTitle(), "Zarvo (3)");
+    toolkit::ApplicationBadge::setNumber(0);
+    EXPECT_EQ(window->windowTitle(), "Zarvo");
+
+    toolkit::Feedback::playSound("in.caf");
+    toolkit::Feedback::vibrate();
+    EXPECT_EQ(toolkit::Feedback::events(), (QStringList{"sound:in.caf", "vibrate"}));
+
+    toolkit::ApplicationTerminator::terminate(0);
+    EXPECT_EQ(toolkit::ApplicationTerminator::requestedStatus(), 0);
+
+    // The application's life as a phone's delegate hears it.
+    std::vector<toolkit::ApplicationState::Event> events;
+    const int id = toolkit::ApplicationState::addObserver([&](auto e) { events.push_back(e); });
+    toolkit::ApplicationState::setActive(false);
+    toolkit::ApplicationState::setActive(false);  // no change, no news
+    toolkit::ApplicationState::setActive(true);
+    toolkit::ApplicationState::removeObserver(id);
+    using E = toolkit::ApplicationState::Event;
+    EXPECT_EQ(events, (std::vector<E>{E::WillResignActive, E::DidEnterBackground,
+                                      E::WillEnterForeground, E::DidBecomeActive}));
+    EXPECT_TRUE(toolkit::ApplicationState::isActive());
+    EXPECT_TRUE(base::Reachability::shared().isReachable());
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "qtsupport/ScreenTest.h"
+#include "toolkit/screens/BarButtonItem.h"
+#include "toolkit/screens/NavigationBar.h"
+#include "toolkit/screens/NavigationController.h"
+#include "toolkit/screens/NavigationItem.h"
+#include "toolkit/screens/TabBarController.h"
+#include "toolkit/screens/TabBarItem.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using toolkit::NavigationController;
+using toolkit::TabBarController;
+using toolkit::ViewController;
+
+namespace {
+
+// A screen that writes its lifecycle into a shared log: "name:event".
+class LoggingScreen : public ViewController {
+public:
+    LoggingScreen(const QString& name, QStringList* log) : name_(name), log_(log) {
+        setTitle(name);
+    }
+    ~LoggingScreen() override { log_->push_back(name_ + ":gone"); }
+
+protected:
+    void viewDidLoad() override { log_->push_back(name_ + ":load"); }
+    void viewWillAppear(bool) override { log_->push_back(name_ + ":willAppear"); }
+    void viewDidAppear(bool) override { log_->push_back(name_ + ":didAppear"); }
+    void viewWillDisappear(bool) override { log_->push_back(name_ + ":willDisappear"); }
+    void viewDidDisappear(bool) override { log_->push_back(name_ + ":didDisappear"); }
+
+private:
+    QString name_;
+    QStringList* log_;
+};
+
+class ScreensTest : public qttest::ScreenTest {
+protected:
+    QStringList takeLog() {
+        QStringList out;
+        out.swap(log);
+        return out;
+    }
+    QStringList log;
+};
+
+TEST_F(ScreensTest, PushAndPopTellTheScreensInOrderAndTheBarFollowsTheTopScreen) {
+    auto* window = makeWindow();
+    auto* root = new LoggingScreen("会话", &log);
+    auto* nav = new NavigationController(root);
+    window->setRootViewController(nav);
+    driver.settle();
+    EXPECT_EQ(takeLog(), (QStringList{"会话:load", "会话:willAppear", "会话:didAppear"}));
+    EXPECT_EQ(nav->navigationBar()->title(), "会话");
+    EXPECT_FALSE(nav->navigationBar()->isBackButtonShown());
+
+    QPointer<LoggingScreen> detail = new LoggingScreen("详情", &log);
+    nav->pushViewController(detail, true);
+    // The stack and the bar change at once; the did-calls wait for the slide.
+    EXPECT_EQ(nav->topViewController(), detail);
+    EXPECT_EQ(detail->navigationController(), nav);
+    EXPECT_EQ(nav->navigationBar()->title(), "详情");
+    EXPECT_EQ(takeLog(), (QStringList{"详情:load", "会话:willDisappear", "详情:willAppear"}));
+    driver.advance(NavigationController::kTransitionDuration);
+    EXPECT_EQ(takeLog(), (QStringList{"会话:didDisappear", "详情:didAppear"}));
+    EXPECT_TRUE(driver.isShown(detail));
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_EQ(detail->geometry(), QRect(0, 64, 375, 667 - 64));
+
+    ASSERT_TRUE(driver.tap("backButton"));
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController*>{root});
+    EXPECT_EQ(takeLog(), (QStringList{"详情:willDisappear", "会话:willAppear"}));
+    driver.advance(NavigationController::kTransitionDuration);
+    EXPECT_EQ(takeLog(), (QStringList{"详情:didDisappear", "会话:didAppear", "详情:gone"}));
+    EXPECT_TRUE(detail.isNull());
+    EXPECT_EQ(nav->navigationBar()->title(), "会话");
+    EXPECT_FALSE(nav->navigationBar()->isBackButtonShown());
+}
+
+TEST_F(ScreensTest, PopsReturnWhatTheyRemoveAndAKeeperKeepsAScreenAlive) {
+    auto* window = makeWindow();
+    auto* root = new LoggingScreen("root", &log);
+    auto* nav = new NavigationController(root);
+    window->setRootViewController(nav);
+    QPointer<LoggingScreen> a = new LoggingScreen("a", &log);
+    QPointer<LoggingScreen> b = new LoggingScreen("b", &log);
+    QPointer<LoggingScreen> kept = new LoggingScreen("kept", &log);
+    QObject keeper;
+    kept->setKeeper(&keeper);
+    nav->pushViewController(a, false);
+    nav->pushViewController(b, false);
+    nav->pushViewController(kept, false);
+    takeLog();
+
+    EXPECT_EQ(nav->popViewControllerAnimated(false), kept);
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(false), (QList<ViewController*>{a, b}));
+    EXPECT_TRUE(nav->popToRootViewControllerAnimated(false).isEmpty());  // already at the root
+    EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);           // the root stays
+    driver.settle();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_FALSE(kept->isVisible());
+
+    // A kept screen can come back.
+    nav->pushViewController(kept, false);
+    EXPECT_TRUE(driver.isShown(kept));
+    EXPECT_EQ(kept->appearance(), ViewController::Appearance::Appeared);
+}
+
+TEST_F(ScreensTest, BarItemsReplaceTheBackButtonAndRunTheirActions) {
+    auto* window = makeWindow();
+    auto* nav = new NavigationController(new ViewController);
+    window->setRootViewController(nav);
+    auto* second = new ViewController;
+    second->setTitle("设置");
+    int sent = 0, closed = 0;
+    auto* send = new toolkit::BarButtonItem("发送到", [&] { ++sent; });
+    send->setObjectName("sendButton");
+    second->navigationItem()->setRightBarButtonItem(send);
+    nav->pushViewController(second, false);
+    EXPECT_TRUE(nav->navigationBar()->isBackButtonShown());
+    ASSERT_TRUE(driver.tap("sendButton"));
+    EXPECT_EQ(sent, 1);
+
+    // A custom left view (a button in a 50-point box) takes the back button's place.
+    auto* box = new QWidget;
+    box->resize(50, 44);
+    auto* close = new QPushButton("关闭", box);
+    close->setObjectName("closeButton");
+    close->setGeometry(-10, 0, 60, 44);
+    QObject::connect(close, &QPushButton::clicked, [&] { ++closed; });
+    second->navigationItem()->setLeftBarButtonItem(new toolkit::BarButtonItem(box));
+    driver.settle();
+    EXPECT_FALSE(nav->navigationBar()->isBackButtonShown());
+    ASSERT_TRUE(driver.tap("closeButton"));
+    EXPECT_EQ(closed, 1);
+
+    send->setEnabled(false);
+    driver.settle();
+    EXPECT_FALSE(driver.tap("sendButton"));
+    EXPECT_EQ(sent, 1);
+
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(second->geometry(), window->rect());
+}
+
+TEST_F(ScreensTest, TabsSwitchScreensTellThemAndShowBadges) {
+    auto* window = makeWindow();
+    auto* tabs = new TabBarController;
+    QStringList titles{"聊天", "通讯录", "发现", "我"};
+    QList<ViewController*> screens;
+    for (const auto& t : titles) screens << new LoggingScreen(t, &log);
+    std::vector<int> selected;
+    tabs->setDidSelect([&](int i) { selected.push_back(i); });
+    tabs->setViewControllers(screens);
+    window->setRootViewController(tabs);
+    driver.settle();
+    EXPECT_EQ(takeLog(), (QStringList{"聊天:load", "聊天:willAppear", "聊天:didAppear"}));
+
+    ASSERT_TRUE(driver.tap("tabBarItem2"));
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(takeLog(), (QStringList{"发现:load", "聊天:willDisappear", "发现:willAppear",
+                                      "聊天:didDisappear", "发现:didAppear"}));
+    EXPECT_TRUE(driver.isShown(screens[2]));
+    EXPECT_FALSE(screens[0]->isVisible());
+
+    tabs->setSelectedIndex(4);  // no such tab
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(selected, (std::vector<int>{0, 2}));
+
+    screens[0]->tabBarItem()->setBadgeValue("7");
+    driver.settle();
+    EXPECT_NE(driver.findByText("7"), nullptr);
+    ASSERT_TRUE(driver.tap("聊天"));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(screens[0]->tabBarController(), tabs);
+}
+
+TEST_F(ScreensTest, ModalScreensCoverTheWindowAndDismissFromInside) {
+    auto* window = makeWindow();
+    auto* root = new LoggingScreen("root", &log);
+    window->setRootViewController(root);
+    driver.settle();
+    takeLog();
+
+    // A picker inside its own navigation controller, as the screens present them.
+    QPointer<LoggingScreen> picker = new LoggingScreen("picker", &log);
+    auto* pickerNav = new NavigationController(picker);
+    bool presented = false;
+    root->presentViewController(pickerNav, true, [&] { presented = true; });
+    EXPECT_EQ(root->presentedViewController(), pickerNav);
+    EXPECT_EQ(pickerNav->presentingViewController(), root);
+    EXPECT_FALSE(presented);
+    driver.advance(0.15);
+    EXPECT_GT(pickerNav->y(), 0);  // still sliding up
+    driver.advance(0.2);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(pickerNav->geometry(), window->rect());
+    EXPECT_EQ(takeLog(), (QStringList{"root:willDisappear", "picker:load", "picker:willAppear",
+                                      "root:didDisappear", "picker:didAppear"}));
+    EXPECT_EQ(window->topViewController(), pickerNav);
+
+    bool dismissed = false;
+    picker->dismissViewControllerAnimated(false, [&] { dismissed = true; });
+    driver.settle();
+    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(picker.isNull());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(window->topViewController(), root);
+    EXPECT_TRUE(driver.isShown(root));
+}
+
+TEST_F(ScreensTest, ReplacingTheRootReleasesTheOldRootAndWhatItPresented) {
+    auto* window = makeWindow();
+    QPointer<LoggingScreen> login = new LoggingScreen("login", &log);
+    window->setRootViewController(login);
+    QPointer<LoggingScreen> agreement = new LoggingScreen("agreement", &log);
+    login->presentViewController(agreement, false);
+    driver.settle();
+    takeLog();
+
+    auto* main = new NavigationController(new LoggingScreen("main", &log));
+    window->setRootViewController(main);
+    driver.settle();
+    EXPECT_EQ(takeLog(), (QStringList{"agreement:willDisappear", "main:load", "main:willAppear",
+                                      "agreement:didDisappear", "main:didAppear", "agreement:gone",
+                                      "login:gone"}));
+    EXPECT_TRUE(login.isNull());
+    EXPECT_TRUE(agreement.isNull());
+    EXPECT_EQ(window->rootViewController(), main);
+    EXPECT_TRUE(window->presentedViewControllers().isEmpty());
+}
+
+TEST_F(ScreensTest, ScreensBuiltBeforeTheWindowShowsAppearOnlyWhenItDoes) {
+    toolkit::Window window;
+    auto* root = new LoggingScreen("root", &log);
+    auto* nav = new NavigationController(root);
+    window.setRootViewController(nav);
+    nav->pushViewController(new LoggingScreen("second", &log), true);
+    // Not on screen: nothing loads or appears; the root that was never on
+    // top never even loads.
+    EXPECT_TRUE(takeLog().isEmpty());
+    window.makeKeyAndVisible();
+    driver.settle();
+    EXPECT_EQ(takeLog(), (QStringList{"second:load", "second:willAppear", "second:didAppear"}));
+    EXPECT_FALSE(root->isViewLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "qtsupport/ScreenTest.h"
+#include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
+#include "toolkit/lists/TableViewDataSource.h"
+#include "toolkit/screens/ViewController.h"
+
+#include <QLabel>
+
+#include <set>
+
+using toolkit::IndexPath;
+using toolkit::TableView;
+using toolkit::TableViewCell;
+
+namespace {
+
+// Rows of two kinds (two reuse identifiers) with heights the source keeps, as
+// a chat keeps its laid-out messages; counts what the table asks.
+class Rows : public toolkit::TableViewDataSource, public toolkit::TableViewDelegate {
+public:
+    explicit Rows(int count) {
+        for (int i = 0; i < count; ++i) add(i);
+    }
+    void add(int id) { ids.push_back(id); }
+    static double heightOf(int id) { return 30 + (id % 5) * 10; }
+
+    int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(ids.size()); }
+    TableViewCell* cellForRowAtIndexPath(TableView& table, const IndexPath& p) override {
+        const int id = ids[p.row];
+        const QString identifier = id % 2 ? "odd" : "even";
+        TableViewCell* cell = table.dequeueReusableCellWithIdentifier(identifier);
+        if (!cell) {
+            cell = new TableViewCell(identifier);
+            ++made;
+        }
+        EXPECT_EQ(cell->reuseIdentifier(), identifier);
+        cell->textLabel()->setText(QStringLiteral("消息 %1").arg(id));
+        cell->setProperty("id", id);
+        return cell;
+    }
+    double heightForRowAtIndexPath(TableView&, const IndexPath& p) override {
+        return heightOf(ids[p.row]);
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override { selected.push_back(p.row); }
+
+    std::vector<int> ids;
+    int made = 0;
+    std::vector<int> selected;
+};
+
+class TableViewTest : public qttest::ScreenTest {
+protected:
+    void show(Rows& rows) {
+        auto* window = makeWindow();
+        screen = new toolkit::ViewController;
+        window->setRootViewController(screen);
+        table = new TableView(screen);
+        table->setGeometry(0, 64, 375, 603);
+        table->show();
+        driver.settle();
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        table->reloadData();
+        driver.settle();
+    }
+    // Screen y of the row showing message `id`, from the widgets themselves.
+    int screenYOf(int id) {
+        for (auto* cell : table->visibleCells())
+            if (cell->property("id").toInt() == id && cell->isVisible()) return cell->y();
+        ADD_FAILURE() << "message " << id << " is not on screen";
+        return -1;
+    }
+    std::set<int> shownIds() {
+        std::set<int> out;
+        for (auto* cell : table->viewport()->findChildren<TableViewCell*>())
+            if (cell->isVisible()) out.insert(cell->property("id").toInt());
+        return out;
+    }
+    size_t cellWidgets() { return table->viewport()->findChildren<TableViewCell*>().size(); }
+
+    toolkit::ViewController* screen = nullptr;
+    TableView* table = nullptr;
+};
+
+TEST_F(TableViewTest, HundredThousandRowsMakeOnlyTheVisibleCellsAndScrollingReusesThem) {
+    Rows rows(100000);
+    show(rows);
+    EXPECT_EQ(table->takeHeightRequests(), 100000u);  // each height once, at load
+    const size_t visible = table->visibleCells().size();
+    EXPECT_GE(visible, 603u / 70u);
+    EXPECT_LE(visible, 603u / 30u + 2);
+    EXPECT_EQ(static_cast<size_t>(rows.made), visible);
+
+    // Scroll through a few thousand rows, a screen at a time and row by row.
+    for (int step = 0; step < 300; ++step)
+        table->setContentOffset(QPointF(0, table->contentOffset().y() + (step % 3 == 0 ? 603 : 37)));
+    table->scrollToRowAtIndexPath({0, 99999}, TableView::ScrollPosition::Bottom, false);
+    table->scrollToRowAtIndexPath({0, 50000}, TableView::ScrollPosition::Middle, false);
+    driver.settle();
+
+    EXPECT_EQ(table->takeHeightRequests(), 0u) << "scrolling must not ask heights again";
+    const size_t perIdentifier = TableView::kSparePerIdentifier;
+    EXPECT_LE(cellWidgets(), table->visibleCells().size() + 2 * perIdentifier);
+    EXPECT_LE(static_cast<size_t>(rows.made), visible + 2 * perIdentifier + 2);
+    EXPECT_TRUE(shownIds().count(50000));
+}
+
+TEST_F(TableViewTest, VisibleRowsMatchTheHeightsAndContentSize) {
+    Rows rows(1000);
+    show(rows);
+    double total = 0;
+    for (int id = 0; id < 1000; ++id) total += Rows::heightOf(id);
+    EXPECT_DOUBLE_EQ(table->contentSize().height(), total);
+
+    table->setContentOffset(QPointF(0, 1000));
+    // Every visible row lies where the sum of the heights above it says.
+    for (auto* cell : table->visibleCells()) {
+        IndexPath p;
+        ASSERT_TRUE(table->indexPathForCell(cell, &p));
+        double top = 0;
+        for (int i = 0; i < p.row; ++i) top += Rows::heightOf(i);
+        EXPECT_EQ(cell->y(), qRound(top - 1000)) << "row " << p.row;
+        EXPECT_EQ(cell->height(), static_cast<int>(Rows::heightOf(p.row)));
+    }
+    // The rows shown cover the viewport and nothing more.
+    const auto ids = shownIds();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_LE(screenYOf(*ids.begin()), 0);
+    const int last = *ids.rbegin();
+    EXPECT_GE(screenYOf(last) + Rows::heightOf(last), 603);
+    EXPECT_LT(screenYOf(last), 603);
+
+    // The offset cannot pass the end of the content.
+    table->setContentOffset(QPointF(0, 1e9));
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), total - 603);
+}
+
+TEST_F(TableViewTest, PagingInAtTheTopKeepsTheRowOnScreenStill) {
+    Rows rows(100);
+    show(rows);
+    table->scrollToRowAtIndexPath({0, 40}, TableView::ScrollPosition::Top, false);
+    const int before = screenYOf(40);
+    const size_t madeBefore = rows.made;
+    table->takeHeightRequests();
+
+    // Twenty older messages arrive above.
+    std::vector<int> older;
+    std::vector<IndexPath> paths;
+    for (int i = 0; i < 20; ++i) {
+        older.push_back(-20 + i + 1000);  // ids of their own
+        paths.push_back({0, i});
+    }
+    rows.ids.insert(rows.ids.begin(), older.begin(), older.end());
+    table->insertRowsAtIndexPaths(paths);
+    driver.settle();
+    EXPECT_EQ(screenYOf(40), before);
+    EXPECT_EQ(table->takeHeightRequests(), 20u);  // only the new rows
+    EXPECT_EQ(static_cast<size_t>(rows.made), madeBefore) << "the rows on screen keep their cells";
+
+    // Rows deleted above move nothing either.
+    rows.ids.erase(rows.ids.begin(), rows.ids.begin() + 5);
+    table->deleteRowsAtIndexPaths({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    EXPECT_EQ(screenYOf(40), before);
+}
+
+TEST_F(TableViewTest, GrowingAtTheBottomMovesNothingUntilTheScreenScrollsThere) {
+    Rows rows(100);
+    show(rows);
+    table->scrollToRowAtIndexPath({0, 99}, TableView::ScrollPosition::Bottom, false);
+    const double offset = table->contentOffset().y();
+    const int shown = screenYOf(99);
+
+    rows.add(100);
+    table->insertRowsAtIndexPaths({{0, 100}});
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), offset);
+    EXPECT_EQ(screenYOf(99), shown);
+    EXPECT_FALSE(shownIds().count(100));
+
+    table->scrollToRowAtIndexPath({0, 100}, TableView::ScrollPosition::Bottom, true);
+    driver.advance(0.3);
+    EXPECT_TRUE(shownIds().count(100));
+    EXPECT_EQ(screenYOf(100) + static_cast<int>(Rows::heightOf(100)), 603);
+
+    // A row deleted on screen goes back to the pool and the rows below close up.
+    table->scrollToRowAtIndexPath({0, 50}, TableView::ScrollPosition::Top, false);
+    const int gap = screenYOf(52);
+    rows.ids.erase(rows.ids.begin() + 52);
+    table->deleteRowsAtIndexPaths({{0, 52}});
+    EXPECT_FALSE(shownIds().count(52));
+    EXPECT_EQ(screenYOf(53), gap);
+    EXPECT_EQ(screenYOf(50), 0);
+}
+
+TEST_F(TableViewTest, ReloadingARowAsksItsHeightAndCellAgain) {
+    Rows rows(50);
+    show(rows);
+    table->takeHeightRequests();
+    rows.ids[2] = 4;  // now 70 high instead of 50
+    table->reloadRowsAtIndexPaths({{0, 2}});
+    EXPECT_EQ(table->takeHeightRequests(), 1u);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->height(), 70);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->y(), 30 + 40 + 70);
+}
+
+TEST_F(TableViewTest, TappingARowSelectsItAndTellsTheDelegate) {
+    Rows rows(20);
+    show(rows);
+    ASSERT_TRUE(driver.tap(table->cellForRowAtIndexPath({0, 3})));
+    EXPECT_EQ(rows.selected, std::vector<int>{3});
+    IndexPath selected;
+    ASSERT_TRUE(table->indexPathForSelectedRow(&selected));
+    EXPECT_EQ(selected, (IndexPath{0, 3}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+    table->deselectRowAtIndexPath({0, 3});
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+}
+
+// Sections with titled headers that stay at the top while their rows scroll.
+class Sections : public toolkit::TableViewDataSource {
+public:
+    int numberOfSectionsInTableView(TableView&) override { return 3; }
+    int numberOfRowsInSection(TableView&, int) override { return 30; }
+    TableViewCell* cellForRowAtIndexPath(TableView& table, const IndexPath& p) override {
+        TableViewCell* cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = new TableViewCell("row");
+        cell->textLabel()->setText(QStringLiteral("%1-%2").arg(p.section).arg(p.row));
+        return cell;
+    }
+    QString titleForHeaderInSection(TableView&, int section) override {
+        return QString(QChar('A' + section));
+    }
+};
+
+TEST_F(TableViewTest, SectionHeadersTakeTheirPlaceAndStickWhileTheirRowsScroll) {
+    Sections sections;
+    auto* window = makeWindow();
+    auto* screenView = new toolkit::ViewController;
+    window->setRootViewController(screenView);
+    auto* t = new TableView(screenView);
+    t->setGeometry(0, 0, 375, 400);
+    t->show();
+    driver.settle();
+    t->setDataSource(&sections);
+    t->reloadData();
+    driver.settle();
+    EXPECT_DOUBLE_EQ(t->contentSize().height(), 3 * (22 + 30 * 44));
+    EXPECT_EQ(t->rectForRowAtIndexPath({1, 0}).top(), 22 + 30 * 44 + 22);
+
+    qttest::ScreenDriver inTable(t);
+    t->setContentOffset(QPointF(0, 500));  // inside section A
+    QWidget* a = inTable.findByText("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->y(), 0);
+    EXPECT_EQ(inTable.findByText("B"), nullptr);
+
+    // Ten points before A's last row ends, A's header rides on it, pushed up.
+    t->setContentOffset(QPointF(0, 22 + 30 * 44 - 10));
+    a = inTable.findByText("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->y(), -12);
+    QWidget* b = inTable.findByText("B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->y(), 10);
+}
+
+}  // namespace
