@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <numeric>
 #include <stdexcept>
@@ -204,6 +205,37 @@ TEST(SerialQueueTest, DroppingTheLastReferenceInsideASyncItWaitsOnDoesNotHang) {
     gate.set_value();
     ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready) << "hung";
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A queue destroyed in its own task leaves its address free while that task
+// still runs; a new queue made there is not held by the task, so dropping it
+// stops and joins its idle worker (no worker left asleep on freed memory).
+TEST(SerialQueueTest, AQueueMadeWhereOneDiedInItsOwnTaskStillJoinsItsWorker) {
+    auto threads = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        const size_t before = threads();
+        auto q = SerialQueue::create("dies-in-its-task");
+        const void* address = q.get();
+        std::promise<void> done;
+        q->async([&] {
+            q.reset();
+            auto fresh = SerialQueue::create("fresh");
+            reused = fresh.get() == address;
+            std::this_thread::sleep_for(20ms);  // its worker starts and waits for work
+            fresh.reset();
+            done.set_value();
+        });
+        ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready) << "hung";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (threads() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(threads(), before) << "a worker outlived its queue";
+    }
+    if (!reused) GTEST_SKIP() << "the allocator never gave the address back";
 }
 
 // ---- sync tasks on the caller's thread ---------------------------------------
