@@ -505,7 +505,6 @@ private:
     std::optional<std::string> clientIp_;
     std::string httpRootHost_;
     std::string innerFileHost_;
-    std::string accountFolder_;
     std::string imageCachePath_;
     std::string configPath_;
     ImImagePtr defaultHeaderImage_;

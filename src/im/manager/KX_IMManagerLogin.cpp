@@ -145,8 +145,6 @@ void KX_IMManager::initDB() {
     addSkipBackupAttributeToItemAtURL(folder);
     auto db = IMDataManager::shareInstanceWihtDBPath(folder + "/data.dat");
     if (db) db->setDomain(getDomain());
-    std::lock_guard<std::mutex> lock(cacheMutex_);
-    accountFolder_ = folder;
 }
 
 void KX_IMManager::makeAccountFolders() {
