@@ -27,7 +27,6 @@ using base::Value;
 namespace N = ImNotifications;
 namespace keys = ImSettingsKeys;
 
-ZarvoUserCacheManager& settings() { return ZarvoUserCacheManager::shareInstance(); }
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

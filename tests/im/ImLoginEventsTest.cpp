@@ -21,7 +21,6 @@ namespace N = ImNotifications;
 namespace keys = ImSettingsKeys;
 namespace P = ServicePaths;
 
-ZarvoUserCacheManager& settings() { return ZarvoUserCacheManager::shareInstance(); }
 
 class ImLoginEvents : public ImManagerFixture {
 protected:

@@ -10,6 +10,7 @@
 
 #include "store/IMDataManager.h"
 #include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
 
 #include "xmpp/facade/XmppImManager.h"
 
@@ -77,3 +78,6 @@ protected:
     KX_IMManager::Dependencies deps_;
     std::string domain_;
 };
+
+// The settings store the manager under test reads and writes.
+inline ZarvoUserCacheManager& settings() { return ZarvoUserCacheManager::shareInstance(); }

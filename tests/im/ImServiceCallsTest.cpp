@@ -19,7 +19,6 @@ using base::Value;
 namespace P = ServicePaths;
 namespace keys = ImSettingsKeys;
 
-ZarvoUserCacheManager& settings() { return ZarvoUserCacheManager::shareInstance(); }
 
 class ImService : public ImManagerFixture {
 protected:

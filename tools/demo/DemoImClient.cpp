@@ -15,15 +15,13 @@
 #include <iostream>
 #include <mutex>
 
+#include "DemoPrint.h"
+
 using base::Value;
 namespace N = ImNotifications;
 
 namespace {
 
-std::mutex& printMutex() {
-    static std::mutex m;
-    return m;
-}
 
 const char* const kPrinted[] = {N::kAppWorkStateChange, N::kNotificationLoginState, N::kNotificationOutOfDate,
                                 N::kUserListUpdate, N::kNotificationMessageUpdate, N::kNotificationSessionListUpdate,
