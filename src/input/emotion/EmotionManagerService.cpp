@@ -8,8 +8,8 @@
 #include "base/Logger.h"
 #include "base/SerialQueue.h"
 #include "input/common/PlainFileName.h"
+#include "im/service/ImHttp.h"
 #include "input/services/ServiceSession.h"
-#include "input/services/ServiceUrl.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include <QString>
@@ -63,8 +63,8 @@ void EmotionManager::setUploadBaseUrl(const std::string& url)
 std::string EmotionManager::credentialsQuery()
 {
     auto session = config_.session ? config_.session : ServiceSession::shared();
-    return "u=" + ServiceUrl::queryValue(session->getLastUserName()) + "&k=" +
-           ServiceUrl::queryValue(session->myRemotelogginKey());
+    return ImHttp::query({{"u", session->getLastUserName().value_or("")},
+                          {"k", session->myRemotelogginKey().value_or("")}});
 }
 
 std::string EmotionManager::encodedShortcut(const std::string& shortcut)
@@ -141,8 +141,8 @@ std::shared_future<bool> EmotionManager::downloadEmotionForPkId(const std::strin
         return settled(false);
     }
     const std::string name = fileName.empty() ? pkId : fileName;
-    const std::string url = serviceBaseUrl() + "/file/v2/emo/d/z/" + ServiceUrl::queryValue(pkId) +
-                            "?name=" + ServiceUrl::queryValue(name) + "&" + credentialsQuery();
+    const std::string url = serviceBaseUrl() + "/file/v2/emo/d/z/" + base::HttpClient::percentEncode(pkId) + "?" +
+                            ImHttp::query({{"name", name}}) + "&" + credentialsQuery();
     auto done = std::make_shared<std::promise<bool>>();
     auto result = done->get_future().share();
     // A queue of its own per download; the task keeps it alive while it runs.
@@ -184,10 +184,10 @@ std::shared_future<bool> EmotionManager::getEmotionImageFromHttpForPkId(const st
         BLOG(Warn, "emoticon image refused: " << shortcut);
         return settled(false);
     }
-    const std::string base = serviceBaseUrl();
-    const std::string url = withPack ? base + "/file/v2/emo/d/e/" + ServiceUrl::queryValue(*pkId) + "/" +
+    const std::string root = serviceBaseUrl();
+    const std::string url = withPack ? root + "/file/v2/emo/d/e/" + base::HttpClient::percentEncode(*pkId) + "/" +
                                            encodedShortcut(bare) + "/org?" + credentialsQuery()
-                                     : base + "/file/v2/emo/d/oe/" + encodedShortcut(bare) + "/org?" +
+                                     : root + "/file/v2/emo/d/oe/" + encodedShortcut(bare) + "/org?" +
                                            credentialsQuery();
     const std::string folder = withPack ? *pkId : kNoPackFolder;
     auto done = std::make_shared<std::promise<bool>>();

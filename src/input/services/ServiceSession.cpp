@@ -1,6 +1,6 @@
 #include "input/services/ServiceSession.h"
 
-#include "input/services/StoredServiceSession.h"
+#include "input/services/IMManagerServiceSession.h"
 
 #include <mutex>
 
@@ -23,7 +23,7 @@ std::shared_ptr<ServiceSession>& sessionSlot()
 std::shared_ptr<ServiceSession> ServiceSession::shared()
 {
     std::lock_guard<std::mutex> lock(sessionMutex());
-    if (!sessionSlot()) sessionSlot() = std::make_shared<StoredServiceSession>();
+    if (!sessionSlot()) sessionSlot() = std::make_shared<IMManagerServiceSession>();
     return sessionSlot();
 }
 

@@ -5,8 +5,8 @@
 
 // What the input services need to know of the signed-in session to talk to
 // the service: the user name ("u"), the remote key of the login ("k"), the
-// application version ("v") and the file server's root. The IM manager
-// provides it once it runs; until then the stored session below answers.
+// application version ("v") and the file server's root: the IM manager's
+// (IMManagerServiceSession) unless a test sets another.
 class ServiceSession {
 public:
     virtual ~ServiceSession() = default;
@@ -19,7 +19,7 @@ public:
     // The file server's root URL, without a trailing "/".
     virtual std::string innerFileHttpHost() = 0;
 
-    // The process's session (a StoredServiceSession until another is set).
+    // The process's session (the IM manager's until another is set).
     static std::shared_ptr<ServiceSession> shared();
     static void setShared(std::shared_ptr<ServiceSession> session);
 };

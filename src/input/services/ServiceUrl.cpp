@@ -1,20 +1,15 @@
 #include "input/services/ServiceUrl.h"
 
-#include "base/HttpClient.h"
+#include "im/service/ImHttp.h"
 
 #include <QString>
 #include <QUrl>
 
-std::string ServiceUrl::queryValue(const std::optional<std::string>& value)
-{
-    return value ? base::HttpClient::percentEncode(*value) : std::string();
-}
-
 std::string ServiceUrl::withCredentials(const std::string& url, const std::optional<std::string>& user,
                                         const std::optional<std::string>& key)
 {
-    const char* join = url.find('?') == std::string::npos ? "?u=" : "&u=";
-    return url + join + queryValue(user) + "&k=" + queryValue(key);
+    const char join = url.find('?') == std::string::npos ? '?' : '&';
+    return url + join + ImHttp::query({{"u", user.value_or("")}, {"k", key.value_or("")}});
 }
 
 bool ServiceUrl::isOnRoot(const std::string& url, const std::string& root)

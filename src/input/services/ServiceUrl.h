@@ -7,11 +7,9 @@ class ServiceUrl {
 public:
     ServiceUrl() = delete;
 
-    // A query value as it goes into a URL: every byte but letters, digits and
-    // "-._~" percent-encoded, so a "+", "&" or "=" in a key arrives intact.
-    static std::string queryValue(const std::optional<std::string>& value);
     // `url` followed by "?u=<user>&k=<key>", or "&u=..." when it already holds
-    // a "?".
+    // a "?"; values percent-encoded as the IM manager's calls write them, so a
+    // "+", "&" or "=" in a key arrives intact.
     static std::string withCredentials(const std::string& url, const std::optional<std::string>& user,
                                        const std::optional<std::string>& key);
     // True when `url` lies on `root` (scheme, host and port equal, case aside,

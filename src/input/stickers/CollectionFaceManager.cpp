@@ -8,11 +8,11 @@
 #include "base/MainQueue.h"
 #include "base/SerialQueue.h"
 #include "general/platform/LocalizedStrings.h"
+#include "im/service/ImHttp.h"
 #include "input/common/PathText.h"
 #include "input/common/PlainFileName.h"
 #include "input/services/CloudSettings.h"
 #include "input/services/ServiceSession.h"
-#include "input/services/ServiceUrl.h"
 #include "store/UUIDTools.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -469,13 +469,15 @@ void CollectionFaceManager::uploadOne(const std::string& name)
     std::error_code ec;
     if (!path || !fs::is_regular_file(*path, ec)) return;
     auto current = session();
-    const std::string url = current->innerFileHttpHost() + "/" + kUploadPath + "?name=" +
-                            ServiceUrl::queryValue(*path) + "&p=mac&u=" +
-                            ServiceUrl::queryValue(current->getLastUserName()) + "&k=" +
-                            ServiceUrl::queryValue(current->myRemotelogginKey()) + "&v=" +
-                            ServiceUrl::queryValue(current->getAppVersion()) + "&key=" +
-                            ServiceUrl::queryValue(name) + "&size=" +
-                            std::to_string(uploadSizeInMegabytes(getFileLengthWithFilePath(*path)));
+    const std::string url =
+        current->innerFileHttpHost() + "/" + kUploadPath + "?" +
+        ImHttp::query({{"name", *path},
+                       {"p", "mac"},
+                       {"u", current->getLastUserName().value_or("")},
+                       {"k", current->myRemotelogginKey().value_or("")},
+                       {"v", current->getAppVersion()},
+                       {"key", name},
+                       {"size", std::to_string(uploadSizeInMegabytes(getFileLengthWithFilePath(*path)))}});
     base::HttpPart part;
     part.name = "file";
     part.fileName = name;
