@@ -1,6 +1,7 @@
 #pragma once
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
+#include "im/manager/ImSettingsKeys.h"
 
 #include <condition_variable>
 #include <functional>
@@ -31,7 +32,9 @@ class SerialQueue;
 // outside it, and pushes reach the cloud in the order of the changes.
 class CollectionFaceManager {
 public:
-    static constexpr const char* kCollectionCacheKey = "kCollectionCacheKey";
+    // The same key in the settings store (kept through cache clearing) and
+    // in the cloud settings.
+    static constexpr const char* kCollectionCacheKey = ImSettingsKeys::kCollectionCacheKey;
     static constexpr const char* kCollectionEmotionUpdateHandleNotification =
         "kCollectionEmotionUpdateHandleNotification";
     static constexpr const char* kServiceConfigVersionKey = "kServiceConfigVersion";
