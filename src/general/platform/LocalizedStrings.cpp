@@ -24,6 +24,10 @@ const LocalizedStrings::Table& LocalizedStrings::builtIn()
         {"common_search_tips", "搜索"},
         {"common_today", "今天"},
         {"common_yesterday", "昨天"},
+        {"common_prompt", "提示"},
+        {"common_roaming_tips", "有收藏的表情还没有上传，上传后可在其他设备上使用，现在上传吗？"},
+        {"common_cancel", "取消"},
+        {"common_done_roaming", "上传"},
     };
     return table;
 }
