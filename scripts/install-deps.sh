@@ -10,6 +10,7 @@ PACKAGES=(
   prosody
   qt6-base-dev qt6-svg-dev qt6-webengine-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

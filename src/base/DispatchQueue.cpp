@@ -1,5 +1,6 @@
 #include "base/DispatchQueue.h"
 
+#include <atomic>
 #include <exception>
 #include <future>
 
@@ -11,6 +12,11 @@ thread_local DispatchQueue* tlsCurrent = nullptr;
 thread_local const void* tlsHolds = nullptr;
 }  // namespace
 
+DispatchQueue::DispatchQueue() : identity_([] {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}()) {}
+
 DispatchQueue* DispatchQueue::current() {
     return tlsCurrent;
 }
@@ -21,7 +27,7 @@ const DispatchQueue::Hold* DispatchQueue::callerHolds() {
 
 bool DispatchQueue::isHeldByCaller(const DispatchQueue* q) {
     for (const Hold* h = callerHolds(); h; h = h->outer) {
-        if (h->queue == q) return true;
+        if (h->queue == q && h->identity == q->identity_) return true;
     }
     return false;
 }
@@ -30,7 +36,7 @@ DispatchQueue::CurrentScope::CurrentScope(DispatchQueue* q)
     : CurrentScope(q, callerHolds()) {}
 
 DispatchQueue::CurrentScope::CurrentScope(DispatchQueue* q, const Hold* waiting)
-    : previous_(tlsCurrent), previousHold_(callerHolds()), hold_{q, waiting} {
+    : previous_(tlsCurrent), previousHold_(callerHolds()), hold_{q, q ? q->identity_ : 0, waiting} {
     tlsCurrent = q;
     tlsHolds = &hold_;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@ namespace base {
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
 public:
     using Task = std::function<void()>;
+    DispatchQueue();
     virtual ~DispatchQueue() = default;
 
     virtual const std::string& name() const = 0;
@@ -29,8 +31,12 @@ protected:
     // The queues the calling thread holds: the one whose task it runs and,
     // through sync, every queue whose task waits for that one. Another sync
     // onto any of them could never finish.
+    // A hold names its queue by address and by identity: a queue destroyed
+    // inside its own task may leave its address to a new queue while the
+    // hold still stands, and the new queue is not held.
     struct Hold {
         const DispatchQueue* queue;
+        uint64_t identity;
         const Hold* outer;
     };
     static const Hold* callerHolds();
@@ -41,6 +47,9 @@ protected:
     // queue current (and the caller's holds) while it runs, and waits for it;
     // an exception thrown by the task reaches the caller.
     void runAndWait(const Task& task);
+
+    // Unique per queue object for the life of the process.
+    const uint64_t identity_;
 
     class CurrentScope {
     public:

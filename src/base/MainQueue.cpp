@@ -99,6 +99,7 @@ bool MainQueue::runOne(std::unique_lock<std::mutex>& lock) {
     Task task = std::move(tasks_.front());
     tasks_.pop_front();
     lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
     {
         CurrentScope scope(this);
         try {
@@ -110,6 +111,10 @@ bool MainQueue::runOne(std::unique_lock<std::mutex>& lock) {
         }
     }
     task = nullptr;
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (double longest = longestTask_.load(); held > longest;) {
+        if (longestTask_.compare_exchange_weak(longest, held)) break;
+    }
     lock.lock();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/DispatchQueue.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,11 @@ public:
     // True on the thread that is draining the main queue (or that last did).
     static bool isMainThread();
 
+    // The longest time one task held the main queue since the last reset,
+    // in seconds (benchmarks check that no task freezes the loop).
+    double longestTask() const { return longestTask_.load(); }
+    void resetLongestTask() { longestTask_.store(0); }
+
     // Called, outside the queue's lock and on the posting thread, whenever a
     // task arrives at an empty queue: the GUI loop uses it to schedule one
     // drain on its own thread. An empty hook removes it; setting returns only
@@ -53,6 +59,7 @@ private:
     bool stop_ = false;
     std::thread::id mainThread_;
     int draining_ = 0;
+    std::atomic<double> longestTask_{0};
     std::shared_ptr<const WakeHook> wakeHook_;
     std::mutex hookMutex_;  // held while a hook runs; setWakeHook waits on it
 };

@@ -127,6 +127,10 @@ void SerialQueue::run() {
         {
             CurrentScope scope(this);
             runLogged(task, name);
+            // Released here, inside the task: what it captured may hold the
+            // queue's last reference, and the queue must then learn that it
+            // dies in its own task (below) rather than after it.
+            task = nullptr;
         }
         if (!state.orphaned) {
             std::lock_guard<std::mutex> lock(mutex_);

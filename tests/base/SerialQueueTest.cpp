@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <numeric>
 #include <stdexcept>
@@ -204,6 +205,66 @@ TEST(SerialQueueTest, DroppingTheLastReferenceInsideASyncItWaitsOnDoesNotHang) {
     gate.set_value();
     ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready) << "hung";
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// The last reference may live in what a task captured: the queue then dies
+// when the task is released, still in the task, and its worker leaves.
+TEST(SerialQueueTest, ATaskHoldingTheLastReferenceInItsCapturesLeavesNoWorkerBehind) {
+    auto threads = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const size_t before = threads();
+    for (int i = 0; i < 20; ++i) {
+        auto q = SerialQueue::create("owned-by-its-task");
+        SerialQueue* raw = q.get();
+        std::promise<void> ran;
+        auto done = ran.get_future();
+        raw->async([q = std::move(q), &ran]() mutable { ran.set_value(); });
+        ASSERT_EQ(done.wait_for(10s), std::future_status::ready) << "hung";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (threads() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(threads(), before) << "a worker outlived its queue";
+    // Queues made afterwards (at the freed addresses) work.
+    for (int i = 0; i < 20; ++i) {
+        auto q = SerialQueue::create("after");
+        int value = 0;
+        q->sync([&] { value = 1; });
+        EXPECT_EQ(value, 1);
+    }
+}
+
+// A queue destroyed in its own task leaves its address free while that task
+// still runs; a new queue made there is not held by the task, so dropping it
+// stops and joins its idle worker (no worker left asleep on freed memory).
+TEST(SerialQueueTest, AQueueMadeWhereOneDiedInItsOwnTaskStillJoinsItsWorker) {
+    auto threads = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        const size_t before = threads();
+        auto q = SerialQueue::create("dies-in-its-task");
+        const void* address = q.get();
+        std::promise<void> done;
+        q->async([&] {
+            q.reset();
+            auto fresh = SerialQueue::create("fresh");
+            reused = fresh.get() == address;
+            std::this_thread::sleep_for(20ms);  // its worker starts and waits for work
+            fresh.reset();
+            done.set_value();
+        });
+        ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready) << "hung";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (threads() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(threads(), before) << "a worker outlived its queue";
+    }
+    if (!reused) GTEST_SKIP() << "the allocator never gave the address back";
 }
 
 // ---- sync tasks on the caller's thread ---------------------------------------

@@ -13,12 +13,7 @@
 #include <iostream>
 #include <mutex>
 
-namespace {
-std::mutex& printMutex() {
-    static std::mutex m;
-    return m;
-}
-}  // namespace
+#include "DemoPrint.h"
 
 DemoSession::DemoSession(std::string user, std::string password, const Settings& settings)
     : user_(std::move(user)), password_(std::move(password)), settings_(settings),

@@ -92,7 +92,7 @@ echo "run-demo: prosody listens on 127.0.0.1:$port for $domain"
 status=0
 ZARVO_DEMO_PASSWORD_A="$password_a" ZARVO_DEMO_PASSWORD_B="$password_b" \
     "$demo" --host 127.0.0.1 --port "$port" --domain "$domain" --ca "$work/certs/$domain.crt" \
-    --user-a alice --user-b bob || status=$?
+    --user-a alice --user-b bob --home "$work/home" || status=$?
 if [[ $status -ne 0 ]]; then
     echo "run-demo: prosody log follows" >&2
     cat "$work/prosody.log" >&2 2>/dev/null || true

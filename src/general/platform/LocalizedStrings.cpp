@@ -50,6 +50,9 @@ const LocalizedStrings::Table& LocalizedStrings::builtIn()
         {"send_custom_pruduct", "发送产品"},
         {"check_product_please_input_name", "请输入产品Id"},
         {"check_product", "查询"},
+        {"common_roaming_tips", "有收藏的表情还没有上传，上传后可在其他设备上使用，现在上传吗？"},
+        {"common_cancel", "取消"},
+        {"common_done_roaming", "上传"},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "xmpp/stanzas/XmppServiceSender.h"
 #include "xmpp/stanzas/XmppStanzaValues.h"
+#include "xmpp/stream/XMPPLogRedactor.h"
 
 #include "base/Logger.h"
 #include "base/XmlDelayTime.h"
@@ -196,7 +197,7 @@ void XmppIncomingDispatcher::didReceiveMessage(const XmlElementPtr& message, con
 
 void XmppIncomingDispatcher::didReceivePresence(const XmlElementPtr& presence, const Context& c) {
     if (!presence) return;
-    BLOG(Debug, "didReceivePresence " << presence->toString());
+    BLOG(Debug, "didReceivePresence " << XMPPLogRedactor::redactText(presence->toString()));
     const Text from = presence->attribute("from");
     const Text typeAttr = presence->attribute("type");
     const std::string type = typeAttr.value_or("available");

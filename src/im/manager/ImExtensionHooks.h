@@ -1,0 +1,60 @@
+#pragma once
+#include "base/Value.h"
+
+#include <memory>
+#include <vector>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class Message;
+
+// The operations of the manager's later extensions that the login, the
+// message handlers and the conversation rows call: the post-login sync steps
+// (history, read states, group history, rooms, online states, the own card,
+// push token, cloud settings, roster caches), user cards and profiles, and
+// the cloud-settings push.
+//
+// Each extension fills its slots when it is built (KX_IMManager::hooks()). An
+// empty slot is skipped: the login runs its steps as far as the extensions
+// built so far provide them, in the fixed order, whatever each one achieved.
+struct ImExtensionHooks {
+    // --- post-login sync, in the order the first sync calls them
+    std::function<void()> checkMessageState;              // daily store purge check
+    std::function<void(bool)> checkRosterList;            // roster and organisation caches
+    std::function<void()> updateOfflineMessages;          // offline one-to-one history
+    std::function<void()> updateMessageState;             // read states
+    std::function<void(bool)> updateGroupMsgMaxTime;      // group history cursors
+    std::function<void()> quickLoginAllGroup;             // join every room at once
+    std::function<void()> loadOnlineUsers;                // online states (cancels a delayed run first)
+    std::function<void()> updateMyCard;                   // the own user card
+    std::function<void(const std::string& key)> sendPushtokenWithKey;  // push token
+    std::function<void()> updateFriendInviteList;         // friend requests over HTTP
+    std::function<void()> updateUserServiceConfig;        // per-user cloud settings
+
+    // --- push token at logout: (token or none, user name, "u", "k")
+    std::function<void(const std::optional<std::string>& token, const std::string& userName,
+                       const std::string& paramU, const std::string& paramK)>
+        sendServer;
+    // --- the room list after an in-band registration
+    std::function<void()> updateChatRoomList;
+
+    // --- cards and profiles
+    // Fetches a customer profile (stores the user and the head image); the
+    // first profile of the reply, or null.
+    std::function<base::Value(const std::string& userOrJid)> getPirunUserInfoForUser;
+    // Refreshes one user's card and head image from the service.
+    std::function<void(const std::string& jid)> updateUserHeaderImageWithXmppId;
+    // My display name inside groups.
+    std::function<std::string()> myNickname;
+
+    // --- a page of a conversation, newest last; the completion runs on the
+    // main queue (the page loader also fetches history the store lacks)
+    std::function<void(const std::string& jid, int limit, int offset,
+                       std::function<void(std::vector<std::shared_ptr<Message>>)> completion)>
+        getMsgListByUserId;
+
+    // --- cloud settings: pushes [{"key", "value"}]; true when accepted
+    std::function<bool(const base::Value& keyValues)> setConfigForKeyValues;
+};

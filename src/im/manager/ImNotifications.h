@@ -1,0 +1,93 @@
+#pragma once
+#include "im/model/Message.h"
+
+#include "base/Notification.h"
+
+#include <memory>
+
+// The names of the IM manager's notifications to the screens, one constant
+// each, with what each carries. A jid is a bare jid text.
+//
+// Notifications that carry a Message ({"message": the Message}) hold it as
+// the live object in Notification::sender and its fields as a dictionary in
+// the user info ({"message": Message::toValue()}); messageOf() reads it.
+namespace ImNotifications {
+
+// object: the work state 0-4 (number)
+inline constexpr const char* kAppWorkStateChange = "kAppWorkStateChange";
+// object: true when the full first sync starts, false on a login failure
+// (user info: the failure {"errCode", "errMsg"})
+inline constexpr const char* kNotificationLoginState = "kNotificationLoginState";
+inline constexpr const char* kNotificationOutOfDate = "kNotificationOutOfDate";
+// object: true when an in-band registration succeeded, false when it failed
+inline constexpr const char* kNotificationRegisterState = "kNotificationRegisterState";
+inline constexpr const char* kUserListUpdate = "kUserListUpdate";
+// object: the conversation jid; user info {"message": the Message}
+inline constexpr const char* kNotificationMessageUpdate = "kNotificationMessageUpdate";
+// object: the conversation jid; user info {"MsgList": [Message, oldest first]}
+inline constexpr const char* kNotificationOfflineMessageUpdate = "kNotificationOfflineMessageUpdate";
+// object: none, or the group jid after an @all marker was cleared
+inline constexpr const char* kNotificationSessionListUpdate = "kNotificationSessionListUpdate";
+// object: the removed conversation's jid, or none when all were removed
+inline constexpr const char* kNotificationSessionListRemove = "kNotificationSessionListRemove";
+// object: the conversation jid after a recount; none after a bulk change
+inline constexpr const char* kMsgNotReadCountChange = "kMsgNotReadCountChange";
+inline constexpr const char* kPublicNumberMsgNotReadCountChange = "kPublicNumberMsgNotReadCountChange";
+inline constexpr const char* kAtALLChange = "kAtALLChange";
+inline constexpr const char* kAtMeChange = "kAtMeChange";
+// object: the typing user's jid
+inline constexpr const char* kTyping = "kTyping";
+// object: the revoking user's jid; user info {"MsgId", "Content"}
+inline constexpr const char* kRevokeMsg = "kRevokeMsg";
+// object: the hand-over's sender; user info {"TransJid", "TransName"}
+inline constexpr const char* kTransToUser = "kTransToUser";
+// object: the hand-over's sender; user info: the hand-over's JSON object
+inline constexpr const char* kTransToBusiness = "kTransToBusiness";
+// object: the conversation jid; user info {"shareId", "fromId"}
+inline constexpr const char* kBeignShareLocation = "kBeignShareLocation";
+inline constexpr const char* kJoinShareLocation = "kJoinShareLocation";
+inline constexpr const char* kShareLocationInfo = "kShareLocationInfo";
+inline constexpr const char* kQuitShareLocation = "kQuitShareLocation";
+inline constexpr const char* kEndShareLocation = "kEndShareLocation";
+inline constexpr const char* kNotificationCurrentFontUpdate = "kNotificationCurrentFontUpdate";
+inline constexpr const char* kNotifyUserOnlineStateUpdate = "kNotifyUserOnlineStateUpdate";
+inline constexpr const char* kNotifyFileManagerUpdate = "kNotifyFileManagerUpdate";
+// object: {"messageId"} (also posted by the XMPP layer)
+inline constexpr const char* kXmppStreamDidSendMessage = "kXmppStreamDidSendMessage";
+inline constexpr const char* kXmppStreamSendMessageFailed = "kXmppStreamSendMessageFailed";
+inline constexpr const char* kMyHeaderImgaeUpdate = "kMyHeaderImgaeUpdate";
+inline constexpr const char* kFriendPresence = "kFriendPresence";
+inline constexpr const char* kFriendListUpdate = "kFriendListUpdate";
+inline constexpr const char* kUpdateUserCard = "kUpdateUserCard";
+inline constexpr const char* kGroupListUpdate = "kGroupListUpdate";
+inline constexpr const char* kGroupCardChanged = "kGroupCardChanged";
+inline constexpr const char* kGroupNickNameChanged = "kGroupNickNameChanged";
+inline constexpr const char* kGroupHeaderImageUpdate = "kGroupHeaderImageUpdate";
+inline constexpr const char* kUserStatusChange = "kUserStatusChange";
+inline constexpr const char* kMyJoinGroup = "kMyJoinGroup";
+inline constexpr const char* kMyGroupListUpdate = "kMyGroupListUpdate";
+inline constexpr const char* kChatGroupError = "kChatGroupError";
+inline constexpr const char* kChatRoomTopicChange = "kChatRoomTopicChange";
+inline constexpr const char* kChatRoomDestroy = "kChatRoomDestroy";
+inline constexpr const char* kChatRoomRemoveMember = "kChatRoomRemoveMember";
+inline constexpr const char* kGroupmemberChanged = "groupmemberChanged";
+
+// Observed by the manager: the reachability observer's news (object: the
+// status as a number, 0 = the service cannot be reached).
+inline constexpr const char* kNotifyNetworkChange = "kNotifyNetworkChange";
+
+// The Message a notification carries, or nullptr.
+inline std::shared_ptr<Message> messageOf(const base::Notification& note) {
+    return std::static_pointer_cast<Message>(note.sender);
+}
+
+// The notification for a Message: {"message": its fields} with the object in
+// `sender`.
+inline base::Notification messageNotification(const std::string& name, const std::string& jid,
+                                              const std::shared_ptr<Message>& message) {
+    base::Value info = base::Value::object();
+    info["message"] = message ? message->toValue() : base::Value();
+    return base::Notification{name, jid, std::move(info), message};
+}
+
+}  // namespace ImNotifications

@@ -1,0 +1,549 @@
+#pragma once
+#include "im/manager/ImExtensionHooks.h"
+#include "im/model/Message.h"
+#include "im/platform/ImApplication.h"
+#include "im/platform/MessageTypeRegistry.h"
+#include "im/service/ImServiceAddresses.h"
+
+#include "base/Clock.h"
+#include "base/DispatchQueue.h"
+#include "base/HttpClient.h"
+#include "base/Notification.h"
+#include "base/NotificationCenter.h"
+#include "base/Value.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IMDataManager;
+class KX_NavConfigManager;
+class XmppImManager;
+class ZarvoUserCacheManager;
+
+// The owner of the signed-in session: it logs in and out through the XMPP
+// layer, turns the layer's numbered events into stored messages, conversation
+// rows, unread counts and named notifications (ImNotifications) for the
+// screens, and offers the screens one operation for each thing they do.
+//
+// One object per process (sharedInstance); tests and tools make their own
+// with create(). Its operations are defined across several sources by
+// concern, as the comments below name them:
+//   KX_IMManager.cpp               creation, work state, switches, account, caches
+//   KX_IMManagerMySelfStatus.cpp   presence and reconnect forwarders
+//   KX_IMManagerCommon.cpp         HTTP roots, client configuration, client address, sign-up
+//   KX_IMManagerLogin.cpp          login, logout, the store, the post-login sync
+//   KX_IMManagerLoginEvents.cpp    the login events (10, 201, 202, 235)
+//   KX_IMManagerRegisterEvent.cpp  the event table and the small handlers, sounds
+//   KX_IMManagerReceive.cpp        incoming one-to-one messages and notices
+//   KX_IMManagerShake.cpp          the window shake
+//   KX_IMManagerMessage.cpp        storing and creating messages
+//   KX_IMManagerSend.cpp           sending, receipts, read marks, version check
+//   KX_IMManagerShareLocation.cpp  live location sharing
+//   KX_IMManagerUnread.cpp         unread counts and the badge
+//   KX_IMManagerSession.cpp        conversation rows, pins, mentions, time rows
+//   KX_IMManagerUsageEvents.cpp    usage events
+//   KX_IMManagerQueries.cpp        local queries
+//   KX_IMManagerChatId.cpp         customer-service chat ids
+//   KX_IMManagerFriends.cpp        friend list
+// Operations of extensions not in this library yet are reached through
+// hooks() (ImExtensionHooks).
+//
+// Threads: the XMPP layer delivers every event on the main queue; handlers
+// move their work to the manager's serial queues and announce results on the
+// main queue. Every in-memory cache is guarded by one lock of the manager.
+class KX_IMManager : public std::enable_shared_from_this<KX_IMManager> {
+public:
+    // What the manager works with. Anything left empty takes the process's
+    // shared one.
+    struct Dependencies {
+        std::shared_ptr<XmppImManager> xmpp;
+        base::ClockPtr clock;
+        ZarvoUserCacheManager* settings = nullptr;
+        KX_NavConfigManager* navConfig = nullptr;
+        base::HttpClient* http = nullptr;
+        std::shared_ptr<ImApplication> application;           // default: HeadlessApplication
+        std::shared_ptr<const MessageTypeRegistry> messageTypes;  // default: no type has a cell
+        ImServiceAddresses addresses = ImServiceAddresses::defaults();
+        std::string appVersion;                               // default: the build's version
+    };
+
+    // Work states.
+    enum WorkState : int32_t {
+        kDisconnected = 0,
+        kConnecting = 1,
+        kSyncing = 2,
+        kReady = 3,
+        kNoNetwork = 4,
+    };
+
+    // Serial queues.
+    static constexpr const char* kUpdateChatCardQueue = "_update_chat_card";
+    static constexpr const char* kLoginComplateQueue = "loginComplateQueue";
+    static constexpr const char* kUpdateGroupMemberInfoQueue = "Update Group Member Info Queue";
+    static constexpr const char* kLoadUserStateQueue = "Load User State";
+    static constexpr const char* kReceiveMsgQueue = "Receive Msg";
+    static constexpr const char* kLoadUserHeaderQueue = "Load User Header";
+    static constexpr const char* kSendLogQueue = "sendLogQueue";
+    // Outgoing stanzas whose write a caller on the main queue would otherwise
+    // wait for.
+    static constexpr const char* kSendMsgQueue = "Send Msg";
+
+    // The conversation of system notices.
+    static constexpr const char* kSystemMessageJid = "SystemMessage";
+
+    static std::shared_ptr<KX_IMManager> sharedInstance();
+    // A manager of its own, started (initManager has run).
+    static std::shared_ptr<KX_IMManager> create(Dependencies deps);
+    ~KX_IMManager();
+    KX_IMManager(const KX_IMManager&) = delete;
+    KX_IMManager& operator=(const KX_IMManager&) = delete;
+
+    // Unbinds the manager from the XMPP layer and the notification centre
+    // and lets its queues finish (tests and tools that make several).
+    void shutdown();
+
+    // ---- creation, work state and switches (KX_IMManager.cpp) -------------
+    void initManager();
+    int32_t appWorkState() const { return appWorkState_.load(); }
+    // Any queue; "kAppWorkStateChange" follows on the main queue on a change.
+    void setAppWorkState(int32_t state);
+    int32_t getServerTimeDiff() const { return serverTimeDiff_.load(); }
+    bool isNewMsgNotify();
+    void setNewMsgNotify(bool on);
+    bool isAutoLogin();
+    void setAutoLogin(bool on);
+    void setCurrentSessionUserId(const std::optional<std::string>& jid);
+    std::optional<std::string> currentSessionUserId() const;
+    // PLAIN, RSA and legacy logins over a stream without TLS (off by default;
+    // DIGEST-MD5 is always allowed).
+    void setAllowUnencryptedLogin(bool allow);
+    bool allowUnencryptedLogin() const { return allowUnencryptedLogin_.load(); }
+
+    // ---- account and session accessors (KX_IMManager.cpp) ------------------
+    std::optional<std::string> getLastUserName();
+    std::optional<std::string> getLastPassword();
+    std::string getLastJid();
+    std::string getDomain();
+    std::string getAppVersion() const { return appVersion_; }
+    bool hasGroupList() const { return true; }
+    std::string remoteKey();
+    std::string myRemotelogginKey() { return remoteKey(); }
+    void setRemoteKey(const std::string& key);
+    // The key asked afresh of the XMPP layer, and stored.
+    std::string updateRemoteLoginKey();
+    std::string getName();
+    bool isBackgroupLogin() const { return isBackgroundLogin_.load(); }
+    void updateLastMsgTime();
+    int64_t lastMsgTime() const { return lastMsgTime_.load(); }
+    void clearLogginUser();
+    void sendNoPush();
+    bool isIPad() const { return isIPad_.load(); }
+    void setIsIPad(bool on) { isIPad_.store(on); }
+    bool isMerchant() const { return isMerchant_.load(); }
+    void setIsMerchant(bool on) { isMerchant_.store(on); }
+    bool isPirunManager() const { return isPirunManager_.load(); }
+    void setIsPirunManager(bool on) { isPirunManager_.store(on); }
+    ImImagePtr defaultHeaderImage();
+    void setDefaultHeaderImage(ImImagePtr image);
+    ImImagePtr groupDefaultImage() const;
+    // The signed-in agent's display name for customers.
+    std::string webName() const;
+    void setWebName(const std::string& name);
+    // The device clock minus the server-time difference, whole seconds.
+    int64_t correctedNow() const;
+
+    // ---- cache clearing (KX_IMManager.cpp) -------------------------------
+    void checkClearCache();
+    void clearcache();
+    void initGroupDefaultImage();
+    // The nine 40-point tiles of the 122-point group image.
+    static std::vector<ImApplication::Rect> groupDefaultImageTiles();
+
+    // ---- presence and reconnect (KX_IMManagerMySelfStatus.cpp) -------------
+    void goOnline();
+    void goAway();
+    void goDnd();
+    void goOffline();
+    void activeReconnect();
+    void deactiveReconnect();
+    void synchServerTime();
+
+    // ---- HTTP roots, client configuration, sign-up (KX_IMManagerCommon.cpp)
+    void updateNavigationConfig();
+    std::string httpRootHost() const;
+    std::string innerFileHost() const;
+    const ImServiceAddresses& serviceAddresses() const { return addresses_; }
+    void initClientConfig();
+    base::Value clinetConfigDic() const;
+    std::optional<std::string> redPackageUrlHost() const;
+    std::optional<std::string> aaCollectionUrlHost() const;
+    std::optional<std::string> redPackageBalanceUrl() const;
+    std::optional<std::string> myRedpackageUrl() const;
+    std::string getClientIp();
+    base::Value pirunRegisterWithNickName(const std::optional<std::string>& nickName,
+                                          const std::optional<std::string>& password,
+                                          const std::optional<std::string>& mobile,
+                                          const std::optional<std::string>& deviceName,
+                                          const std::optional<std::string>& userMac,
+                                          const std::optional<std::string>& vcode);
+    base::Value pirunSendVcodeWithMobile(const std::optional<std::string>& mobile);
+    base::Value pirunResetpwdWithMobile(const std::optional<std::string>& mobile,
+                                        const std::optional<std::string>& userMac,
+                                        const std::optional<std::string>& vcode,
+                                        const std::optional<std::string>& password);
+    base::Value pirunRetrievepwdWithMobile(const std::optional<std::string>& mobile,
+                                           const std::optional<std::string>& userMac);
+    // A form body from a dictionary, values percent-encoded.
+    static std::string getFormStringByDiction(const base::Value& dictionary);
+
+    // ---- login, logout and session start (KX_IMManagerLogin.cpp) -----------
+    void saveUserInfoWithName(const std::string& name, const std::string& password);
+    void registerWithUserName(const std::string& name, const std::string& password);
+    void loginWithUserName(const std::string& name, const std::string& password);
+    bool isLogin() const { return isLogin_.load(); }
+    void relogin();
+    bool forgelogin();
+    void quitLogin();
+    void resetIP(const std::string& host, int32_t port, const std::string& domain,
+                 const std::string& httpServer, const std::string& fileServer);
+    // The customer-service login ticket request; the reply, or null.
+    base::Value PirunLoginWithUserId(const std::string& userId, const std::string& rsaPassword,
+                                     const std::string& type);
+    void initDB();
+    bool addSkipBackupAttributeToItemAtURL(const std::string& path);
+    void loginComplate();
+    // Documents/<own jid> and the folders the first sync makes in it.
+    std::string accountFolder();
+    std::string imageCachePath() const;
+    std::string downLoadFile() const;
+    std::string groupHeaderImageCachePath() const;
+    std::string configPath() const;
+
+    // ---- the login events (KX_IMManagerLoginEvents.cpp) ---------------------
+    void beenConnected();
+    void loginFaild(const base::Value& payload);
+    void registerComplate();
+    void registerFaild();
+    void configForRemoteKeyAndSystemTime(const base::Value& payload);
+
+    // ---- event table and small handlers (KX_IMManagerRegisterEvent.cpp) ----
+    void registerEvent();
+    void onTyping(const base::Value& payload);
+    void onRevoke(const base::Value& payload);
+    void onReadState(const base::Value& payload);
+    void onTransferChat(const base::Value& payload);
+    void receiveTransferChat(const base::Value& payload);
+    void onMessageSendSuccess(const base::Value& object);
+    void onMessageSendFaild(const base::Value& object);
+    void xmppStackConnectedTimesNotify(const base::Value& object);
+    void playSound();
+    void playHongBaoSound();
+
+    // ---- incoming one-to-one messages (KX_IMManagerReceive.cpp) -------------
+    void receiveMsg(const base::Value& payload);
+    void receiveImage(const base::Value& payload);
+    void receiveFile(const base::Value& payload);
+    void receiveShock(const base::Value& payload);
+    void receiveSystemMsg(const base::Value& payload);
+    void receivePirunNoteMsg(const base::Value& payload);
+    void receivePirunEndMsg(const base::Value& payload);
+
+    // ---- window shake (KX_IMManagerShake.cpp) --------------------------------
+    void shockWindow(int32_t step);
+    void shockWindow() { shockWindow(0); }
+    MessagePtr sendShockToUserId(const std::string& jid);
+    MessagePtr sendGroupShockToGroupId(const std::string& groupJid);
+
+    // ---- storing and creating (KX_IMManagerMessage.cpp) -----------------------
+    void saveMsg(const Message& message, const std::string& jid);
+    void updateMsg(const Message& message, const std::string& jid);
+    void deleteMsg(const Message& message, const std::string& jid);
+    MessagePtr createMessageWithMsg(const std::string& text,
+                                    const std::optional<std::string>& extendInfo,
+                                    const std::string& userId, int32_t userType, int32_t msgType);
+    MessagePtr createImageDefaultMessageToUserId(const std::string& text, const std::string& jid);
+    MessagePtr createImageDefaultMessageToGroupId(const std::string& text, const std::string& groupJid);
+
+    // ---- sending (KX_IMManagerSend.cpp) ---------------------------------------
+    // The senders that wait for the stanza's write do so on the caller's
+    // queue, except on the main queue: there the write (and what follows it)
+    // goes to the "Send Msg" queue, in call order, and the message comes back
+    // at once.
+    MessagePtr sendMessageToUserId(const MessagePtr& message, const std::string& jid);
+    MessagePtr sendMessageWithInfoToUserIdWihtMsgType(const std::string& text, const std::string& info,
+                                                      const std::string& jid, int32_t msgType);
+    MessagePtr sendImageMessageToUserId(const MessagePtr& message, const std::string& jid);
+    MessagePtr sendImageMessageToGroupId(const MessagePtr& message, const std::string& groupJid);
+    MessagePtr sendMessageToGroupId(const std::string& text, const std::string& groupJid);
+    MessagePtr sendMessageWithInfoToGroupIdWihtMsgType(const std::string& text, const std::string& info,
+                                                       const std::string& groupJid, int32_t msgType);
+    MessagePtr sendMessageWithInfoToGroupIdWihtMsgTypeWithMsgId(const std::string& text,
+                                                                const std::string& info,
+                                                                const std::string& groupJid,
+                                                                int32_t msgType,
+                                                                const std::string& msgId);
+    MessagePtr sendVoiceUrl(const std::string& url, const std::string& voiceName, int32_t seconds,
+                            const std::string& jid);
+    MessagePtr sendGroupVoiceUrl(const std::string& url, const std::string& voiceName, int32_t seconds,
+                                 const std::string& groupJid);
+    void sendFileJsonToUserIdWithMsgId(const std::string& json, const std::string& jid,
+                                       const std::string& msgId);
+    void sendFileJsonToGroupIdWihtMsgId(const std::string& json, const std::string& groupJid,
+                                        const std::string& msgId);
+    MessagePtr sendShareLocationMessage(const std::string& text, const std::string& info,
+                                        const std::string& jid, int32_t msgType);
+    void sendTypingToUserId(const std::string& jid);
+    void revokeMessageWithMessageId(const std::string& msgId, const std::string& text,
+                                    const std::string& jid);
+    void revokeGroupMessageWithMessageId(const std::string& msgId, const std::string& text,
+                                         const std::string& groupJid);
+    bool sendReplyMessageId(const std::string& replyMsgId, const std::string& replyUser,
+                            const std::string& msgId, const std::string& text,
+                            const std::string& groupJid);
+    bool sendReadStateWithMessagesIdArray(const std::vector<MessagePtr>& messages,
+                                          const std::string& jid);
+    bool sendReadstateWithGroupLastMessageTime(int64_t seconds, const std::string& groupJid);
+    base::Value checkVersion(int64_t version);
+    // {"HttpUrl": url, "FileName": name, "Seconds": n} with a blank after
+    // each comma, the texts escaped as JSON.
+    static std::string voiceBody(const std::string& url, const std::string& voiceName, int32_t seconds);
+
+    // ---- live location sharing (KX_IMManagerShareLocation.cpp) --------------
+    MessagePtr beginShareLocationToUserId(const std::string& jid, const std::string& shareId);
+    MessagePtr beginShareLocationToGroupId(const std::string& groupJid, const std::string& shareId);
+    bool joinShareLocationToUsers(const std::vector<std::string>& users, const std::string& shareId);
+    bool sendMyLocationToUsers(const std::vector<std::string>& users, const std::string& locationInfo,
+                               const std::string& shareId);
+    bool quitShareLocationToUsers(const std::vector<std::string>& users, const std::string& shareId);
+    std::optional<std::string> getShareLocationIdByJid(const std::string& jid) const;
+    std::optional<std::string> getShareLocationFromIdByShareLocationId(const std::string& shareId) const;
+    std::optional<std::vector<std::string>> getShareLocationUsersByShareLocationId(
+        const std::string& shareId) const;
+
+    // ---- unread counts and the badge (KX_IMManagerUnread.cpp) ----------------
+    void updateNotReadCountCacheByJid(const std::string& jid);
+    int64_t getNotReadMsgCountByJid(const std::optional<std::string>& jid);
+    int64_t getNotReadMsgCountByGroupId(const std::optional<std::string>& groupJid) {
+        return getNotReadMsgCountByJid(groupJid);
+    }
+    base::Value getNotReadMsg() const;
+    void updateAppNotReaderCount();
+    int64_t getAppNotReaderCount();
+    int32_t getExploreNotReaderCount();
+    std::string thirdpartKeywithValue(int64_t t);
+    void clearNotReadMsgByJid(const std::string& jid);
+    void clearNotReadMsgByGroupId(const std::string& groupJid);
+    void clearSystemMsgNotReadWithJid(const std::string& jid);
+    void clearAllNoRead();
+
+    // ---- conversation rows, pins, mentions, time rows (KX_IMManagerSession.cpp)
+    void setStickWithJid(const std::string& jid, int32_t chatType);
+    void removeStickWithJid(const std::string& jid, int32_t chatType);
+    bool isStickWithJid(const std::string& jid) const;
+    void addAtALLByJid(const std::string& groupJid, const std::string& msgId, const std::string& text,
+                       const std::string& nickName);
+    void removeAtAllByJid(const std::string& groupJid);
+    base::Value getAtAllInfoByJid(const std::string& groupJid) const;
+    void addAtMeByJid(const std::string& groupJid, const std::string& nickName);
+    void removeAtMeByJid(const std::string& groupJid);
+    base::Value getHasAtMeByJid(const std::string& groupJid) const;
+    void checkMsgaTimeWithJid(const std::string& jid, int64_t date, bool group);
+    void openChatSessionByUserId(const std::string& jid, const std::string& name);
+    void openGroupSessionByGroupId(const std::string& groupJid, const std::string& name);
+    void addSessionByType(int32_t chatType, const std::string& jid,
+                          const std::optional<std::string>& msgId, int64_t time);
+    base::Value getMemberMessageList() const;
+    // "Time Zoriz <UTC date>" for a time row stamped at `date`.
+    static std::string timeRowId(int64_t date);
+
+    // ---- usage events (KX_IMManagerUsageEvents.cpp) --------------------------
+    base::Value addLogEventWithDescription(const std::string& description, int32_t eventId,
+                                           int32_t eventType, const base::Value& eventValue);
+    base::Value addDevLogEventWithDescription(const std::string& description, int32_t eventId,
+                                              int32_t eventType, const base::Value& eventValue);
+    void sendLogHttpWithEvents(const base::Value& events);
+    void sendDevLogHttpWithEvents(const base::Value& events);
+    // The pending events, taken out of the list (which is left empty).
+    base::Value takeLogEvents();
+    base::Value logEvents() const;
+
+    // ---- local queries (KX_IMManagerQueries.cpp) ----------------------------
+    base::Value getUserInfoByUserId(const std::string& jid);
+    // A message from a row of the store ("MsgId", "From", "To", "Content",
+    // "Platform", "MsgType", "MsgState", "MsgDirection", "MsgDateTime").
+    static MessagePtr messageFromStoreRow(const base::Value& row);
+
+    // ---- customer-service chat ids (KX_IMManagerChatId.cpp) ------------------
+    void saveChatId(const std::string& chatId, const std::string& jid);
+    std::optional<std::string> getChatIdByUserId(const std::string& jid) const;
+
+    // ---- friends (KX_IMManagerFriends.cpp) -------------------------------------
+    // Nothing when the request failed (never an empty list in its place).
+    std::optional<std::string> getFriendsJsonWithVersion(int32_t version);
+    // Nothing when the request failed (never 0 in its place).
+    std::optional<int32_t> getReceiveMsgLimitWithXmppId(const std::string& jid);
+    void updateFriendList();
+
+    // ---- collaborators ----------------------------------------------------------
+    ImExtensionHooks& hooks() { return hooks_; }
+    const std::shared_ptr<XmppImManager>& xmpp() const { return xmpp_; }
+    const std::shared_ptr<ImApplication>& application() const { return application_; }
+    const base::ClockPtr& clock() const { return clock_; }
+    ZarvoUserCacheManager& settings() const { return *settings_; }
+    // One of the manager's serial queues by label (made on first use for
+    // those that are), or nullptr.
+    base::QueuePtr queueNamed(const std::string& label);
+    // The open store, or nullptr.
+    std::shared_ptr<IMDataManager> store() const;
+
+private:
+    explicit KX_IMManager(Dependencies deps);
+
+    // --- posting
+    // On the main queue: now when the caller is on it, else queued.
+    void postOnMain(base::Notification note);
+    void postOnMain(const std::string& name, base::Value object = nullptr);
+    // Queued on the main queue, always after the caller returns.
+    void postLaterOnMain(base::Notification note);
+    void onMain(std::function<void()> task);
+    // A task for one of the manager's queues that holds the manager weakly.
+    std::function<void()> guarded(std::function<void(KX_IMManager&)> task);
+    void runOn(const std::string& queue, std::function<void(KX_IMManager&)> task);
+
+    // --- core
+    void networkChanged(const base::Value& status);
+    void restorePersistentCaches();
+    void storeUserCache(const char* key, const base::Value& value);
+
+    // --- login
+    void postLoginSync();
+    void fullPathSync(double start);
+    void shortPathSync(double start);
+    void makeAccountFolders();
+    void timed(const char* description, int32_t eventId, const std::function<void()>& step);
+
+    // --- receive
+    struct IncomingChat;
+    void handleIncomingChat(const IncomingChat& incoming);
+    void announceIncoming(const MessagePtr& message, const std::string& jid, int32_t chatType,
+                          bool countAndSound, bool redPacketSound);
+    bool isOwnJid(const std::string& jid);
+    void playResourceSound(const char* name, const char* type);
+
+    // --- send
+    // Runs `task` where a send may wait: inline, or on "Send Msg" from the
+    // main queue.
+    void sendWhereItMayWait(std::function<void(KX_IMManager&)> task);
+    MessagePtr newOutgoingMessage(const std::string& text, int32_t msgType) const;
+
+    void setOutgoingState(const std::string& msgId, int32_t state);
+    // Incoming messages in flight per conversation (between the event and
+    // its announcement): a conversation row requested meanwhile is left to
+    // the message's own, later request. A message dropped on the way hands
+    // the row it held back to the queue.
+    void beginIncoming(const std::string& jid);
+    void endIncoming(const std::string& jid, bool requestsRow);
+    // The unread count of a conversation, counted in the store and cached.
+    int64_t countUnreadOf(const std::string& jid);
+    // The badge recount and "kMsgNotReadCountChange", on the main queue.
+    void announceUnreadCountOf(const std::string& jid);
+
+    // --- read marks of other devices and peers
+    void applyPeerReadMark(const base::Value& list, const std::string& conversation);
+
+    // --- usage events
+    base::Value makeLogEvent(const std::string& description, int32_t eventId, int32_t eventType,
+                             const base::Value& eventValue) const;
+    void uploadLogEvents(const base::Value& events, const std::string& collector, bool emptyOnSuccess);
+
+    // Collaborators.
+    std::shared_ptr<XmppImManager> xmpp_;
+    base::ClockPtr clock_;
+    ZarvoUserCacheManager* settings_;
+    KX_NavConfigManager* navConfig_;
+    base::HttpClient* http_;
+    std::shared_ptr<ImApplication> application_;
+    std::shared_ptr<const MessageTypeRegistry> messageTypes_;
+    ImServiceAddresses addresses_;
+    ImExtensionHooks hooks_;
+    std::string appVersion_;
+
+    // Binding to the XMPP layer and the notification centre.
+    std::shared_ptr<int> eventTarget_;
+    bool started_ = false;
+
+    // Queues.
+    std::mutex queueMutex_;
+    std::map<std::string, base::QueuePtr> queues_;
+
+    // Session state.
+    std::atomic<int32_t> appWorkState_{kDisconnected};
+    std::atomic<int32_t> serverTimeDiff_{0};
+    std::atomic<bool> isLogin_{false};
+    std::atomic<bool> isBackgroundLogin_{false};
+    std::atomic<int64_t> lastMsgTime_{0};
+    std::atomic<bool> isIPad_{false};
+    std::atomic<bool> isMerchant_{false};
+    std::atomic<bool> isPirunManager_{false};
+    std::atomic<bool> allowUnencryptedLogin_{false};
+    std::atomic<bool> keychainNameSynced_{false};
+    std::atomic<bool> badgeCountQueued_{false};
+    std::atomic<uint64_t> rowRequests_{0};
+
+    // Texts and caches, all under cacheMutex_.
+    mutable std::mutex cacheMutex_;
+    std::string remoteKey_;
+    std::string myName_;
+    std::string webName_;
+    std::optional<std::string> currentSessionUserId_;
+    std::optional<std::string> clientIp_;
+    std::string httpRootHost_;
+    std::string innerFileHost_;
+    std::string imageCachePath_;
+    std::string configPath_;
+    ImImagePtr defaultHeaderImage_;
+    ImImagePtr groupDefaultImage_;
+    // persistent (per-user settings)
+    base::Value stickJidDic_ = base::Value::object();
+    base::Value notReadMsgDic_ = base::Value::object();
+    base::Value notReadMsgByPublicNumberDic_ = base::Value::object();
+    base::Value userBigHeaderDic_ = base::Value::object();
+    base::Value notSendTextDic_ = base::Value::object();
+    base::Value clinetConfigDic_ = base::Value::object();
+    base::Value chatIdInfoDic_ = base::Value::object();
+    // memory only
+    base::Value notReadMsgByGroupDic_ = base::Value::object();
+    base::Value timeStempDic_ = base::Value::object();
+    base::Value hasAtMeDic_ = base::Value::object();
+    base::Value hasAtAllDic_ = base::Value::object();
+    base::Value friendInfoDic_ = base::Value::object();
+    base::Value friendDescDic_ = base::Value::object();
+    base::Value groupList_ = base::Value::array();
+    base::Value groupInfoDic_ = base::Value::object();
+    base::Value groupMemberChangerDic_ = base::Value::object();
+    base::Value memberMessageArray_ = base::Value::array();
+    base::Value lastLoginTimeDic_ = base::Value::object();
+    base::Value groupHeaderImageDic_ = base::Value::object();
+    base::Value shareLocationDic_ = base::Value::object();
+    base::Value shareLocationUserDic_ = base::Value::object();
+    base::Value shareLocationFromIdDic_ = base::Value::object();
+    base::Value onlineTables_ = base::Value::object();
+    base::Value groupMsgMaxVersion_ = base::Value::object();
+    std::map<std::string, uint64_t> latestRowRequest_;  // conversation -> its newest row request
+    struct HeldRow {
+        int32_t chatType;
+        std::optional<std::string> msgId;
+        int64_t time;
+    };
+    std::map<std::string, int> incomingInFlight_;
+    std::map<std::string, HeldRow> heldRows_;
+    // usage events
+    base::Value logsArray_ = base::Value::array();
+    base::Value devLogsArray_ = base::Value::array();
+};

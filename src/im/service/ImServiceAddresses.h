@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// Addresses of the chat service that lie outside the two roots of the
+// navigation configuration, and the domain of its web cookies. Each is a
+// setting: deployments and tests point them at their own service.
+struct ImServiceAddresses {
+    std::string clientConfigService;  // + "/checkconfig.php?..."
+    std::string clientIpService;      // + "/api/php/ucproxy/index.php/rest/tellmeip"
+    std::string versionService;       // + "/get_version.php?..."
+    std::string usageCollector;       // + "/c"
+    std::string devCollector;         // + "/c"
+    std::string operationsService;    // + "/ops/opsapp/role/count?..."
+    std::string webCookieDomain;      // begins with a dot: every host of the service
+
+    // The addresses of the production service.
+    static ImServiceAddresses defaults();
+    // `base` and `path` joined by exactly one "/".
+    static std::string join(const std::string& base, const std::string& path);
+};

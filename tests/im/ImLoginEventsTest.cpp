@@ -1,0 +1,226 @@
+// The login events on their own (no server): the key and time of the
+// service start the first sync in its fixed order, a second one takes the
+// short road, a failure ends the attempt, and logout closes the session.
+#include "ImManagerFixture.h"
+
+#include "im/manager/ImNotifications.h"
+#include "im/manager/ImSettingsKeys.h"
+
+#include "service/ServicePaths.h"
+
+#include "store/ZarvoUserCacheManager.h"
+
+#include "xmpp/facade/XmppEventType.h"
+
+#include <filesystem>
+
+namespace {
+
+using base::Value;
+namespace N = ImNotifications;
+namespace keys = ImSettingsKeys;
+namespace P = ServicePaths;
+
+
+class ImLoginEvents : public ImManagerFixture {
+protected:
+    void SetUp() override {
+        ImManagerFixture::SetUp();
+        log_ = std::make_unique<NotificationLog>(
+            std::vector<std::string>{N::kAppWorkStateChange, N::kNotificationLoginState, N::kNotificationOutOfDate,
+                                     N::kUserListUpdate, N::kNotificationRegisterState});
+        manager_->saveUserInfoWithName("Alice", "secret");
+        auto step = [this](const std::string& name) {
+            return [this, name] {
+                std::lock_guard<std::mutex> lock(stepsMutex_);
+                steps_.push_back(name);
+            };
+        };
+        auto& h = manager_->hooks();
+        h.checkMessageState = step("checkMessageState");
+        h.checkRosterList = [step](bool) { step("checkRosterList")(); };
+        h.updateOfflineMessages = step("updateOfflineMessages");
+        h.updateMessageState = step("updateMessageState");
+        h.updateGroupMsgMaxTime = [step](bool) { step("updateGroupMsgMaxTime")(); };
+        h.quickLoginAllGroup = step("quickLoginAllGroup");
+        h.loadOnlineUsers = step("loadOnlineUsers");
+        h.updateMyCard = step("updateMyCard");
+        h.sendPushtokenWithKey = [this, step](const std::string& key) {
+            pushKey_ = key;
+            step("sendPushtokenWithKey")();
+        };
+        h.updateFriendInviteList = step("updateFriendInviteList");
+        h.updateUserServiceConfig = step("updateUserServiceConfig");
+    }
+    void TearDown() override {
+        log_.reset();
+        ImManagerFixture::TearDown();
+    }
+
+    // Raises the service's key and time; runs until the sync has ended.
+    void keyAndTime(const std::string& key, double systemTime) {
+        const size_t uploads = service_.requestCount(P::kUsageUpload);
+        raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", key}, {"SystemTime", systemTime}});
+        ASSERT_TRUE(waitUntil([&] { return service_.requestCount(P::kUsageUpload) > uploads; }));
+        settle();
+    }
+    std::vector<std::string> takeSteps() {
+        std::lock_guard<std::mutex> lock(stepsMutex_);
+        auto out = steps_;
+        steps_.clear();
+        return out;
+    }
+    // Descriptions of the usage events of the latest upload.
+    std::vector<std::string> uploadedEvents() {
+        auto requests = service_.requests(P::kUsageUpload);
+        std::vector<std::string> out;
+        if (requests.empty()) return out;
+        const Value outer = Value::parse(requests.back().body);
+        const Value inner = Value::parse(outer["text"].get<std::string>());
+        for (const auto& e : inner["events"]) out.push_back(Value::parse(e["edata"].get<std::string>())["d"]);
+        return out;
+    }
+    std::vector<Value> workStates() {
+        std::vector<Value> out;
+        for (auto& e : log_->named(N::kAppWorkStateChange)) out.push_back(e.object);
+        return out;
+    }
+
+    std::unique_ptr<NotificationLog> log_;
+    std::mutex stepsMutex_;
+    std::vector<std::string> steps_;
+    std::string pushKey_;
+};
+
+TEST_F(ImLoginEvents, TheFirstKeyRunsTheFullSyncInItsOrder) {
+    keyAndTime("K-1", now() - 42);
+
+    EXPECT_EQ(manager_->remoteKey(), "K-1");
+    EXPECT_EQ(manager_->getServerTimeDiff(), 42);
+    EXPECT_EQ(manager_->correctedNow(), static_cast<int64_t>(now()) - 42);
+    EXPECT_EQ(base::HttpClient::shared().cookie(".zarvo.test", "_u"), "alice");
+    EXPECT_EQ(base::HttpClient::shared().cookie(".zarvo.test", "_k"), "K-1");
+
+    EXPECT_EQ(takeSteps(), (std::vector<std::string>{"checkMessageState", "checkRosterList", "updateOfflineMessages",
+                                                     "updateMessageState", "updateGroupMsgMaxTime",
+                                                     "quickLoginAllGroup", "loadOnlineUsers", "updateMyCard",
+                                                     "sendPushtokenWithKey", "updateFriendInviteList",
+                                                     "updateUserServiceConfig"}));
+    EXPECT_EQ(pushKey_, "K-1");
+    EXPECT_EQ(workStates(), (std::vector<Value>{2, 3}));
+    ASSERT_EQ(log_->count(N::kNotificationLoginState), 1u);
+    EXPECT_EQ(log_->named(N::kNotificationLoginState)[0].object, true);
+    EXPECT_TRUE(log_->named(N::kNotificationLoginState)[0].userInfo.is_null());
+    EXPECT_EQ(log_->count(N::kUserListUpdate), 1u);
+    for (const auto& e : log_->entries()) EXPECT_TRUE(e.onMain) << e.name;
+    EXPECT_TRUE(manager_->isLogin());
+    EXPECT_TRUE(manager_->isBackgroupLogin());
+    EXPECT_EQ(uploadedEvents(), (std::vector<std::string>{"UpdateMyCard", "GetPushToken", "LoginAllDone"}));
+
+    const std::string folder = home_.path() + "/Documents/alice@localhost";
+    EXPECT_TRUE(std::filesystem::exists(folder + "/data.dat"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/imageCache"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/config"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/CACHEDIR.TAG"));
+    EXPECT_EQ(manager_->imageCachePath(), folder + "/imageCache/");
+    for (const char* marker : {keys::kReadMarkClearMsg, keys::kFixBuddyError000, keys::kClearUserDescInfo}) {
+        EXPECT_EQ(settings().appObjectForKey(marker), true) << marker;
+    }
+    EXPECT_EQ(settings().userObjectForKey(keys::kLastUpdateServiceConfig), static_cast<int64_t>(now()));
+    ASSERT_TRUE(service_.waitForRequests(P::kClientConfig, 1));
+}
+
+TEST_F(ImLoginEvents, ASecondKeyTakesTheShortRoad) {
+    keyAndTime("K-1", now());
+    takeSteps();
+    log_->clear();
+    ASSERT_TRUE(service_.waitForRequests(P::kClientConfig, 1));
+
+    virtualClock_->set(now() + 3600);
+    keyAndTime("K-2", now());
+    EXPECT_EQ(takeSteps(), (std::vector<std::string>{"updateOfflineMessages", "updateMessageState",
+                                                     "quickLoginAllGroup", "sendPushtokenWithKey", "loadOnlineUsers",
+                                                     "updateFriendInviteList"}));
+    EXPECT_EQ(log_->count(N::kNotificationLoginState), 0u);
+    EXPECT_EQ(uploadedEvents(), (std::vector<std::string>{"GetPushToken", "BGLoginAllDone"}));
+    EXPECT_EQ(base::HttpClient::shared().cookie(".zarvo.test", "_k"), "K-2");
+
+    // Cloud settings again only when the last fetch is over two hours old;
+    // the client configuration only once a day.
+    virtualClock_->set(now() + 7201);
+    keyAndTime("K-3", now());
+    EXPECT_EQ(takeSteps().back(), "updateUserServiceConfig");
+    EXPECT_EQ(service_.requestCount(P::kClientConfig), 1u);
+    virtualClock_->set(now() + 86400);
+    keyAndTime("K-4", now());
+    EXPECT_TRUE(service_.waitForRequests(P::kClientConfig, 2));
+}
+
+TEST_F(ImLoginEvents, MessagesLeftSendingFailAtTheNextLogin) {
+    manager_->initDB();
+    auto m = manager_->createImageDefaultMessageToUserId("unsent", "bob@localhost");
+    ASSERT_EQ(row(m->messageId())["MsgState"], 1);
+    // A first sync after an installation forgets stored messages once.
+    settings().setAppObject(true, keys::kReadMarkClearMsg);
+    keyAndTime("K-1", now());
+    EXPECT_EQ(row(m->messageId())["MsgState"], 3);
+}
+
+TEST_F(ImLoginEvents, TheFirstSyncAfterAnInstallationForgetsStoredMessagesOnce) {
+    manager_->initDB();
+    manager_->createImageDefaultMessageToUserId("old", "bob@localhost");
+    settings().setUserObject(Value{{"bob@localhost", 1}}, keys::kNotReadMsgCount);
+    keyAndTime("K-1", now());
+    EXPECT_EQ(db().getMgsListBySessionId(std::string("bob@localhost")), Value());
+    EXPECT_TRUE(settings().userObjectForKey(keys::kNotReadMsgCount).is_null());
+}
+
+TEST_F(ImLoginEvents, AFailureEndsTheAttemptAndOutOfDateAnnouncesItselfFirst) {
+    raise(XmppEventLoginFaild, Value{{"errCode", ""}, {"errMsg", "out_of_date"}});
+    settings().setAppObject(true, keys::kTokenSaved);
+    manager_->setAppWorkState(KX_IMManager::kConnecting);
+    ASSERT_TRUE(log_->waitFor(N::kNotificationLoginState));
+    settle();
+    EXPECT_EQ(log_->sequence({N::kNotificationOutOfDate, N::kAppWorkStateChange, N::kNotificationLoginState}),
+              (std::vector<std::string>{N::kAppWorkStateChange, N::kNotificationOutOfDate, N::kAppWorkStateChange,
+                                        N::kNotificationLoginState}));
+    auto failed = log_->named(N::kNotificationLoginState)[0];
+    EXPECT_EQ(failed.object, false);
+    EXPECT_EQ(failed.userInfo, (Value{{"errCode", ""}, {"errMsg", "out_of_date"}}));
+    EXPECT_TRUE(settings().appObjectForKey(keys::kTokenSaved).is_null());
+    EXPECT_EQ(manager_->appWorkState(), KX_IMManager::kDisconnected);
+
+    log_->clear();
+    raise(XmppEventLoginFaild, Value{{"errCode", "401"}, {"errMsg", "帐号或密码错误！"}});
+    ASSERT_TRUE(log_->waitFor(N::kNotificationLoginState));
+    EXPECT_EQ(log_->count(N::kNotificationOutOfDate), 0u);
+    EXPECT_EQ(log_->named(N::kNotificationLoginState)[0].userInfo["errCode"], "401");
+}
+
+TEST_F(ImLoginEvents, LogoutClosesTheStoreOnlyWhenLoggedIn) {
+    manager_->quitLogin();  // not logged in: nothing
+    keyAndTime("K-1", now());
+    ASSERT_TRUE(IMDataManager::shareInstance());
+    manager_->quitLogin();
+    EXPECT_FALSE(manager_->isLogin());
+    EXPECT_FALSE(manager_->isBackgroupLogin());
+    EXPECT_FALSE(IMDataManager::shareInstance());
+    takeSteps();
+    // The next login runs the full road again and reopens the store.
+    keyAndTime("K-2", now());
+    EXPECT_EQ(takeSteps().front(), "checkMessageState");
+    EXPECT_TRUE(IMDataManager::shareInstance());
+}
+
+TEST_F(ImLoginEvents, ARegistrationIsAnnouncedAndRebuildsTheRoomList) {
+    std::atomic<bool> rebuilt{false};
+    manager_->hooks().updateChatRoomList = [&] { rebuilt = true; };
+    raise(XmppEventRegisterSuccess, Value());
+    ASSERT_TRUE(log_->waitFor(N::kNotificationRegisterState));
+    EXPECT_EQ(log_->named(N::kNotificationRegisterState)[0].object, true);
+    EXPECT_TRUE(waitUntil([&] { return rebuilt.load(); }));
+    manager_->registerFaild();
+    EXPECT_EQ(log_->named(N::kNotificationRegisterState).back().object, false);
+}
+
+}  // namespace
