@@ -7,6 +7,7 @@
 
 #include "store/KX_NavConfigManager.h"
 #include "xmpp/facade/XmppImManager.h"
+#include "im/manager/KX_IMManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include "toolkit/core/DelayedCalls.h"
@@ -111,6 +112,7 @@ void NavConfigSettingVC::onSave() {
     QPointer<NavConfigSettingVC> self(this);
     base::GlobalQueue::shared()->async([self, old] {
         const bool ok = KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true);
+        KX_IMManager::sharedInstance()->updateNavigationConfig();
         base::MainQueue::shared()->async([self, old, ok] {
             if (!self) return;
             ProgressHUD::hideAllHUDsForView(self->view(), true);

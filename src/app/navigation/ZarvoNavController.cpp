@@ -3,6 +3,7 @@
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/navigation/ZarvoViewController.h"
 #include "app/seams/ContactsScreens.h"
+#include "im/manager/KX_IMManager.h"
 
 #include "general/categories/UIColorUtility.h"
 #include "general/categories/UIImageUtility.h"
@@ -71,7 +72,7 @@ void ZarvoNavController::motionEnded(int subtype) {
     if (!rootNavigation || subtype != kMotionShake) return;
     ContactsScreens& contacts = ContactsScreens::shared();
     if (contacts.isMessageHelperVC(topViewController())) {
-        contacts.isMessageHelperVC(nullptr);  // marks everything read (the IM manager) before returning
+        KX_IMManager::sharedInstance()->clearAllNoRead();
         rootNavigation->popToRootViewControllerAnimated(true);
     } else {
         popToRootVCThenPush(rootNavigation, contacts.makeMessageHelperVC(), true);

@@ -1,5 +1,6 @@
 #include "app/platform/AppSettings.h"
 
+#include "im/manager/KX_IMManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include <algorithm>
@@ -47,7 +48,16 @@ std::vector<std::string> AppSettings::redPacketHosts() {
 
 bool AppSettings::isRedPacketHost(const std::string& host) {
     if (host.empty()) return false;
-    const auto hosts = redPacketHosts();
+    auto hosts = redPacketHosts();
+    // The pages the user's client configuration names count too.
+    auto manager = KX_IMManager::sharedInstance();
+    for (const auto& page : {manager->redPackageUrlHost(), manager->aaCollectionUrlHost()}) {
+        if (!page) continue;
+        std::string h = *page;
+        if (auto scheme = h.find("://"); scheme != std::string::npos) h = h.substr(scheme + 3);
+        h = h.substr(0, h.find_first_of(":/?#"));
+        if (!h.empty()) hosts.push_back(lowerCasedHost(h));
+    }
     return std::find(hosts.begin(), hosts.end(), lowerCasedHost(host)) != hosts.end();
 }
 

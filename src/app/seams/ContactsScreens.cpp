@@ -2,6 +2,7 @@
 
 #include "app/seams/ContactSelection.h"
 #include "app/seams/MainTabView.h"
+#include "app/seams/PlaceholderListView.h"
 #include "app/seams/PlaceholderScreen.h"
 #include "app/seams/SeamSlot.h"
 
@@ -30,14 +31,14 @@ ContactsScreens& ContactsScreens::shared() { return seamSlot<ContactsScreens>().
 void ContactsScreens::install(std::unique_ptr<ContactsScreens> screens) { seamSlot<ContactsScreens>().install(std::move(screens)); }
 
 MainTabView* ContactsScreens::makeSessionView(ZarvoMainVC* root) {
-    auto* view = new EmptyTabView;
+    auto* view = new PlaceholderListView("tab_title_chat", true);
     view->setObjectName("sessionView");
     view->setRootViewController(root);
     return view;
 }
 
 MainTabView* ContactsScreens::makeUserListView(ZarvoMainVC* root) {
-    auto* view = new EmptyTabView;
+    auto* view = new PlaceholderListView("tab_title_contact", false);
     view->setObjectName("userListView");
     view->setRootViewController(root);
     return view;

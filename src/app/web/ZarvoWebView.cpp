@@ -9,6 +9,9 @@
 #include "app/web/ZarvoWebPage.h"
 
 #include "general/categories/NSStringUtility.h"
+#include "im/model/Message.h"
+#include "im/payloads/MessageTypes.h"
+#include "im/payloads/ProductCardPayload.h"
 #include "general/categories/UIColorUtility.h"
 #include "general/categories/UIImageBrom.h"
 #include "general/platform/LocalizedStrings.h"
@@ -197,7 +200,12 @@ int ZarvoWebView::supportedInterfaceOrientations() const {
 }
 
 void ZarvoWebView::performActivity() {
+    // The page's address as a link message (type 1) for the chosen chat.
+    auto message = std::make_shared<Message>();
+    message->messageType = kMessageTypeText;
+    message->message = ProductCardPayload::linkMarkup(page_->url().toString(QUrl::FullyEncoded).toStdString());
     picker_ = ContactsScreens::shared().makeContactSelection();
+    picker_->setMessage(message);
     picker_->setDelegate(this);
     presentViewController(new ZarvoNavController(picker_->screen()), true);
 }
