@@ -1,11 +1,22 @@
 #include "app/VelkoUGCAppDelegate.h"
 
+#include "app/advert/AdvertisingVC.h"
+#include "app/login/LoginViewController.h"
+#include "app/login/WebLoginVC.h"
+#include "app/navigation/ZarvoNavController.h"
 #include "app/platform/AppSettings.h"
+#include "app/registry/Zarvo.h"
 #include "app/seams/EmotionStore.h"
 #include "app/seams/MapServices.h"
 #include "app/urls/JumpURLHandle.h"
 
+#include "im/manager/ImNotifications.h"
+#include "im/manager/KX_IMManager.h"
 #include "store/AppBundle.h"
+#include "store/KX_NavConfigManager.h"
+#include "xmpp/engine/XmppStack.h"
+#include "xmpp/facade/XmppImManager.h"
+#include "toolkit/platform/ApplicationState.h"
 #include "store/IMDataManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -14,6 +25,13 @@
 #include "toolkit/screens/Window.h"
 
 #include "base/Clock.h"
+#include "base/GlobalQueue.h"
+#include "base/HttpClient.h"
+#include "base/MainQueue.h"
+#include "base/NotificationCenter.h"
+
+#include <QKeySequence>
+#include <QShortcut>
 #include "base/UserDefaults.h"
 
 #include <cstdio>
@@ -25,6 +43,8 @@ VelkoUGCAppDelegate* instance = nullptr;
 VelkoUGCAppDelegate::VelkoUGCAppDelegate() { instance = this; }
 
 VelkoUGCAppDelegate::~VelkoUGCAppDelegate() {
+    if (lifecycleObserver_) toolkit::ApplicationState::removeObserver(lifecycleObserver_);
+    base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     if (instance == this) instance = nullptr;
 }
 
@@ -128,3 +148,119 @@ void VelkoUGCAppDelegate::handleActionWithIdentifier(const std::string&, const s
 }
 
 bool VelkoUGCAppDelegate::handleOpenURL(const QUrl& url) { return JumpURLHandle::parseURL(url); }
+
+bool VelkoUGCAppDelegate::didFinishLaunchingWithOptions() {
+    // No crash reporter runs on this platform.
+    base::HttpClient::shared().resetConnections();
+    checkApplicationVersion();
+    // A refreshed server list reaches the IM manager too (it copies the list
+    // only when it starts).
+    base::GlobalQueue::shared()->async([] {
+        if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(false))
+            KX_IMManager::sharedInstance()->updateNavigationConfig();
+    });
+    base::NotificationCenter::defaultCenter().addObserver(
+        ImNotifications::kNotificationOutOfDate, [this](const base::Notification&) { foo(); }, this);
+    configureAPIKey();
+    preLoadInputBar();
+    checkMessageState();
+    // Remote notifications: a desktop has no push service to register with.
+
+    // The XMPP layer's per-server settings.
+    auto xmpp = XmppImManager::sharedInstance();
+    xmpp->setAllowUnencryptedLogin(AppSettings::allowUnencryptedLogin());
+    if (!AppSettings::xmppTrustedCAFile().empty())
+        xmpp->xmppStack()->innerStream()->setTrustedCAFile(AppSettings::xmppTrustedCAFile());
+    Zarvo::shareInstance().initConfiguration();
+
+    toolkit::Window* main = makeWindow();
+    main->setStatusBarStyle(toolkit::Window::StatusBarStyle::LightContent);
+    main->makeKeyAndVisible();
+    // A desktop cannot be shaken: Ctrl+Shift+S stands for the shake.
+    auto* shake = new QShortcut(QKeySequence("Ctrl+Shift+S"), main);
+    QObject::connect(shake, &QShortcut::activated, main, [main] {
+        if (auto* nav = qobject_cast<ZarvoNavController*>(main->rootViewController())) {
+            auto* top = qobject_cast<ZarvoNavController*>(nav->visibleViewController());
+            (top ? top : nav)->motionEnded(ZarvoNavController::kMotionShake);
+        }
+    });
+    launchMainControllerWihtLinkUrl(std::nullopt);
+
+    if (KX_NavConfigManager::sharedInstance().adShown()) {
+        toolkit::Window* advert = makeAdvertWindow();
+        advert->setRootViewController(new AdvertisingVC);
+        advert->makeKeyAndVisible();
+    }
+
+    lifecycleObserver_ = toolkit::ApplicationState::addObserver([this](toolkit::ApplicationState::Event event) {
+        using Event = toolkit::ApplicationState::Event;
+        switch (event) {
+        case Event::WillResignActive: applicationWillResignActive(); break;
+        case Event::DidEnterBackground: applicationDidEnterBackground(); break;
+        case Event::WillEnterForeground: applicationWillEnterForeground(); break;
+        case Event::DidBecomeActive: applicationDidBecomeActive(); break;
+        }
+    });
+    return true;
+}
+
+void VelkoUGCAppDelegate::launchMainControllerWihtLinkUrl(const std::optional<std::string>& link) {
+    toolkit::Window* main = makeWindow();
+    if (KX_NavConfigManager::sharedInstance().debug()) {
+        auto* login = new LoginViewController;
+        login->setLinkUrl(link);
+        main->setRootViewController(login);
+    } else {
+        main->setRootViewController(new WebLoginVC);
+    }
+}
+
+void VelkoUGCAppDelegate::foo() {
+    QPointer<VelkoUGCAppDelegate> self(this);
+    base::GlobalQueue::shared()->async([self] {
+        auto manager = KX_IMManager::sharedInstance();
+        manager->quitLogin();
+        manager->sendNoPush();
+        if (self) self->setNeedRelogin(false);
+        base::MainQueue::shared()->async([self] {
+            KX_IMManager::sharedInstance()->clearLogginUser();
+            if (!self || !self->window()) return;
+            toolkit::ViewController* root = self->window()->rootViewController();
+            if (KX_NavConfigManager::sharedInstance().debug()) {
+                if (!qobject_cast<LoginViewController*>(root)) self->window()->setRootViewController(new LoginViewController);
+            } else if (!qobject_cast<WebLoginVC*>(root)) {
+                self->window()->setRootViewController(new WebLoginVC);
+            }
+        });
+    });
+}
+
+void VelkoUGCAppDelegate::applicationWillResignActive() {
+    checkMessageState();
+    if (KX_IMManager::sharedInstance()->getLastUserName()) {
+        base::HttpClient::shared().resetConnections();
+        setNeedRelogin(true);
+    }
+}
+
+void VelkoUGCAppDelegate::applicationDidEnterBackground() {
+    checkMessageState();
+    if (KX_IMManager::sharedInstance()->getLastUserName()) setNeedRelogin(true);
+    KX_IMManager::sharedInstance()->goAway();
+}
+
+void VelkoUGCAppDelegate::applicationWillEnterForeground() {
+    auto manager = KX_IMManager::sharedInstance();
+    if (!manager->isBackgroupLogin()) return;
+    checkMessageState();
+    manager->updateLastMsgTime();
+}
+
+void VelkoUGCAppDelegate::applicationDidBecomeActive() {
+    checkMessageState();
+    auto manager = KX_IMManager::sharedInstance();
+    manager->goOnline();
+    if (needRelogin()) manager->relogin();
+}
+
+void VelkoUGCAppDelegate::applicationWillTerminate() { checkMessageState(); }

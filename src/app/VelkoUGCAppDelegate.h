@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace toolkit {
@@ -64,8 +65,24 @@ public:
     // Every opened URL goes to the URL-scheme handler; true.
     bool handleOpenURL(const QUrl& url);
 
+    // The launch sequence: settings and caches, the registry and the IM
+    // manager, the main window with the login screen, the advert window.
+    bool didFinishLaunchingWithOptions();
+    // The login screen as the main window's root: the password login while
+    // the navigation configuration's debug switch is on, else the web login.
+    void launchMainControllerWihtLinkUrl(const std::optional<std::string>& link);
+    // "kNotificationOutOfDate": log out, forget the account, show a login screen.
+    void foo();
+
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+
 private:
     std::unique_ptr<toolkit::Window> window_;
+    int lifecycleObserver_ = 0;
     std::unique_ptr<toolkit::Window> advertWindow_;
     std::atomic<bool> needRelogin_{false};
 };

@@ -2,6 +2,7 @@
 
 #include "app/registry/ZarvoMessageManager.h"
 #include "app/seams/EmotionStore.h"
+#include "im/manager/KX_IMManager.h"
 #include "im/payloads/MessageTypes.h"
 
 #include <optional>
@@ -49,6 +50,7 @@ Zarvo& Zarvo::shareInstance() {
 
 void Zarvo::initConfiguration() {
     EmotionStore::shareInstance();
+    KX_IMManager::sharedInstance();
     ZarvoMessageManager& registry = ZarvoMessageManager::shareInstance();
     for (const Registration& r : kRegistrations) {
         if (r.cellClassName) registry.registerMsgCellClassName(r.cellClassName, r.type);
