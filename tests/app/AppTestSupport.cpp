@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/web/WebEngine.h"
+#include "im/manager/KX_IMManager.h"
 #include "toolkit/screens/Window.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ StandInResponse htmlPage(const std::string& title, const std::string& body) {
 void AppScreenTest::SetUp() {
     ScreenTest::SetUp();
     home_ = std::make_unique<TempHome>();
+    // The IM manager clears the settings once when it is first made: make it
+    // before a test writes any.
+    KX_IMManager::sharedInstance();
     app_ = std::make_unique<VelkoUGCAppDelegate>();
     app_->makeWindow()->makeKeyAndVisible();
     ASSERT_TRUE(service_.start());
