@@ -1,6 +1,7 @@
 #include "app/login/LoginViewController.h"
 
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/login/AgreementRow.h"
 #include "app/login/AgreementViewController.h"
 #include "app/login/RSAHelper.h"
 #include "app/navigation/ZarvoNavController.h"
@@ -158,36 +159,9 @@ void LoginViewController::initWithUI() {
         loadingView_->setHidesWhenStopped(true);
     }
 
-    agreementRow_ = new QWidget(view());
-    agreementRow_->setObjectName("agreementRow");
-    agreeButton_ = new QPushButton(agreementRow_);
-    agreeButton_->setObjectName("agreeButton");
-    agreeButton_->setCheckable(true);
-    agreeButton_->setChecked(true);
-    agreeButton_->setFlat(true);
-    QIcon box;
-    box.addPixmap(QPixmap::fromImage(UIImageBrom::imageWithName("checkbox_normal")), QIcon::Normal, QIcon::Off);
-    box.addPixmap(QPixmap::fromImage(UIImageBrom::imageWithName("checkbox_click")), QIcon::Normal, QIcon::On);
-    agreeButton_->setIcon(box);
-    agreeButton_->setIconSize(QSize(18, 18));
-    agreeButton_->setStyleSheet("QPushButton { border: none; background: transparent; }");
-    connect(agreeButton_, &QPushButton::clicked, this, [this] { agreeBtnHandle(); });
-    auto* agreeLabel = new QLabel(QString::fromUtf8("我已阅读并同意"), agreementRow_);
-    agreeLabel->setObjectName("agreeLabel");
-    agreeLabel->setFont(toolkit::Fonts::systemFont(14));
-    QPalette lp = agreeLabel->palette();
-    lp.setColor(QPalette::WindowText, UIColorUtility::spectralColorGrayBlueColor());
-    agreeLabel->setPalette(lp);
-    termsButton_ = new QPushButton(QString::fromUtf8("使用条款和隐私政策"), agreementRow_);
-    termsButton_->setObjectName("agreementButton");
-    termsButton_->setFlat(true);
-    termsButton_->setFont(toolkit::Fonts::systemFont(14));
-    termsButton_->setStyleSheet(QString("QPushButton { color: %1; border: none; background: transparent; text-align: left; }")
-                                    .arg(UIColorUtility::spectralColorBlueColor().name()));
-    connect(termsButton_, &QPushButton::clicked, this, [this] { agreementBtnHandle(); });
-    toolkit::setFrame(agreeButton_, 0, 0, 18, 18);
-    toolkit::setFrame(agreeLabel, 23, 0, 100, 18);
-    toolkit::setFrame(termsButton_, 128, 0, 130, 18);
+    agreementRow_ = new AgreementRow(QString::fromUtf8("我已阅读并同意"), QString::fromUtf8("使用条款和隐私政策"), [this] { agreeBtnHandle(); },
+                                     [this] { agreementBtnHandle(); }, view());
+    agreeButton_ = agreementRow_->agreeButton();
     showLoginTitle(false);
     layoutSubviews();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class AgreementRow;
 class QPushButton;
 namespace toolkit {
 class ActivityIndicatorView;
@@ -85,8 +86,7 @@ private:
     QPushButton* registerButton_ = nullptr;
     QWidget* dashLineView_ = nullptr;
     QPushButton* agreeButton_ = nullptr;
-    QPushButton* termsButton_ = nullptr;
-    QWidget* agreementRow_ = nullptr;
+    AgreementRow* agreementRow_ = nullptr;
     toolkit::ActivityIndicatorView* loadingView_ = nullptr;
     double lift_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/login/RemoteLoginViewController.h"
 
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/login/AgreementRow.h"
 #include "app/login/AgreementViewController.h"
 #include "app/login/NavConfigSettingVC.h"
 #include "app/navigation/ZarvoNavController.h"
@@ -159,32 +160,9 @@ void RemoteLoginViewController::initWithUI() {
     loadingView_->setObjectName("loginLoadingView");
     loadingView_->setColor(UIColorUtility::spectralColorBlueColor());
 
-    agreementRow_ = new QWidget(view());
-    agreeButton_ = new QPushButton(agreementRow_);
-    agreeButton_->setObjectName("agreeButton");
-    agreeButton_->setCheckable(true);
-    agreeButton_->setChecked(true);
-    QIcon box;
-    box.addPixmap(QPixmap::fromImage(UIImageBrom::imageWithName("checkbox_normal")), QIcon::Normal, QIcon::Off);
-    box.addPixmap(QPixmap::fromImage(UIImageBrom::imageWithName("checkbox_click")), QIcon::Normal, QIcon::On);
-    agreeButton_->setIcon(box);
-    agreeButton_->setIconSize(QSize(18, 18));
-    agreeButton_->setStyleSheet("QPushButton { border: none; background: transparent; }");
-    connect(agreeButton_, &QPushButton::clicked, this, [this] { agreeBtnHandle(); });
-    auto* agreeLabel = new QLabel(codeText("login_agree"), agreementRow_);
-    agreeLabel->setFont(toolkit::Fonts::systemFont(14));
-    QPalette lp = agreeLabel->palette();
-    lp.setColor(QPalette::WindowText, UIColorUtility::spectralColorGrayBlueColor());
-    agreeLabel->setPalette(lp);
-    auto* terms = new QPushButton(codeText("login_privacy_policy"), agreementRow_);
-    terms->setObjectName("agreementButton");
-    terms->setFont(toolkit::Fonts::systemFont(14));
-    terms->setStyleSheet(QString("QPushButton { color: %1; border: none; background: transparent; text-align: left; }")
-                             .arg(UIColorUtility::spectralColorBlueColor().name()));
-    connect(terms, &QPushButton::clicked, this, [this] { agreementBtnHandle(); });
-    toolkit::setFrame(agreeButton_, 0, 0, 18, 18);
-    toolkit::setFrame(agreeLabel, 23, 0, 100, 18);
-    toolkit::setFrame(terms, 128, 0, 130, 18);
+    agreementRow_ = new AgreementRow(codeText("login_agree"), codeText("login_privacy_policy"), [this] { agreeBtnHandle(); },
+                                     [this] { agreementBtnHandle(); }, view());
+    agreeButton_ = agreementRow_->agreeButton();
 
     settingButton_ = new QPushButton(QString::fromUtf8("设置服务地址"), view());
     settingButton_->setObjectName("settingButton");

@@ -5,6 +5,7 @@
 #include "base/Notification.h"
 
 class QLabel;
+class AgreementRow;
 class QPushButton;
 namespace toolkit {
 class ActivityIndicatorView;
@@ -64,7 +65,7 @@ private:
     QWidget* identCodeView_ = nullptr;
     QWidget* dashLineView_ = nullptr;
     QLabel* titleLabel_ = nullptr;
-    QWidget* agreementRow_ = nullptr;
+    AgreementRow* agreementRow_ = nullptr;
     QPushButton* agreeButton_ = nullptr;
     QPushButton* settingButton_ = nullptr;
     toolkit::ActivityIndicatorView* loadingView_ = nullptr;
