@@ -60,7 +60,10 @@ PushProductCell::PushProductCell(const QString& reuseIdentifier)
     picture_ = new MoskAutoImageView(QRectF(), content);
     picture_->setObjectName("productImage");
     picture_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-    picture_->setDefaultImage(QImage());
+    // No placeholder: an empty picture until the download arrives.
+    QImage nothing(1, 1, QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
+    picture_->setDefaultImage(nothing);
     typeTab_ = new Shade(picture_, toolkit::rgba(0x000000, 0.3), 10);
     typeLabel_ = label(picture_, "productType", toolkit::Fonts::systemFont(16), Qt::white);
     typeLabel_->setAlignment(Qt::AlignCenter);
