@@ -77,12 +77,15 @@ TEST_F(ImCore, LosingTheNetworkIsStateFourAndItsReturnLogsInOnlyInTheForeground)
     ASSERT_TRUE(waitUntil([&] { return manager_->appWorkState() == KX_IMManager::kDisconnected; }));
     settle();
 
-    // Without a stored password nothing is tried.
+    // Without a stored password nothing is tried. The XMPP layer is stopped
+    // first, so a retry of the failed attempt cannot be mistaken for a login.
+    facade_->quitLogin();
+    settle();
     manager_->clearLogginUser();
-    manager_->setAppWorkState(KX_IMManager::kNoNetwork);
+    NotificationLog attempts({XmppImManager::kConnectingNotification});
     center.post(N::kNotifyNetworkChange, 1);
     waitUntil([] { return false; }, 0.3);
-    EXPECT_EQ(manager_->appWorkState(), KX_IMManager::kNoNetwork);
+    EXPECT_EQ(attempts.count(XmppImManager::kConnectingNotification), 0u);
 }
 
 TEST_F(ImCore, TheFirstStartClearsTheCacheOnceAndTheSwitchesDefaultToOn) {
