@@ -5,7 +5,6 @@
 // skipped.
 #include "im/manager/KX_IMManager.h"
 
-#include "im/file/RelativeFileUrl.h"
 #include "im/file/SafeFileName.h"
 #include "im/manager/ImPayload.h"
 #include "im/platform/ImGraphics.h"
@@ -25,8 +24,10 @@ using base::Value;
 
 namespace {
 
+// The text after the last "/" (a trailing one left aside), as the store
+// names the account's head image.
 std::string lastPathComponent(const std::string& address) {
-    std::string path = RelativeFileUrl::pathOf(address);
+    std::string path = address;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
