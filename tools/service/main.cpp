@@ -3,6 +3,10 @@
 //
 //   zarvo-service [--port N] [--fixtures DIR]
 #include "service/FixtureSet.h"
+#include "service/ServicePaths.h"
+#include "service/StandInFileStore.h"
+#include "service/StandInGroupCards.h"
+#include "service/StandInRobots.h"
 #include "service/StandInService.h"
 
 #include <csignal>
@@ -43,6 +47,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // The stateful parts: the file server, group cards, public accounts.
+    StandInFileStore files(service, ServicePaths::kFileRoot);
+    files.install();
+    StandInGroupCards cards(service, ServicePaths::kApiRoot);
+    cards.install();
+    StandInRobots robots(service, ServicePaths::kApiRoot);
+    robots.install();
     std::printf("listening on %s\n", service.url().c_str());
     std::fflush(stdout);
 

@@ -130,7 +130,7 @@ void FileRequest::closePart() {
 
 void FileRequest::didSendBytes(int64_t done, int64_t total) {
     currentOffset = done;
-    if (total > 0) setProgress(static_cast<double>(done) / static_cast<double>(total));
+    if (total > 0) announceProgress(static_cast<double>(done) / static_cast<double>(total));
 }
 
 void FileRequest::didReceiveBytes(int64_t done, int64_t total) {
@@ -140,7 +140,15 @@ void FileRequest::didReceiveBytes(int64_t done, int64_t total) {
         std::lock_guard<std::mutex> lock(mutex_);
         before = resumeFrom_;
     }
-    if (total > 0) setProgress(static_cast<double>(before + done) / static_cast<double>(before + total));
+    if (total > 0) announceProgress(static_cast<double>(before + done) / static_cast<double>(before + total));
+}
+
+void FileRequest::announceProgress(double fraction) {
+    // Only a change the announcement shows (two decimals) is announced.
+    const int hundredths = static_cast<int>(fraction * 100 + 0.5);
+    if (hundredths == lastHundredths_) return;
+    lastHundredths_ = hundredths;
+    setProgress(fraction);
 }
 
 void FileRequest::setProgress(double fraction) {

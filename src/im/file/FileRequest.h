@@ -87,6 +87,7 @@ private:
     void finishDownload(const base::HttpResponse& response);
     void post(const std::string& name, base::Value object);
     void announce(const char* progress, const char* status);
+    void announceProgress(double fraction);
     void leaveTable();
     void closePart();
 
@@ -100,4 +101,5 @@ private:
     bool writeFailed_ = false;
     int64_t fileOffset_ = 0;
     int64_t resumeFrom_ = 0;
+    int lastHundredths_ = -1;  // main queue
 };

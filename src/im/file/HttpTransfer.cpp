@@ -29,6 +29,11 @@ void HttpTransfer::start() {
 void HttpTransfer::cancel() { cancelled_.store(true); }
 
 void HttpTransfer::reportProgress(bool upload, int64_t done, int64_t total) {
+    // A report for each hundredth of the way (each MiB while the total is
+    // unknown), not for each chunk: the transfer's thread stays on its bytes.
+    const int64_t step = total > 0 ? done * 100 / total : done >> 20;
+    std::atomic<int64_t>& lastStep = upload ? upStep_ : downStep_;
+    if (lastStep.exchange(step) == step && done != total) return;
     (upload ? upDone_ : downDone_).store(done);
     (upload ? upTotal_ : downTotal_).store(total);
     if ((upload ? upQueued_ : downQueued_).exchange(true)) return;

@@ -10,7 +10,8 @@
 // own. It hands the reply body to its delegate chunk by chunk on that thread
 // (so a download is written as it arrives, never held in memory) and reports
 // byte progress, completion and failure on the main queue. Progress reports
-// are coalesced: while one waits on the main queue, newer counts replace it.
+// are few: one for each hundredth of the transfer (each MiB while the total is
+// unknown), and while one waits on the main queue newer counts replace it.
 //
 // The delegate is held until the outcome has been delivered or until
 // detach(); after detach() the request runs on and its outcome reaches
@@ -61,4 +62,5 @@ private:
     // Latest progress not yet reported, and whether a report is queued.
     std::atomic<int64_t> upDone_{0}, upTotal_{0}, downDone_{0}, downTotal_{0};
     std::atomic<bool> upQueued_{false}, downQueued_{false};
+    std::atomic<int64_t> upStep_{-1}, downStep_{-1};
 };
