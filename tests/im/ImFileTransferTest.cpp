@@ -184,6 +184,7 @@ TEST_F(ImFileTransfer, FilesOnDiskSniffTheirTypeAndSendSizesInBothUnits) {
     const std::vector<Case> cases = {
         {"clip", jpeg, "clip.jpg", std::to_string(jpeg.size()), "1"},
         {"notes", "plain words here", "notes", "16", "1"},
+        {"my clip & more.mp4", "a name with a blank", "my clip & more.mp4", "19", "1"},
         {"empty.mp4", "", "empty.mp4", "0", "0"},
         {"big.mp4", std::string(1048577, 'b'), "big.mp4", "1048577", "2"},
     };

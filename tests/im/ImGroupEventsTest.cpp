@@ -362,6 +362,14 @@ TEST_F(ImGroupOperations, RoomsHeadImagesAndMarks) {
     EXPECT_FALSE(manager_->isGroupMemberChangeByGroupId(kGroup));
     EXPECT_FALSE(manager_->isGroupOwner(kGroup));
 
+    // The room list rebuilt from the rooms the XMPP layer knows.
+    auto known = XmppChatRoom::initChatRoomWithXmppStack(facade_->xmppStack(), "localhost", "known@conference.localhost");
+    known->setRoomName("known");
+    facade_->mergeGlobalChatRoom(known);
+    ASSERT_TRUE(manager_->hooks().updateChatRoomList);
+    manager_->hooks().updateChatRoomList();
+    EXPECT_EQ(manager_->chatroomWithGroupId("known@conference.localhost"), known);
+
     // No composed image: the default one, kept from then on.
     auto image = manager_->getGroupImageByGroupId(kGroup);
     EXPECT_EQ(image, manager_->groupDefaultImage());
