@@ -15,6 +15,8 @@
 #include "im/manager/KX_IMManager.h"
 #include "im/platform/HeadlessApplication.h"
 
+#include "BenchHome.h"
+
 #include "service/ServicePaths.h"
 #include "service/StandInFileStore.h"
 #include "service/StandInService.h"
@@ -75,26 +77,6 @@ double peakGrowthMiB(const std::function<void()>& work) {
     return (statusKb("VmHWM") - before) / 1024.0;
 }
 
-class BenchHome {
-public:
-    BenchHome() {
-        std::string pattern = "/tmp/zarvo-filebench-XXXXXX";
-        root_ = ::mkdtemp(pattern.data());
-        base::AppHome::setRoot(root_);
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-    }
-    ~BenchHome() {
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-        base::AppHome::setRoot("");
-        std::filesystem::remove_all(root_);
-    }
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 size_t toFile(char* data, size_t size, size_t count, void* file) {
@@ -226,6 +208,18 @@ Setup& setup() {
     return *instance;
 }
 
+// Both rates, their ratio, both peaks, and whether the goals were met.
+void report(benchmark::State& state, int rounds, double ours, double plain, double oursPeak, double plainPeak) {
+    const double oursRate = rounds * kFileBytes / kMiB / ours;
+    const double plainRate = rounds * kFileBytes / kMiB / plain;
+    state.counters["ours_MiB_s"] = oursRate;
+    state.counters["plain_MiB_s"] = plainRate;
+    state.counters["ours_to_plain"] = oursRate / plainRate;
+    state.counters["ours_peak_growth_MiB"] = oursPeak;
+    state.counters["plain_peak_growth_MiB"] = plainPeak;
+    state.counters["goal_met"] = oursRate >= 0.8 * plainRate && oursPeak < 64;
+}
+
 void BM_Upload200MiB(benchmark::State& state) {
     Setup& s = setup();
     if (!s.ready) {
@@ -260,15 +254,8 @@ void BM_Upload200MiB(benchmark::State& state) {
     const auto digestStart = Clock::now();
     benchmark::DoNotOptimize(FileMessageManager::getFileMD5WithPath(s.source));
     const double digest = secondsSince(digestStart);
-    const double oursRate = rounds * kFileBytes / kMiB / ours;
-    const double plainRate = rounds * kFileBytes / kMiB / plain;
-    state.counters["ours_MiB_s"] = oursRate;
-    state.counters["plain_MiB_s"] = plainRate;
-    state.counters["ours_to_plain"] = oursRate / plainRate;
-    state.counters["ours_peak_growth_MiB"] = oursPeak;
-    state.counters["plain_peak_growth_MiB"] = plainPeak;
+    report(state, rounds, ours, plain, oursPeak, plainPeak);
     state.counters["file_key_s"] = digest;
-    state.counters["goal_met"] = oursRate >= 0.8 * plainRate && oursPeak < 64;
 }
 
 void BM_Download200MiB(benchmark::State& state) {
@@ -312,14 +299,7 @@ void BM_Download200MiB(benchmark::State& state) {
             state.SkipWithError("the downloaded file has the wrong size");
         }
     }
-    const double oursRate = rounds * kFileBytes / kMiB / ours;
-    const double plainRate = rounds * kFileBytes / kMiB / plain;
-    state.counters["ours_MiB_s"] = oursRate;
-    state.counters["plain_MiB_s"] = plainRate;
-    state.counters["ours_to_plain"] = oursRate / plainRate;
-    state.counters["ours_peak_growth_MiB"] = oursPeak;
-    state.counters["plain_peak_growth_MiB"] = plainPeak;
-    state.counters["goal_met"] = oursRate >= 0.8 * plainRate && oursPeak < 64;
+    report(state, rounds, ours, plain, oursPeak, plainPeak);
 }
 
 }  // namespace
