@@ -379,4 +379,46 @@ TEST_F(ImGroupOperations, RoomsHeadImagesAndMarks) {
     EXPECT_EQ(manager_->getGroupImageByGroupId("../x"), manager_->groupDefaultImage());
 }
 
+TEST_F(ImGroupOperations, AddingMembersInvitesAtOnceOnlyWhenJoined) {
+    int called = 0;
+    manager_->joinGroupWithBuddies("fresh@conference.localhost", "", {"bob@localhost"}, [&] { ++called; });
+    auto fresh = manager_->chatroomWithGroupId("fresh@conference.localhost");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(fresh->onChatroomJoined()) << "the invitation waits for the join";
+
+    room_->filterRoomPresence(base::XmlElement::parse(
+        "<presence from='" + std::string(kGroup) + "/alice'><x xmlns='http://jabber.org/protocol/muc#user'>"
+        "<item affiliation='owner' role='moderator'/><status code='110'/></x></presence>"));
+    ASSERT_TRUE(room_->isJoined());
+    raiseRoom(XmppEventChatRoomJoined, nullptr);
+    settle();
+    manager_->joinGroupWithBuddies(kGroup, "", {"bob@localhost"}, [&] { ++called; });
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(room_->onChatroomJoined());
+}
+
+TEST_F(ImGroupOperations, HistoryPagesAsTheServiceSendsThem) {
+    service_.setResponse("POST", P::kGetMucMsg, StandInResponse::json(R"({"errcode":0,"data":[{"N":"bob"}]})"));
+    service_.setResponse("GET", P::kGetCmsgInfo, StandInResponse::json(R"([{"F":"bob"}])"));
+    EXPECT_TRUE(manager_->grouplogWithGroupName(std::nullopt, 0, 20, 0).is_null());
+    EXPECT_EQ(service_.requestCount(P::kGetMucMsg), 0u);
+    EXPECT_EQ(manager_->grouplogWithGroupName(std::string("team"), 0, 20, 1), Value::array({{{"N", "bob"}}}));
+    EXPECT_EQ(Value::parse(service_.requests(P::kGetMucMsg)[0].body),
+              (Value{{"muc_name", "team"},
+                     {"timestamp", std::to_string(static_cast<int64_t>(now()))},
+                     {"limitnum", "20"},
+                     {"direction", "1"},
+                     {"client_type", "zarvo"}}));
+    EXPECT_EQ(manager_->userChatlogWithFrom("bob@localhost", "alice@localhost", 0, 10, 0),
+              Value::array({{{"F", "bob"}}}));
+    const auto asked = service_.requests(P::kGetCmsgInfo)[0];
+    EXPECT_EQ(asked.queryValue("timestamp"), std::to_string(static_cast<int64_t>(now()) * 1000));
+    EXPECT_EQ(asked.queryValue("from"), "bob@localhost");
+    EXPECT_EQ(asked.queryValue("server"), "localhost");
+    EXPECT_EQ(asked.queryValue("c"), "zarvo");
+    service_.setResponse("POST", P::kGetMucMsg, StandInResponse::json(R"({"errcode":2,"data":[]})"));
+    EXPECT_TRUE(manager_->grouplogWithGroupName(std::string("team"), 5, 20, 1).is_null());
+}
+
 }  // namespace group_events_test
