@@ -12,6 +12,8 @@
 #include "im/manager/KX_IMManager.h"
 #include "im/platform/HeadlessApplication.h"
 
+#include "BenchHome.h"
+
 #include "service/FixtureSet.h"
 #include "service/ServicePaths.h"
 #include "service/StandInService.h"
@@ -49,29 +51,6 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A fresh application home, removed afterwards.
-class BenchHome {
-public:
-    BenchHome() {
-        std::string pattern = "/tmp/zarvo-imbench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        root_ = ::mkdtemp(buffer.data());
-        base::AppHome::setRoot(root_);
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-    }
-    ~BenchHome() {
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-        base::AppHome::setRoot("");
-        std::filesystem::remove_all(root_);
-    }
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
 
 // The store's own rate: one insert per call, each its own transaction, into
 // a new file in the home's Documents.

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace base {
 
@@ -60,17 +61,17 @@ std::string Digest::hex(std::string_view bytes, bool upperCase) {
     return out;
 }
 
-std::string Digest::md5HexOfFile(const std::string& path, bool upperCase) {
+std::string Digest::md5HexOfFile(const std::string& path, bool upperCase, size_t chunkSize) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
                                                                  EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {};
-    char buffer[64 * 1024];
+    std::vector<char> buffer(chunkSize == 0 ? 64 * 1024 : chunkSize);
     while (in) {
-        in.read(buffer, sizeof(buffer));
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize n = in.gcount();
-        if (n > 0 && EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n)) != 1) return {};
+        if (n > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) != 1) return {};
     }
     if (in.bad()) return {};
     unsigned char out[EVP_MAX_MD_SIZE];

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ public:
     static std::string sha256(std::string_view data);
     static std::string hmacSha256(std::string_view key, std::string_view data);
     static std::string hex(std::string_view bytes, bool upperCase = false);
-    // Digest of a file's bytes; "" when unreadable.
-    static std::string md5HexOfFile(const std::string& path, bool upperCase = false);
+    // Digest of a file's bytes, read `chunkSize` bytes at a time (never held
+    // whole); "" when unreadable.
+    static std::string md5HexOfFile(const std::string& path, bool upperCase = false,
+                                    size_t chunkSize = 64 * 1024);
 };
 
 }  // namespace base

@@ -80,6 +80,8 @@ struct DownloadTarget {
 struct Transfer {
     CURL* easy = nullptr;
     HttpResponse* response = nullptr;
+    const HttpClient::StreamHandlers* stream = nullptr;
+    bool streamStopped = false;
     const HttpClient::Progress* uploadProgress = nullptr;
     const HttpClient::Progress* downloadProgress = nullptr;
     const std::atomic<bool>* cancel = nullptr;
@@ -131,6 +133,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t->cancelRequested()) return 0;
+    if (t->stream && t->stream->body) {
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (!t->stream->body(status, data, n)) {
+            t->streamStopped = true;
+            return 0;
+        }
+        return n;
+    }
     if (t->file) {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -256,7 +267,8 @@ public:
     }
 
     HttpResponse perform(const HttpRequest& request, const Progress* uploadProgress,
-                         const DownloadTarget* download, const Progress* downloadProgress);
+                         const DownloadTarget* download, const Progress* downloadProgress,
+                         const HttpClient::StreamHandlers* stream = nullptr);
 };
 
 // Gives a handle back to the pool when the call is over, after the call's
@@ -271,7 +283,8 @@ struct HandleLease {
 };
 
 HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploadProgress,
-                               const DownloadTarget* download, const Progress* downloadProgress) {
+                               const DownloadTarget* download, const Progress* downloadProgress,
+                               const HttpClient::StreamHandlers* stream) {
     HttpResponse response;
     std::string method = request.method.empty() ? "GET" : request.method;
     for (char& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -307,6 +320,8 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
     t.uploadProgress = uploadProgress;
     t.downloadProgress = downloadProgress;
     t.cancel = download ? download->cancel : nullptr;
+    t.stream = stream;
+    if (stream) t.cancel = stream->cancel;
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     // The cookie engine on, reading no file, then the shared jar as its jar.
@@ -398,6 +413,8 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
         response.timedOut = true;
         response.error = std::string("timed out: ") + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    } else if (t.streamStopped) {
+        response.error = "stopped by the receiver";
     } else if (t.fileWriteFailed) {
         response.error = "cannot write " + partPath + ": " + std::strerror(t.writeErrno);
     } else {
@@ -485,6 +502,10 @@ HttpResponse HttpClient::download(const std::string& url, const std::string& pat
     request.timeout = timeout;
     DownloadTarget target{path, cancel};
     return impl_->core->perform(request, nullptr, &target, &progress);
+}
+
+HttpResponse HttpClient::stream(const HttpRequest& request, const StreamHandlers& handlers) {
+    return impl_->core->perform(request, &handlers.uploadProgress, nullptr, &handlers.downloadProgress, &handlers);
 }
 
 void HttpClient::sendAsync(HttpRequest request, QueuePtr queue, Completion completion) {

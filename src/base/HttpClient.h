@@ -36,6 +36,20 @@ public:
                           const Progress& progress = nullptr,
                           const std::atomic<bool>* cancel = nullptr, double timeout = 600);
 
+    // What a streamed call hands back while it runs, on the calling thread.
+    struct StreamHandlers {
+        // Each chunk of the reply body as it arrives, with the reply's status;
+        // false stops the call (reported as an error).
+        std::function<bool(long status, const char* data, size_t size)> body;
+        Progress uploadProgress;
+        Progress downloadProgress;
+        // Setting it stops the call (reported as cancelled).
+        const std::atomic<bool>* cancel = nullptr;
+    };
+    // The request, with the reply body handed to `handlers.body` as it comes
+    // instead of kept (the response's body stays empty).
+    HttpResponse stream(const HttpRequest& request, const StreamHandlers& handlers);
+
     // Runs send() on a worker and calls `completion` on `queue`.
     void sendAsync(HttpRequest request, QueuePtr queue, Completion completion);
 

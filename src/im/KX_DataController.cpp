@@ -174,6 +174,29 @@ void KX_DataController::saveResourceWithFileName(const std::string& key, const s
     if (!writeAtomically(*path, data)) BLOG(Warn, "resource not cached: " << std::strerror(errno));
 }
 
+bool KX_DataController::saveResourceFromFile(const std::string& key, const std::string& source) {
+    const std::optional<std::string> path = getSourcePath(key);
+    if (!path) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder(), ec);
+    // A fresh name beside the target, linked or copied, then renamed over it.
+    std::string temp = *path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    bool stored = ::link(source.c_str(), temp.c_str()) == 0;
+    if (!stored) {
+        stored = std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    if (!stored || ::rename(temp.c_str(), path->c_str()) != 0) {
+        ::unlink(temp.c_str());
+        BLOG(Warn, "resource not cached from a file: " << (ec ? ec.message() : std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 void KX_DataController::addResource(const std::optional<std::string>& data, const std::string& key) {
     if (key.empty()) return;
     std::string bytes = data ? *data : noResourceMarker();

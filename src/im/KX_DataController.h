@@ -31,6 +31,11 @@ public:
     // Writes the bytes to the key's file, making the folder when missing.
     // Nothing for an empty key. Failures are logged, not reported.
     void saveResourceWithFileName(const std::string& key, const std::string& data);
+    // The content of the file at `source` as the key's resource, without
+    // reading it into memory: a hard link when both lie on one file system,
+    // else a streamed copy; either way a reader sees the old or the new
+    // content. False when it could not be stored.
+    bool saveResourceFromFile(const std::string& key, const std::string& source);
     // The same write in the background; no bytes (the null object) stores the
     // no-resource marker. Nothing for an empty key.
     void addResource(const std::optional<std::string>& data, const std::string& key);

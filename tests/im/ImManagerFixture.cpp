@@ -62,6 +62,7 @@ void ImManagerFixture::start(const Options& options) {
     deps.addresses.usageCollector = service_.url(ServicePaths::kUsageCollector);
     deps.addresses.devCollector = service_.url(ServicePaths::kDevCollector);
     deps.addresses.operationsService = service_.url(ServicePaths::kOperationsService);
+    deps.addresses.smsTokenService = service_.url(ServicePaths::kSmsTokenService);
     deps.addresses.webCookieDomain = ".zarvo.test";
     manager_ = KX_IMManager::create(deps);
 }

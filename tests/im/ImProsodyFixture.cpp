@@ -57,6 +57,7 @@ void ImProsodyFixture::SetUp() {
     if (!ProsodyServer::isAvailable()) GTEST_SKIP() << "prosody not installed";
     ProsodyServer::Options options;
     options.extraModules = {"zarvo_service"};
+    options.muc = true;
     options.pluginPaths = {ZARVO_SOURCE_DIR "/tools/service/prosody"};
     options.extraGlobalConfig = "zarvo_remote_keys = { alice = \"K-alice\" }\n";
     server_ = std::make_unique<ProsodyServer>(options);

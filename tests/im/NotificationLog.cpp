@@ -13,7 +13,10 @@ NotificationLog::NotificationLog(std::vector<std::string> names) : names_(std::m
             name,
             [this](const base::Notification& note) {
                 Entry entry{note.name, note.object, note.userInfo, nullptr, base::MainQueue::isMainThread()};
-                if (note.userInfo.is_object() && note.userInfo.contains("message")) {
+                // The Message rides in the user info, or (the file transfers'
+                // notification) in the object.
+                if ((note.userInfo.is_object() && note.userInfo.contains("message")) ||
+                    (note.object.is_object() && note.object.contains("message"))) {
                     entry.message = ImNotifications::messageOf(note);
                 }
                 std::lock_guard<std::mutex> lock(mutex_);

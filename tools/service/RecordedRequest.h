@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,8 +11,13 @@ struct RecordedRequest {
         std::string name;
         std::string fileName;
         std::string contentType;
-        std::string data;
+        std::string data;       // the bytes, when they are few (kKeptPartBytes)
+        long long size = 0;     // bytes received
+        std::string md5;        // of all bytes, 32 lower-case hexadecimal digits
+        std::string spoolPath;  // a larger part: its bytes in this file (while the service lives)
     };
+    // Parts up to this size are kept in `data`; larger ones go to a file.
+    static constexpr long long kKeptPartBytes = 4 << 20;
     using Pairs = std::vector<std::pair<std::string, std::string>>;
 
     std::string method;

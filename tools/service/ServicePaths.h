@@ -14,6 +14,7 @@ inline constexpr const char* kVersionService = "/version";
 inline constexpr const char* kUsageCollector = "/log";
 inline constexpr const char* kDevCollector = "/devlog";
 inline constexpr const char* kOperationsService = "/ops";
+inline constexpr const char* kSmsTokenService = "/sms";
 
 // Endpoints of the IM manager's session calls.
 inline constexpr const char* kClientConfig = "/config/checkconfig.php";
@@ -28,5 +29,32 @@ inline constexpr const char* kRegister = "/api/php/ucproxy/index.php/rest/regist
 inline constexpr const char* kSendVcode = "/api/php/ucproxy/index.php/rest/sendvcode";
 inline constexpr const char* kResetPassword = "/api/php/ucproxy/index.php/rest/resetpwd";
 inline constexpr const char* kRetrievePassword = "/api/php/ucproxy/index.php/rest/retrievepwd";
+
+// The file server (StandInFileStore): existence tests, uploads, the head
+// image, and where stored files are served ("<file root>/f/<md5>/<name>").
+inline constexpr const char* kFileInspectionImg = "/file/file/v2/inspection/img";
+inline constexpr const char* kFileInspectionFile = "/file/file/v2/inspection/file";
+inline constexpr const char* kFileUploadImg = "/file/file/v2/upload/img";
+inline constexpr const char* kFileUploadFile = "/file/file/v2/upload/file";
+inline constexpr const char* kHeadImageUpload = "/file/cgi-bin/file_upload.pl";
+inline constexpr const char* kStoredFiles = "/file/f/";
+
+// Groups: the card change and reading (StandInGroupCards), group history.
+inline constexpr const char* kSetMucVcard = "/api/setmucvcard";
+inline constexpr const char* kGetMucVcard = "/api/domain/get_muc_vcard";
+inline constexpr const char* kGetMucMsg = "/api/getmucmsg";
+inline constexpr const char* kGetCmsgInfo = "/api/getcmsginfo";
+
+// Public accounts (StandInRobots).
+inline constexpr const char* kUserRobot = "/api/user_robot";
+inline constexpr const char* kGetRobot = "/api/get_robot";
+inline constexpr const char* kSearchRobot = "/api/search_robot";
+inline constexpr const char* kRecommendRobot = "/api/recommend_robot";
+inline constexpr const char* kRegisterRobot = "/api/register_robot";
+
+// The SMS-code login service.
+inline constexpr const char* kSmsVerifyCode = "/sms/api/1.0/verify_code";
+inline constexpr const char* kSmsToken = "/sms/api/2.0/token";
+inline constexpr const char* kSmsTokenAuth = "/sms/api/1.0/token/auth";
 
 }  // namespace ServicePaths

@@ -14,12 +14,17 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 // A loopback stand-in of the chat service's HTTP side. Tests register the
 // replies they need per method and path, start it on a free port, point the
 // client at url(...) and then look at what the client sent. Every request is
 // recorded, answered or not; a path without a reply gets 404.
+//
+// Bodies stream: a large multipart part is spooled to a file as it arrives
+// (RecordedRequest::Part), and a reply may stream a file (with ranges, a
+// rate limit and a dropped connection for tests of interrupted downloads).
 //
 // Thread-safe: replies may be changed and records read while it serves.
 class StandInService {
@@ -56,7 +61,11 @@ public:
 
 private:
     StandInResponse respond(RecordedRequest request);
+    void answer(RecordedRequest request, httplib::Response& res);
+    void serveFile(const StandInResponse& reply, const std::string& range, httplib::Response& res);
     void waitDelay(double seconds);
+    bool stopping() const;
+    std::string nextSpoolPath();
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -69,4 +78,6 @@ private:
     bool stopping_ = false;
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
     std::vector<RecordedRequest> requests_;
+    std::string spoolDir_;  // large multipart parts, removed with the service
+    unsigned long spooled_ = 0;
 };

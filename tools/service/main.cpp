@@ -15,6 +15,10 @@
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
+#include "service/ServicePaths.h"
+#include "service/StandInFileStore.h"
+#include "service/StandInGroupCards.h"
+#include "service/StandInRobots.h"
 #include "service/StandInService.h"
 
 #include "base/Value.h"
@@ -85,6 +89,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // The stateful parts: the file server, group cards, public accounts.
+    StandInFileStore files(service, ServicePaths::kFileRoot);
+    files.install();
+    StandInGroupCards cards(service, ServicePaths::kApiRoot);
+    cards.install();
+    StandInRobots robots(service, ServicePaths::kApiRoot);
+    robots.install();
 
     if (options.count("--xmpp-port")) {
         const base::Value navigation = {
@@ -92,8 +103,8 @@ int main(int argc, char** argv) {
             {"baseaddess",
              {{"xmpp", options.count("--xmpp-host") ? options["--xmpp-host"] : "127.0.0.1"},
               {"domain", options.count("--xmpp-domain") ? options["--xmpp-domain"] : "localhost"},
-              {"apiurl", service.url("/api")},
-              {"fileurl", service.url("/file")},
+              {"apiurl", service.url(ServicePaths::kApiRoot)},
+              {"fileurl", service.url(ServicePaths::kFileRoot)},
               {"xmppmport", options["--xmpp-port"]},
               {"pubkey", LoginKeyPair::kDefaultResourceName}}}};
         service.setResponse("GET", "/pirun_nav.php", StandInResponse::json(navigation.dump()));

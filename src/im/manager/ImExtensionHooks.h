@@ -57,4 +57,19 @@ struct ImExtensionHooks {
 
     // --- cloud settings: pushes [{"key", "value"}]; true when accepted
     std::function<bool(const base::Value& keyValues)> setConfigForKeyValues;
+
+    // --- used by the group extensions
+    // Removes one conversation from the list (its unread state cleared).
+    std::function<void(const std::string& jid)> removeSessionById;
+    // Refreshes the cards of these groups from the service; true when it
+    // answered.
+    std::function<bool(const std::vector<std::string>& groupIds)> updateGroupCard;
+    // The cards of users by [{"XmppId", "version"}]: rows {"U", "X", "N", "H",
+    // "V", ...} (stored by the call), or null.
+    std::function<base::Value(const base::Value& userVersions)> getUserCardsForGroup;
+    // Records the address of a user's large head image.
+    std::function<void(const std::string& address, const std::string& version, const std::string& userId)>
+        updateUserBigHeaderImageUrl;
+    // Fetches the history of every group from its cursor.
+    std::function<void()> getMucHistory;
 };

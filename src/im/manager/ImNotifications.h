@@ -51,6 +51,9 @@ inline constexpr const char* kQuitShareLocation = "kQuitShareLocation";
 inline constexpr const char* kEndShareLocation = "kEndShareLocation";
 inline constexpr const char* kNotificationCurrentFontUpdate = "kNotificationCurrentFontUpdate";
 inline constexpr const char* kNotifyUserOnlineStateUpdate = "kNotifyUserOnlineStateUpdate";
+// object: {"message": the Message's fields, "propress": "0.00".."1.00" or
+// "1.1" when the transfer is over, "status": "uploading" | "success" |
+// "failed" (only at the end)}; the Message in Notification::sender
 inline constexpr const char* kNotifyFileManagerUpdate = "kNotifyFileManagerUpdate";
 // object: {"messageId"} (also posted by the XMPP layer)
 inline constexpr const char* kXmppStreamDidSendMessage = "kXmppStreamDidSendMessage";
@@ -59,17 +62,26 @@ inline constexpr const char* kMyHeaderImgaeUpdate = "kMyHeaderImgaeUpdate";
 inline constexpr const char* kFriendPresence = "kFriendPresence";
 inline constexpr const char* kFriendListUpdate = "kFriendListUpdate";
 inline constexpr const char* kUpdateUserCard = "kUpdateUserCard";
+// The group notifications. object: the group jid unless said otherwise.
+// object: none
 inline constexpr const char* kGroupListUpdate = "kGroupListUpdate";
 inline constexpr const char* kGroupCardChanged = "kGroupCardChanged";
+// user info {"NickName"} after a card change that named the group
 inline constexpr const char* kGroupNickNameChanged = "kGroupNickNameChanged";
 inline constexpr const char* kGroupHeaderImageUpdate = "kGroupHeaderImageUpdate";
+// object: the user's bare jid
 inline constexpr const char* kUserStatusChange = "kUserStatusChange";
 inline constexpr const char* kMyJoinGroup = "kMyJoinGroup";
+// object: none after my room list, the group jid for a group new to the store
 inline constexpr const char* kMyGroupListUpdate = "kMyGroupListUpdate";
+// user info {"errCode", "errMsg"}
 inline constexpr const char* kChatGroupError = "kChatGroupError";
 inline constexpr const char* kChatRoomTopicChange = "kChatRoomTopicChange";
+// the room object in Notification::sender; user info {"Reason"}
 inline constexpr const char* kChatRoomDestroy = "kChatRoomDestroy";
+// the room object in Notification::sender; user info {"Reason", "FromNickName"}
 inline constexpr const char* kChatRoomRemoveMember = "kChatRoomRemoveMember";
+// object: none
 inline constexpr const char* kGroupmemberChanged = "groupmemberChanged";
 
 // Observed by the manager: the reachability observer's news (object: the

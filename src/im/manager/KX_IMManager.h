@@ -21,10 +21,14 @@
 #include <string>
 #include <vector>
 
+class FileMessageManager;
 class IMDataManager;
+class ImGraphics;
 class KX_NavConfigManager;
+class XmppChatRoom;
 class XmppImManager;
 class ZarvoUserCacheManager;
+struct XmppEventPayload;
 
 // The owner of the signed-in session: it logs in and out through the XMPP
 // layer, turns the layer's numbered events into stored messages, conversation
@@ -51,6 +55,13 @@ class ZarvoUserCacheManager;
 //   KX_IMManagerQueries.cpp        local queries
 //   KX_IMManagerChatId.cpp         customer-service chat ids
 //   KX_IMManagerFriends.cpp        friend list
+//   KX_IMManagerGroupMessages.cpp  incoming group messages, mentions, the group sound
+//   KX_IMManagerFile.cpp           file messages and sending what an upload completed
+//   KX_IMManagerGroup.cpp          group operations, the room list
+//   KX_IMManagerGroupPrivate.cpp   the group head image, group history calls
+//   KX_IMManagerGroupEvents.cpp    room events and the room card notification
+//   KX_IMManagerPublicNumber.cpp   public-account messages and unread counts
+//   KX_IMManagerPublicNumberCards.cpp  public-account cards, following, search
 // Operations of extensions not in this library yet are reached through
 // hooks() (ImExtensionHooks).
 //
@@ -71,6 +82,11 @@ public:
         std::shared_ptr<const MessageTypeRegistry> messageTypes;  // default: no type has a cell
         ImServiceAddresses addresses = ImServiceAddresses::defaults();
         std::string appVersion;                               // default: the build's version
+        std::shared_ptr<ImGraphics> graphics;                 // default: HeadlessGraphics
+        // User names of the service's review accounts (a client setting; none
+        // built in): while one is signed in, the public-account calls are
+        // skipped.
+        std::vector<std::string> reservedAccounts;
     };
 
     // Work states.
@@ -390,11 +406,137 @@ public:
     std::optional<int32_t> getReceiveMsgLimitWithXmppId(const std::string& jid);
     void updateFriendList();
 
+    // ---- incoming group messages (KX_IMManagerGroupMessages.cpp) -------------
+    void receiveGroupMsg(const base::Value& payload);
+    void receiveGroupImage(const base::Value& payload);
+    void receiveGroupFile(const base::Value& payload);
+    void receiveGroupShock(const base::Value& payload);
+    // 0 when the nick is my own room nick (my user name), else 1.
+    int32_t getGroupMsgDirectionWithNickName(const std::string& nickName);
+    // Seconds a group's new-message sound waits for the next message.
+    static constexpr double kGroupSoundDelay = 0.1;
+
+    // ---- live location stanzas (KX_IMManagerShareLocation.cpp) ---------------
+    void receiveShareLocationMsg(const base::Value& payload);
+
+    // ---- file messages (KX_IMManagerFile.cpp) ----------------------------------
+    // The JSON body of a file message, to a group when the jid's domain
+    // begins with "conference", else to a user.
+    void sendFile(const std::string& json, const std::string& jid, const std::string& msgId);
+    // Sends a message whose file an upload stored: to a public account with
+    // `publicText` as its body when `toPublicNumber`, else as a chat or group
+    // message (stored first). `done`, on the main queue, hears whether the
+    // stanza was written.
+    void sendUploadedMessage(const MessagePtr& message, const std::string& jid, bool toPublicNumber,
+                             const std::string& publicText, std::function<void(bool written)> done);
+
+    // ---- group operations (KX_IMManagerGroup.cpp) --------------------------------
+    using RoomPtr = std::shared_ptr<XmppChatRoom>;
+    using GroupCompletion = std::function<void(bool success, RoomPtr room)>;
+    void createGroupByGroupName(const std::string& roomName, const std::string& myNickName,
+                                const std::vector<std::string>& members, const base::Value& setting,
+                                const std::string& desc, const std::string& groupNickName,
+                                GroupCompletion completion);
+    static base::Value defaultGroupSetting();
+    void joinGroupWithBuddies(const std::string& groupId, const std::string& groupName,
+                              const std::vector<std::string>& members, std::function<void()> callback);
+    bool joinGroupId(const std::string& groupId, const std::optional<std::string>& nickName);
+    bool joinGroupId(const std::string& groupId, const std::optional<std::string>& nickName,
+                     const std::optional<std::string>& password);
+    bool quitGroupId(const std::string& groupId);
+    bool inviteMember(const base::Value& members, const std::string& groupId);
+    bool setMucVcardForGroupId(const std::string& groupId, const std::string& nickName, const std::string& title,
+                               const std::string& desc, const std::string& headerSrc);
+    base::Value getGroupCardByGroupId(const std::string& groupId);
+    bool updateGroupCardByGroupId(const std::string& groupId);
+    void updateMyGroupListCards(const std::vector<std::string>& groupIds);
+    base::Value getMyGroupList();
+    // The composed head image, else the stored file, else the default one.
+    ImImagePtr getGroupImageByGroupId(const std::string& groupId);
+    bool isGroupOwner(const std::string& groupId);
+    std::string getGroupNickNameByGroupId(const std::string& groupId);
+    bool hasGroup(const std::string& groupId);
+    bool needGroupPassword(const std::string& groupId);
+    void addGroupMemberChange(const std::string& groupId);
+    void removeGroupMemberChange(const std::string& groupId);
+    bool isGroupMemberChangeByGroupId(const std::string& groupId) const;
+    RoomPtr chatroomWithGroupId(const std::string& groupId) const;
+    bool updateGroupTopic(const std::string& topic, const std::string& groupId);
+    // Rebuilds the room list from the rooms the XMPP layer knows.
+    void updateChatRoomList();
+
+    // ---- group head image and history calls (KX_IMManagerGroupPrivate.cpp) ----
+    // Composes the group's head image on "getGroupImageByGroupId"; then
+    // "kGroupHeaderImageUpdate".
+    void updateGroupImageByGroupId(const std::string& groupId);
+    // One page of history as the service sends it, or null.
+    base::Value userChatlogWithFrom(const std::string& from, const std::string& to, int64_t version, int32_t count,
+                                    int32_t direction);
+    base::Value grouplogWithGroupName(const std::optional<std::string>& groupName, int64_t version, int32_t count,
+                                      int32_t direction);
+    static constexpr const char* kGroupImageQueue = "getGroupImageByGroupId";
+
+    // ---- room events (KX_IMManagerGroupEvents.cpp) ------------------------------
+    void onUserPresenceChange(const base::Value& payload);
+    void onNewGroup(const XmppEventPayload& payload);
+    void onJoinChatRoom(const XmppEventPayload& payload);
+    void onLeaveChatRoom(const XmppEventPayload& payload);
+    void onMyJoinChatRoom(const XmppEventPayload& payload);
+    void onMyLeaveChatRoom(const XmppEventPayload& payload);
+    void onChatRoomFaild(const XmppEventPayload& payload);
+    void onInviteChatRoom(const XmppEventPayload& payload);
+    void onChatRoomTopicChange(const XmppEventPayload& payload);
+    void onChatRoomDestroy(const XmppEventPayload& payload);
+    void onChatRoomRemoveMember(const XmppEventPayload& payload);
+    void onChatRoomResgisterDelUser(const XmppEventPayload& payload);
+    void onChatRoomResgisterInviteUser(const XmppEventPayload& payload);
+    void userMucList(const base::Value& payload);
+    // The room card notification: its object is the room, its user info the
+    // changed card (or nothing).
+    void groupCardUpdate(const RoomPtr& room, const base::Value& card);
+    base::Value getUserInfoByGroupName(const std::string& text);
+
+    // ---- public-account messages (KX_IMManagerPublicNumber.cpp) ---------------
+    void receivePublicNumberMsg(const base::Value& payload);
+    MessagePtr createPublicNumberMessageWithMsg(const std::string& text, const std::string& extendInfo,
+                                                const std::string& publicNumberJid, int32_t msgType);
+    // Blocks until the server's receipt came or its wait ended.
+    MessagePtr sendMessageToPublicNumberId(const std::string& text, const std::string& publicNumberJid,
+                                           const std::string& msgId, int32_t msgType);
+    void checkPNMsgTimeWithJid(const std::string& jid, int64_t date);
+    std::vector<MessagePtr> getPublicNumberMsgListById(const std::string& jid, int32_t limit, int32_t offset);
+    int32_t getNotReaderMsgCountByPublicNumberId(const std::string& jid) const;
+    void setNotReaderMsgCountForPublicNumberId(int32_t count, const std::string& jid);
+    void clearNotReadMsgByPublicNumberId(const std::string& jid);
+
+    // ---- public-account cards (KX_IMManagerPublicNumberCards.cpp) ---------------
+    bool focusOnPublicNumberId(const std::optional<std::string>& publicNumberId);
+    bool cancelFocusOnPublicNumberId(const std::string& publicNumberId);
+    void updatePublicNumberList();
+    void updateAllPublicNumberCard();
+    // The cards of the reply (stored when `needUpdate`), or null.
+    base::Value updatePublicNumberCardByIds(const base::Value& entries, bool needUpdate);
+    base::Value searchRobotByKeyStr(const std::string& keyword);
+    base::Value recommendRobot();
+    base::Value getPublicNumberCardByJid(const std::string& jid);
+    base::Value getPublicNumberList();
+    ImImagePtr getPublicNumberHeaderImageByFileName(const std::string& fileName);
+    void registerPublicNumber();
+    static base::Value getZarvoRobotDic();
+    static base::Value getNoticeRobotDic();
+    static base::Value getOrderRobotDic();
+    static base::Value getNewsRobotDic();
+    // Whether the signed-in user is one of the review accounts.
+    bool isReservedAccount();
+    void setReservedAccounts(std::vector<std::string> userNames);
+
     // ---- collaborators ----------------------------------------------------------
     ImExtensionHooks& hooks() { return hooks_; }
     const std::shared_ptr<XmppImManager>& xmpp() const { return xmpp_; }
     const std::shared_ptr<ImApplication>& application() const { return application_; }
     const base::ClockPtr& clock() const { return clock_; }
+    const std::shared_ptr<ImGraphics>& graphics() const { return graphics_; }
+    base::HttpClient& http() const { return *http_; }
     ZarvoUserCacheManager& settings() const { return *settings_; }
     // One of the manager's serial queues by label (made on first use for
     // those that are), or nullptr.
@@ -457,6 +599,31 @@ private:
     // --- read marks of other devices and peers
     void applyPeerReadMark(const base::Value& list, const std::string& conversation);
 
+    // --- live location: an invitation from another member (a chat message
+    // of type 8192) files its share and is announced
+    void recordShareInvitation(const std::string& conversation, const std::string& extendInfo);
+
+    // --- groups
+    struct IncomingGroup;
+    void handleIncomingGroup(const IncomingGroup& incoming);
+    void markMentions(const std::string& groupJid, const Message& message);
+    // Plays the group sound 0.1 s after the last request (main thread).
+    void requestGroupSound(bool redPacket);
+    // My nick in every room: my user name.
+    std::string myRoomNick();
+    // The room object of a group: the manager's, else the XMPP layer's
+    // registry's, else a new one merged into it (kept by the manager).
+    RoomPtr takeOrMakeRoom(const std::string& groupId);
+    void rememberRoom(const RoomPtr& room);
+    void forgetGroup(const std::string& groupId, bool messagesToo);
+    void loadGroupMembers(const RoomPtr& room, const std::string& userName);
+    void refreshMemberHeadImages(const RoomPtr& room, const base::Value& members);
+    std::string groupImagePath(const std::string& groupId) const;
+    bool postPublicNumberJson(const char* endpoint, const base::Value& body, base::Value* reply);
+    // The public-account send, with whether the server's receipt came.
+    MessagePtr sendToPublicNumber(const std::string& text, const std::string& jid, const std::string& msgId,
+                                  int32_t msgType, bool* written);
+
     // --- usage events
     base::Value makeLogEvent(const std::string& description, int32_t eventId, int32_t eventType,
                              const base::Value& eventValue) const;
@@ -470,6 +637,7 @@ private:
     base::HttpClient* http_;
     std::shared_ptr<ImApplication> application_;
     std::shared_ptr<const MessageTypeRegistry> messageTypes_;
+    std::shared_ptr<ImGraphics> graphics_;
     ImServiceAddresses addresses_;
     ImExtensionHooks hooks_;
     std::string appVersion_;
@@ -525,11 +693,15 @@ private:
     base::Value friendInfoDic_ = base::Value::object();
     base::Value friendDescDic_ = base::Value::object();
     base::Value groupList_ = base::Value::array();
-    base::Value groupInfoDic_ = base::Value::object();
+    std::map<std::string, std::shared_ptr<XmppChatRoom>> groupInfoDic_;
     base::Value groupMemberChangerDic_ = base::Value::object();
     base::Value memberMessageArray_ = base::Value::array();
     base::Value lastLoginTimeDic_ = base::Value::object();
-    base::Value groupHeaderImageDic_ = base::Value::object();
+    std::map<std::string, ImImagePtr> groupHeaderImageDic_;
+    std::vector<std::string> reservedAccounts_;
+    // the pending group sounds (main thread only)
+    uint64_t pendingGroupSound_ = 0;
+    uint64_t pendingRedPacketSound_ = 0;
     base::Value shareLocationDic_ = base::Value::object();
     base::Value shareLocationUserDic_ = base::Value::object();
     base::Value shareLocationFromIdDic_ = base::Value::object();

@@ -107,20 +107,7 @@ void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
         const int32_t type = static_cast<int32_t>(ImPayload::integer(p, "msgType"));
         const std::string extendInfo = ImPayload::text(p, "extendInfo");
         if (payloadDirection == 1 && type == 8192) {
-            Value invitation = Value::parse(extendInfo, nullptr, false);
-            const std::string shareId = ImPayload::text(invitation, "shareId");
-            const std::string sharer = ImPayload::text(invitation, "fromId");
-            if (invitation.is_object() && !shareId.empty() && !sharer.empty()) {
-                {
-                    std::lock_guard<std::mutex> lock(cacheMutex_);
-                    shareLocationDic_[jid] = shareId;
-                    shareLocationFromIdDic_[shareId] = sharer;
-                    Value& users = shareLocationUserDic_[shareId];
-                    if (!users.is_array()) users = Value::array();
-                    if (std::find(users.begin(), users.end(), Value(sharer)) == users.end()) users.push_back(sharer);
-                }
-                postLaterOnMain({ImNotifications::kBeignShareLocation, jid, invitation, nullptr});
-            }
+            recordShareInvitation(jid, extendInfo);
         }
         if (type == 1024 || type == 1025) {
             Value notice = Value::parse(extendInfo, nullptr, false);

@@ -8,6 +8,8 @@
 #include "im/manager/ImPayload.h"
 
 #include "xmpp/engine/XmppStack.h"
+#include "xmpp/facade/XmppEventPayload.h"
+#include "xmpp/rooms/XmppChatRoom.h"
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/facade/XmppImManager.h"
 
@@ -26,11 +28,14 @@ using base::Value;
 namespace {
 
 using Handler = void (*)(KX_IMManager&, const Value&);
+// The room events: the payload with the room beside it.
+using RoomHandler = void (*)(KX_IMManager&, const XmppEventPayload&);
 
 struct Binding {
     int32_t event;
     const char* method;
     Handler handler;
+    RoomHandler roomHandler = nullptr;
 };
 
 // Event number -> handler. The rows of the group, live-location, room,
@@ -52,6 +57,42 @@ const Binding kBindings[] = {
     {XmppEventRemoteKeyAndSystemTime, "configForRemoteKeyAndSystemTime:",
      [](KX_IMManager& m, const Value& p) { m.configForRemoteKeyAndSystemTime(p); }},
     {XmppEventTransferChat, "onTransferChat:", [](KX_IMManager& m, const Value& p) { m.onTransferChat(p); }},
+    // groups, live location, rooms and public accounts
+    {XmppEventGroupMsg, "receiveGroupMsg:", [](KX_IMManager& m, const Value& p) { m.receiveGroupMsg(p); }},
+    {XmppEventGroupImage, "receiveGroupImage:", [](KX_IMManager& m, const Value& p) { m.receiveGroupImage(p); }},
+    {XmppEventGroupFile, "receiveGroupFile:", [](KX_IMManager& m, const Value& p) { m.receiveGroupFile(p); }},
+    {XmppEventGroupShock, "receiveGroupShock:", [](KX_IMManager& m, const Value& p) { m.receiveGroupShock(p); }},
+    {XmppEventShareLocationMsg, "receiveShareLocationMsg:",
+     [](KX_IMManager& m, const Value& p) { m.receiveShareLocationMsg(p); }},
+    {XmppEventPublicNumberMsg, "receivePublicNumberMsg:",
+     [](KX_IMManager& m, const Value& p) { m.receivePublicNumberMsg(p); }},
+    {XmppEventUserPresenceChange, "onUserPresenceChange:",
+     [](KX_IMManager& m, const Value& p) { m.onUserPresenceChange(p); }},
+    {XmppEventUserMucList, "userMucList:", [](KX_IMManager& m, const Value& p) { m.userMucList(p); }},
+    {XmppEventChatRoomJoined, "onNewGroup:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onNewGroup(p); }},
+    {XmppEventChatRoomJoinMember, "onJoinChatRoom:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onJoinChatRoom(p); }},
+    {XmppEventChatRoomLeaveMember, "onLeaveChatRoom:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onLeaveChatRoom(p); }},
+    {XmppEventChatRoomMyJoin, "onMyJoinChatRoom:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onMyJoinChatRoom(p); }},
+    {XmppEventChatRoomMyLeave, "onMyLeaveChatRoom:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onMyLeaveChatRoom(p); }},
+    {XmppEventChatRoomError, "onChatRoomFaild:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomFaild(p); }},
+    {XmppEventInviteChatRoom, "onInviteChatRoom:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onInviteChatRoom(p); }},
+    {XmppEventChatRoomTopicChange, "onChatRoomTopicChange:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomTopicChange(p); }},
+    {XmppEventChatRoomDestroy, "onChatRoomDestroy:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomDestroy(p); }},
+    {XmppEventChatRoomRemoveMember, "onChatRoomRemoveMember:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomRemoveMember(p); }},
+    {XmppEventChatRoomRegisterDelUser, "onChatRoomResgisterDelUser:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomResgisterDelUser(p); }},
+    {XmppEventChatRoomRegisterInviteUser, "onChatRoomResgisterInviteUser:", nullptr,
+     [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomResgisterInviteUser(p); }},
 };
 
 }  // namespace
@@ -62,10 +103,17 @@ void KX_IMManager::registerEvent() {
     std::weak_ptr<KX_IMManager> weak = weak_from_this();
     for (const Binding& b : kBindings) {
         Handler handler = b.handler;
+        RoomHandler roomHandler = b.roomHandler;
         xmpp_->addTarget(eventTarget_,
                          {b.method,
-                          [weak, handler](const XmppEventPayload& payload) {
-                              if (auto self = weak.lock()) handler(*self, payload.value);
+                          [weak, handler, roomHandler](const XmppEventPayload& payload) {
+                              auto self = weak.lock();
+                              if (!self) return;
+                              if (roomHandler) {
+                                  roomHandler(*self, payload);
+                              } else {
+                                  handler(*self, payload.value);
+                              }
                           }},
                          b.event);
     }
@@ -80,6 +128,13 @@ void KX_IMManager::registerEvent() {
         ImNotifications::kXmppStreamSendMessageFailed,
         [weak](const base::Notification& note) {
             if (auto self = weak.lock()) self->onMessageSendFaild(note.object);
+        },
+        this);
+    center.addObserver(
+        XmppChatRoom::kProfileChangedNotification,
+        [weak](const base::Notification& note) {
+            if (auto self = weak.lock())
+                self->groupCardUpdate(std::static_pointer_cast<XmppChatRoom>(note.sender), note.userInfo);
         },
         this);
     center.addObserver(

@@ -2,7 +2,13 @@
 // stanzas, and the shares that incoming messages recorded.
 #include "im/manager/KX_IMManager.h"
 
+#include "im/manager/ImNotifications.h"
+#include "im/manager/ImPayload.h"
+
 #include "xmpp/facade/XmppImManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 using base::Value;
 
@@ -62,4 +68,72 @@ std::optional<std::vector<std::string>> KX_IMManager::getShareLocationUsersBySha
         if (user.is_string()) users.push_back(user.get<std::string>());
     }
     return users;
+}
+
+void KX_IMManager::recordShareInvitation(const std::string& conversation, const std::string& extendInfo) {
+    Value invitation = Value::parse(extendInfo, nullptr, false);
+    const std::string shareId = ImPayload::text(invitation, "shareId");
+    const std::string sharer = ImPayload::text(invitation, "fromId");
+    if (!invitation.is_object() || shareId.empty() || sharer.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        shareLocationDic_[conversation] = shareId;
+        shareLocationFromIdDic_[shareId] = sharer;
+        Value& users = shareLocationUserDic_[shareId];
+        if (!users.is_array()) users = Value::array();
+        if (std::find(users.begin(), users.end(), Value(sharer)) == users.end()) users.push_back(sharer);
+    }
+    postLaterOnMain({ImNotifications::kBeignShareLocation, conversation, invitation, nullptr});
+}
+
+// A join, position or quit stanza of a running share, in order with every
+// other incoming message. The participant sets change on "Receive Msg"
+// under the cache lock; the screens hear of each step on the main queue.
+void KX_IMManager::receiveShareLocationMsg(const Value& payload) {
+    if (payload.is_null()) return;
+    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
+        const std::string member = ImPayload::text(payload, "fromId") + "@" + ImPayload::text(payload, "domain");
+        const std::string shareId = ImPayload::text(payload, "shareId");
+        if (shareId.empty()) return;
+        const int64_t type = ImPayload::integer(payload, "msgType");
+        if (type == 1) {
+            {
+                std::lock_guard<std::mutex> lock(self.cacheMutex_);
+                Value& users = self.shareLocationUserDic_[shareId];
+                if (!users.is_array()) users = Value::array();
+                if (std::find(users.begin(), users.end(), Value(member)) == users.end()) users.push_back(member);
+            }
+            self.postLaterOnMain({ImNotifications::kJoinShareLocation, member, nullptr, nullptr});
+        } else if (type == 2) {
+            auto position = std::make_shared<Message>();
+            position->from = member;
+            position->messageType = 2;
+            position->chatType = Message::kSingleChat;
+            position->messageDirection = Message::kIncoming;
+            position->message = ImPayload::text(payload, "msg");
+            const Value& stamp = payload.contains("stamp") ? payload["stamp"] : Value();
+            position->messageDate = stamp.is_number() ? static_cast<int64_t>(std::trunc(stamp.get<double>())) : 0;
+            position->extendInformation = ImPayload::text(payload, "extendInfo");
+            position->to = self.getLastJid();
+            self.postLaterOnMain(
+                ImNotifications::messageNotification(ImNotifications::kShareLocationInfo, member, position));
+        } else if (type == 3) {
+            bool ended;
+            {
+                std::lock_guard<std::mutex> lock(self.cacheMutex_);
+                Value& users = self.shareLocationUserDic_[shareId];
+                if (!users.is_array()) users = Value::array();
+                users.erase(std::remove(users.begin(), users.end(), Value(member)), users.end());
+                ended = users.empty();
+                // The emptied share goes at once, so a later stanza of the
+                // same share starts afresh.
+                if (ended) self.shareLocationUserDic_.erase(shareId);
+            }
+            self.onMain([member, ended] {
+                auto& center = base::NotificationCenter::defaultCenter();
+                center.post(ImNotifications::kQuitShareLocation, member);
+                if (ended) center.post(ImNotifications::kEndShareLocation, member);
+            });
+        }
+    });
 }

@@ -56,4 +56,10 @@ public:
     // scaled into each rectangle.
     virtual ImImagePtr drawTiles(double width, double height, const std::vector<Rect>& tiles,
                                  const ImImagePtr& tile) const = 0;
+
+    // The short text of a date for notices: "<today> HH:mm", "<yesterday>
+    // HH:mm" or "yyyy-MM-dd HH:mm" in the local time zone, `now` deciding
+    // the day. The screens' application gives the words of its string table;
+    // this one gives "今天" and "昨天".
+    virtual std::string formattedDateDescription(double date, double now) const;
 };

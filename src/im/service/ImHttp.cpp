@@ -23,6 +23,24 @@ std::string ImHttp::formString(const Value& dictionary) {
     return query(pairs);
 }
 
+std::string ImHttp::escapedUrl(const std::string& address) {
+    static const char hex[] = "0123456789ABCDEF";
+    static const std::string kKept = "-._~:/?#[]@!$&'()*+,;=%";
+    std::string out;
+    out.reserve(address.size());
+    for (unsigned char c : address) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            (c < 0x80 && kKept.find(static_cast<char>(c)) != std::string::npos)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::optional<Value> ImHttp::jsonReply(const base::HttpResponse& response) {
     if (!response.error.empty() || response.status != 200) return std::nullopt;
     Value parsed = Value::parse(response.body, nullptr, false);

@@ -24,6 +24,11 @@ public:
     // percent-encoded.
     static std::string formString(const base::Value& dictionary);
 
+    // An address percent-escaped once as UTF-8: blanks, quotes, non-ASCII and
+    // other characters no URL holds are escaped; the URL's own marks
+    // (":/?#[]@!$&'()*+,;=" and "%") stay.
+    static std::string escapedUrl(const std::string& address);
+
     // The body parsed as JSON when the reply is a success; nothing otherwise.
     static std::optional<base::Value> jsonReply(const base::HttpResponse& response);
     // The same, only for a JSON object.

@@ -9,6 +9,7 @@ ImServiceAddresses ImServiceAddresses::defaults() {
     a.devCollector = "https://devlog.zarvo.com";
     a.operationsService = "https://ops.zarvo.com";
     a.webCookieDomain = ".zarvo.com";
+    a.smsTokenService = "https://sms.zarvo.com";
     return a;
 }
 

@@ -12,6 +12,7 @@ struct ImServiceAddresses {
     std::string devCollector;         // + "/c"
     std::string operationsService;    // + "/ops/opsapp/role/count?..."
     std::string webCookieDomain;      // begins with a dot: every host of the service
+    std::string smsTokenService;      // + "/api/1.0/verify_code", ... (SMS-code login)
 
     // The addresses of the production service.
     static ImServiceAddresses defaults();

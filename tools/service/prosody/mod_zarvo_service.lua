@@ -8,7 +8,10 @@
 --    that tells the client the service has taken the message;
 --  * a peer's read mark (type "readmark", read_type "1", written to the
 --    user's own account with the peer in the body's extendInfo) also goes to
---    that peer.
+--    that peer;
+--  * room presences reach the user as the service writes them: a member
+--    whose real JID the room shows also carries its user name and domain
+--    ("real_jid", "domain") on the room's item.
 --
 -- Options (all optional):
 --   zarvo_remote_keys = { alice = "K-alice" }  -- per user; else zarvo_remote_key
@@ -19,6 +22,7 @@
 local st = require "util.stanza";
 local jid_prep = require "util.jid".prep;
 local jid_bare = require "util.jid".bare;
+local jid_split = require "util.jid".split;
 local new_id = require "util.id".long;
 
 local remote_keys = module:get_option("zarvo_remote_keys", {});
@@ -80,3 +84,15 @@ module:hook("pre-message/bare", function(event)
 	copy.attr.from = origin.full_jid;
 	module:send(copy, origin);
 end, 500);
+
+module:hook("presence/full", function(event)
+	local x = event.stanza:get_child("x", "http://jabber.org/protocol/muc#user");
+	local item = x and x:get_child("item");
+	local real = item and item.attr.jid;
+	if not real or item.attr.real_jid then return; end
+	local node, host = jid_split(real);
+	if node and host then
+		item.attr.real_jid = node;
+		item.attr.domain = host;
+	end
+end, 100);
