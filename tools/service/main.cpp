@@ -3,6 +3,7 @@
 //
 //   zarvo-service [--port N] [--fixtures DIR]
 #include "service/FixtureSet.h"
+#include "service/ServiceAccounts.h"
 #include "service/StandInService.h"
 
 #include <csignal>
@@ -42,6 +43,16 @@ int main(int argc, char** argv)
     if (!FixtureSet::load(service, folder, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
+    }
+    // The per-user data (history, cards, trees ...) when the folder has it.
+    ServiceAccounts accounts(service);
+    const std::string accountsFile = folder + "/accounts.json";
+    if (FILE* probe = std::fopen(accountsFile.c_str(), "rb")) {
+        std::fclose(probe);
+        if (!accounts.loadFile(accountsFile, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
     std::printf("listening on %s\n", service.url().c_str());
     std::fflush(stdout);

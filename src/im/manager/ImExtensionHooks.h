@@ -57,4 +57,11 @@ struct ImExtensionHooks {
 
     // --- cloud settings: pushes [{"key", "value"}]; true when accepted
     std::function<bool(const base::Value& keyValues)> setConfigForKeyValues;
+
+    // --- served by later subsystems, reached from the sync steps
+    // The favourite stickers from the cloud settings (array, or null when
+    // the value did not parse): the sticker manager keeps these.
+    std::function<void(const base::Value& items)> updateCollectionItems;
+    // Refreshes the cards of the listed groups (group operations).
+    std::function<void(const std::vector<std::string>& groupIds)> updateMyGroupListCards;
 };

@@ -52,6 +52,9 @@ const Binding kBindings[] = {
     {XmppEventRemoteKeyAndSystemTime, "configForRemoteKeyAndSystemTime:",
      [](KX_IMManager& m, const Value& p) { m.configForRemoteKeyAndSystemTime(p); }},
     {XmppEventTransferChat, "onTransferChat:", [](KX_IMManager& m, const Value& p) { m.onTransferChat(p); }},
+    // friends
+    {XmppEventFriendPresence, "friendPresence:", [](KX_IMManager& m, const Value& p) { m.friendPresence(p); }},
+    {XmppEventFriendValidation, "friendValidation:", [](KX_IMManager& m, const Value& p) { m.friendValidation(p); }},
 };
 
 }  // namespace
