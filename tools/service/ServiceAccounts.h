@@ -40,6 +40,10 @@ public:
     ServiceAccounts(const ServiceAccounts&) = delete;
     ServiceAccounts& operator=(const ServiceAccounts&) = delete;
 
+    // Answers every endpoint from the data again (replacing replies a test
+    // set meanwhile).
+    void install();
+
     void load(base::Value data);
     // A JSON file of the data set; files named "@name" in "files" are read
     // from the file's folder. False, with `error`, when it cannot be read.
@@ -74,7 +78,6 @@ private:
         std::vector<double> historyTimes;
         std::map<std::string, std::vector<double>> roomTimes;
     };
-    void install();
     static void index(Account& account);
     Account& account(const std::string& user);
 
