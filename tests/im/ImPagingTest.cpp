@@ -5,6 +5,8 @@
 
 #include "service/ServicePaths.h"
 
+#include "base/MainQueue.h"
+
 #include <limits>
 
 namespace {
