@@ -29,7 +29,7 @@ TEST_F(ImLoginProsody, ASignInWalksTheWorkStatesAndOpensTheUsersStore) {
     openStoreAs("alice", "pa-ss");
     db().insertFriendWithUserId(std::string("carol"), std::string("carol@localhost"), std::string("Carol"),
                                 std::string(""), std::string(""), std::string(""), Value(), 1, 1);
-    db().closeDataBase();
+    IMDataManager::shareInstance()->closeDataBase();
 
     std::vector<std::string> lines;
     std::mutex linesMutex;

@@ -103,7 +103,7 @@ TEST_F(ImPresence, TheStatesAreRefreshedEvery150SecondsUntilLogout) {
 
 TEST_F(ImPresence, AStoreWithoutUsersAsksNothing) {
     db().removeAllMessages();
-    db().closeDataBase();
+    IMDataManager::shareInstance()->closeDataBase();
     manager_->saveUserInfoWithName("nobody", "x");
     manager_->initDB();
     manager_->updateUserStatus();

@@ -53,7 +53,8 @@ TEST_F(ImReadState, UnreadIdsGoOutInBatchesOf100AndWhatTheServiceListsStaysUnrea
     EXPECT_EQ(json(first)[0]["get_unread"], "true");
     EXPECT_EQ(json(first)[0]["msg_ids"][0], "u0");
     for (const auto& r : requestsTo(P::kReadState)) {
-        for (const auto& id : json(r)[0]["msg_ids"]) EXPECT_NE(id, "group-unread");
+        const Value asked = json(r);
+        for (const auto& id : asked[0]["msg_ids"]) EXPECT_NE(id, "group-unread");
     }
     EXPECT_EQ(row("u0")["MsgState"], 16);
     EXPECT_EQ(row("u7")["MsgState"], 0);
