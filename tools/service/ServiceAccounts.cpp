@@ -144,11 +144,15 @@ void ServiceAccounts::load(Value data) {
             for (auto& [k, v] : data[key].items()) into[k] = v;
         }
     };
-    merge("cards", cards_);
+    if (data.contains("cards") && data["cards"].is_object()) {
+        for (auto& [jid, card] : data["cards"].items()) cards_[jid] = card;
+    }
     merge("groupCards", groupCards_);
     merge("profiles", profiles_);
     merge("signatures", signatures_);
-    merge("status", status_);
+    if (data.contains("status") && data["status"].is_object()) {
+        for (auto& [jid, state] : data["status"].items()) status_[jid] = textOf(data["status"], jid.c_str());
+    }
     if (data.contains("files") && data["files"].is_object()) {
         for (auto& [path, bytes] : data["files"].items()) files_[path] = textOf(data["files"], path.c_str());
     }
@@ -223,7 +227,8 @@ Value ServiceAccounts::user(const std::string& name) const {
 
 Value ServiceAccounts::card(const std::string& jid) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return cards_.contains(jid) ? cards_[jid] : Value();
+    auto it = cards_.find(jid);
+    return it == cards_.end() ? Value() : it->second;
 }
 
 std::string ServiceAccounts::file(const std::string& path) const {
@@ -429,7 +434,8 @@ void ServiceAccounts::install() {
         std::lock_guard<std::mutex> lock(mutex_);
         const Value data = answerPerDomain(body, "users", "ul", [this](const std::string& domain, const Value& user) {
             const std::string jid = (user.is_string() ? user.get<std::string>() : user.dump()) + "@" + domain;
-            return Value{{"u", user}, {"o", status_.contains(jid) ? textOf(status_, jid.c_str()) : "offline"}};
+            auto state = status_.find(jid);
+            return Value{{"u", user}, {"o", state == status_.end() ? std::string("offline") : state->second}};
         });
         return jsonReply(Value{{"ret", true}, {"data", data}});
     });
@@ -453,8 +459,9 @@ void ServiceAccounts::install() {
         std::lock_guard<std::mutex> lock(mutex_);
         const Value data = answerPerDomain(body, "users", "users", [this](const std::string& domain, const Value& entry) {
             const std::string jid = textOf(entry, "user") + "@" + domain;
-            const bool changed = cards_.contains(jid) && textOf(cards_[jid], "V") != textOf(entry, "version");
-            return changed ? cards_[jid] : Value();
+            auto card = cards_.find(jid);
+            const bool changed = card != cards_.end() && textOf(card->second, "V") != textOf(entry, "version");
+            return changed ? card->second : Value();
         });
         return jsonReply(Value{{"ret", true}, {"data", data}});
     });
@@ -489,7 +496,7 @@ void ServiceAccounts::install() {
         const std::string keyword = r.queryValue("keyword").value_or("");
         std::lock_guard<std::mutex> lock(mutex_);
         Value data = Value::array();
-        for (const auto& [jid, card] : cards_.items()) {
+        for (const auto& [jid, card] : cards_) {
             const std::string name = textOf(card, "nickname");
             if (keyword.empty() || (textOf(card, "username").find(keyword) == std::string::npos &&
                                     name.find(keyword) == std::string::npos)) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class StandInService;
@@ -85,11 +86,11 @@ private:
     mutable std::mutex mutex_;
     std::string domain_ = "localhost";
     std::map<std::string, Account> users_;
-    base::Value cards_ = base::Value::object();
+    std::unordered_map<std::string, base::Value> cards_;
     base::Value groupCards_ = base::Value::object();
     base::Value profiles_ = base::Value::object();
     base::Value signatures_ = base::Value::object();
-    base::Value status_ = base::Value::object();
+    std::unordered_map<std::string, std::string> status_;
     std::map<std::string, std::string> files_;
     int uploads_ = 0;
 };

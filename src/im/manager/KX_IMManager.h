@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class IMDataManager;
@@ -742,7 +743,7 @@ private:
     base::Value shareLocationDic_ = base::Value::object();
     base::Value shareLocationUserDic_ = base::Value::object();
     base::Value shareLocationFromIdDic_ = base::Value::object();
-    base::Value onlineTables_ = base::Value::object();
+    std::unordered_map<std::string, std::string> onlineTables_;  // jid -> status text
     base::Value groupMsgMaxVersion_ = base::Value::object();
     std::map<std::string, uint64_t> latestRowRequest_;  // conversation -> its newest row request
     struct HeldRow {

@@ -76,7 +76,7 @@ void KX_IMManager::updateUserStatus() {
     const base::HttpResponse response = http_->send(ImHttp::postJson(url, body));
     if (!response.error.empty() || response.status != 200) return;
     const Value reply = Value::parse(response.body, nullptr, false);
-    Value table = Value::object();
+    std::unordered_map<std::string, std::string> table;
     const bool ok = ImHttp::retSucceeded(reply);
     if (ok) {
         auto data = reply.find("data");
@@ -105,8 +105,8 @@ bool KX_IMManager::isUserOnline(const std::optional<std::string>& jid) const {
 std::optional<std::string> KX_IMManager::userOnlineStatus(const std::string& jid) const {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     auto it = onlineTables_.find(jid);
-    if (it == onlineTables_.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    if (it == onlineTables_.end()) return std::nullopt;
+    return it->second;
 }
 
 void KX_IMManager::PirunGetUserStatus(const std::vector<std::string>& userIds) {
@@ -116,7 +116,7 @@ void KX_IMManager::PirunGetUserStatus(const std::vector<std::string>& userIds) {
         const base::HttpResponse response = http_->send(ImHttp::postForm(httpRootHost() + "/getonlinestatus?", form));
         if (response.error.empty() && response.status == 200) {
             const Value reply = Value::parse(response.body, nullptr, false);
-            Value table = Value::object();
+            std::unordered_map<std::string, std::string> table;
             auto list = reply.is_object() ? reply.find("strids") : reply.end();
             if (reply.is_object() && list != reply.end() && list->is_array()) {
                 for (const auto& entry : *list) {
