@@ -146,4 +146,25 @@ TEST_F(ImSyncLoginProsody, TheFullAndTheShortPathRunEveryStepInOrder) {
     EXPECT_EQ(service_.requestCount(P::kGetUserStatus), 1u);
 }
 
+// The service's friend list replaces the stored one, an empty one included
+// (a server that does not answer keeps it: ImLoginProsody).
+class ImEmptyFriendList : public ImProsodyFixture {
+protected:
+    void SetUp() override {
+        extraProsodyConfig_ = "zarvo_friends = { alice = '[]' }\n";
+        ImProsodyFixture::SetUp();
+    }
+};
+
+TEST_F(ImEmptyFriendList, AnEmptyListFromTheServiceEmptiesTheStoredOne) {
+    openStoreAs("alice", "pa-ss");
+    db().insertFriendWithUserId(std::string("carol"), std::string("carol@localhost"), std::string("Carol"),
+                                std::string(""), std::string(""), std::string(""), Value(), 1, 1);
+    IMDataManager::shareInstance()->closeDataBase();
+    NotificationLog log({N::kFriendListUpdate});
+    ASSERT_TRUE(loginAlice()) << server_->logTail();
+    EXPECT_TRUE(db().selectFriendInfoWithXmppId(std::string("carol@localhost")).is_null());
+    ASSERT_TRUE(log.waitFor(N::kFriendListUpdate));
+}
+
 }  // namespace
