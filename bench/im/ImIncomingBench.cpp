@@ -8,6 +8,8 @@
 // reported too (goal: under 50 ms).
 //
 // Needs prosody; without it the benchmark reports an error and skips.
+#include "BenchHome.h"
+
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/platform/HeadlessApplication.h"
@@ -25,11 +27,8 @@
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/facade/XmppImManager.h"
 
-#include "base/AppHome.h"
-#include "base/Keychain.h"
 #include "base/Logger.h"
 #include "base/MainQueue.h"
-#include "base/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,30 +47,6 @@ constexpr int kMessages = 2000;
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
-
-// A fresh application home, removed afterwards.
-class BenchHome {
-public:
-    BenchHome() {
-        std::string pattern = "/tmp/zarvo-imbench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        root_ = ::mkdtemp(buffer.data());
-        base::AppHome::setRoot(root_);
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-    }
-    ~BenchHome() {
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-        base::AppHome::setRoot("");
-        std::filesystem::remove_all(root_);
-    }
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
 
 // The store's own rate: one insert per call, each its own transaction, into
 // a new file in the home's Documents.

@@ -10,6 +10,8 @@
 //
 // No XMPP server: the steps that speak XMPP find no connection and end at
 // once, as they would on a network that refuses the stream.
+#include "BenchHome.h"
+
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 
@@ -27,12 +29,9 @@
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/facade/XmppImManager.h"
 
-#include "base/AppHome.h"
 #include "base/Clock.h"
-#include "base/Keychain.h"
 #include "base/Logger.h"
 #include "base/MainQueue.h"
-#include "base/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,30 +71,6 @@ std::string roomJid(int i) {
     std::snprintf(name, sizeof name, "r%03d@conference.%s", i, kDomain);
     return name;
 }
-
-// A fresh application home, removed afterwards.
-class SyncBenchHome {
-public:
-    SyncBenchHome() {
-        std::string pattern = "/tmp/zarvo-syncbench-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        root_ = ::mkdtemp(buffer.data());
-        base::AppHome::setRoot(root_);
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-    }
-    ~SyncBenchHome() {
-        base::UserDefaults::resetStandard();
-        base::Keychain::resetShared();
-        base::AppHome::setRoot("");
-        std::filesystem::remove_all(root_);
-    }
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
 
 // What the service holds for alice.
 struct Data {
@@ -268,7 +243,7 @@ double storeAlone(const std::string& root, const Data& data) {
 void BM_FirstSyncAgainstTheStandIn(benchmark::State& state) {
     base::Logger::shared().setLevel(base::LogLevel::Error);
     for (auto _ : state) {
-        SyncBenchHome home;
+        BenchHome home("zarvo-syncbench");
         const Data data = makeData(base::Clock::shared()->now());
         // The disk is shared with whatever else runs: the store alone is
         // measured before and after the sync, and their mean is the reference.

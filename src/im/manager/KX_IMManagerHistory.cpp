@@ -11,8 +11,6 @@
 #include "store/IMDataManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
-#include <ctime>
-
 using base::Value;
 namespace keys = ImSettingsKeys;
 
@@ -20,16 +18,6 @@ namespace {
 
 constexpr double kOfflineWindow = 172800;  // two days
 constexpr double kHistoryTimeout = 10;
-
-// "yyyy-MM-dd HH:mm:ss" in UTC.
-std::string dateTimeText(double seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
-    return buffer;
-}
 
 // The part of a jid after its last at sign (the whole text without one).
 std::string hostPart(const std::string& jid) {
@@ -82,7 +70,7 @@ std::optional<Value> KX_IMManager::getUserChatlogSince(double since) {
         }
     }
     // Failure: the next login asks again from the same time.
-    addLogEventWithDescription("GetHistory Error", 10018, 2, "Error Time {" + dateTimeText(clock_->now()) + "}");
+    addLogEventWithDescription("GetHistory Error", 10018, 2, "Error Time {" + Message::dateDescription(static_cast<int64_t>(clock_->now())) + "}");
     sendLogHttpWithEvents(takeLogEvents());
     settings_->setAppObject(static_cast<double>(lastMsgTime_.load()), keys::kGetSingleHistoryMsgError);
     return std::nullopt;
