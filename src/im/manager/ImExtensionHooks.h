@@ -16,9 +16,11 @@ class Message;
 // push token, cloud settings, roster caches), user cards and profiles, and
 // the cloud-settings push.
 //
-// Each extension fills its slots when it is built (KX_IMManager::hooks()). An
-// empty slot is skipped: the login runs its steps as far as the extensions
-// built so far provide them, in the fixed order, whatever each one achieved.
+// The manager fills the slots of the operations it has at start
+// (KX_IMManager::installSyncHooks); the slots of later subsystems stay empty
+// until those are built, and a test may put its own step into any slot
+// (KX_IMManager::hooks()). An empty slot is skipped: the login runs its steps
+// in the fixed order, whatever each one achieved.
 struct ImExtensionHooks {
     // --- post-login sync, in the order the first sync calls them
     std::function<void()> checkMessageState;              // daily store purge check
