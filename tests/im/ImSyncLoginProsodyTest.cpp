@@ -165,6 +165,14 @@ TEST_F(ImEmptyFriendList, AnEmptyListFromTheServiceEmptiesTheStoredOne) {
     ASSERT_TRUE(loginAlice()) << server_->logTail();
     EXPECT_TRUE(db().selectFriendInfoWithXmppId(std::string("carol@localhost")).is_null());
     ASSERT_TRUE(log.waitFor(N::kFriendListUpdate));
+
+    // The friend requests the server does not speak fail and change nothing.
+    db().insertFriendWithUserId(std::string("dave"), std::string("dave@localhost"), std::string("Dave"),
+                                std::string(""), std::string(""), std::string(""), Value(), 1, 1);
+    EXPECT_FALSE(manager_->deleteFriendWithXmppId("dave@localhost", 2));
+    EXPECT_FALSE(db().selectFriendInfoWithXmppId(std::string("dave@localhost")).is_null());
+    EXPECT_FALSE(manager_->getVerifyFreindModeWithXmppId("dave@localhost"));
+    EXPECT_FALSE(manager_->setReceiveMsgLimitWithMode(1));
 }
 
 }  // namespace
