@@ -8,8 +8,9 @@ PACKAGES=(
   libidn-dev libicu-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev qt6-svg-dev qt6-webengine-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+  libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -79,9 +79,56 @@ TEST(AppHomeTest, RootComesFromSetRootThenEnvironmentThenHome) {
     EXPECT_EQ(AppHome::root(), envRoot);
     EXPECT_EQ(AppHome::documents(), envRoot + "/Documents");
     {
+        // Without a root: the desktop's folders under the home.
         ScopedEnv noEnv("ZARVO_HOME", nullptr);
-        EXPECT_EQ(AppHome::root(), userHome + "/.zarvo");
+        ScopedEnv noData("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(AppHome::root(), userHome + "/.local/share/zarvo");
     }
     AppHome::setRoot(home.path() + "/set/");
     EXPECT_EQ(AppHome::root(), home.path() + "/set");
+}
+
+// Without a root the folders follow the desktop: documents, store and
+// keychain with the user's data, caches apart, settings with the
+// configuration; each top folder private. Relative XDG values are ignored.
+TEST(AppHomeTest, WithoutARootFoldersFollowTheDesktopConventions) {
+    TempHome home;
+    const std::string userHome = home.path() + "/user";
+    ScopedEnv homeVar("HOME", userHome.c_str());
+    ScopedEnv noEnv("ZARVO_HOME", nullptr);
+    const std::string data = home.path() + "/data";
+    const std::string cache = home.path() + "/cache";
+    const std::string config = home.path() + "/config";
+    ScopedEnv dataVar("XDG_DATA_HOME", data.c_str());
+    ScopedEnv cacheVar("XDG_CACHE_HOME", cache.c_str());
+    ScopedEnv configVar("XDG_CONFIG_HOME", config.c_str());
+    AppHome::setRoot("");
+
+    struct Case {
+        std::function<std::string()> folder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {AppHome::root, data + "/zarvo"},
+        {AppHome::documents, data + "/zarvo/Documents"},
+        {AppHome::library, data + "/zarvo/Library"},
+        {AppHome::keychainDir, data + "/zarvo/Keychain"},
+        {AppHome::caches, cache + "/zarvo"},
+        {AppHome::tmp, cache + "/zarvo/tmp"},
+        {AppHome::preferences, config + "/zarvo"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.folder(), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
+    }
+    for (const std::string& top : {data + "/zarvo", cache + "/zarvo", config + "/zarvo"}) {
+        EXPECT_EQ(fs::status(top).permissions() & fs::perms::all, fs::perms::owner_all) << top;
+    }
+    // A folder made open by someone else is closed again on use.
+    fs::permissions(cache + "/zarvo", fs::perms::all);
+    AppHome::caches();
+    EXPECT_EQ(fs::status(cache + "/zarvo").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    ScopedEnv relative("XDG_CACHE_HOME", "relative/cache");
+    EXPECT_EQ(AppHome::caches(), userHome + "/.cache/zarvo");
 }

@@ -18,7 +18,7 @@ using base::Value;
 
 namespace {
 
-StandInResponse jsonReply(const Value& body) { return StandInResponse::json(body.dump()); }
+StandInResponse replyJson(const Value& body) { return StandInResponse::json(body.dump()); }
 
 std::string textOf(const Value& dic, const char* key) {
     if (!dic.is_object()) return {};
@@ -294,7 +294,7 @@ void ServiceAccounts::install() {
         for (size_t i : pick(a.historyTimes, [since](double t) { return t >= since; }, SIZE_MAX, false)) {
             data.push_back(history[i]);
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
     // One conversation's page, older or newer than a bound.
@@ -324,7 +324,7 @@ void ServiceAccounts::install() {
             }
             data.push_back(std::move(item));
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
     // Which of the asked ids are still unread.
@@ -339,7 +339,7 @@ void ServiceAccounts::install() {
                 if (std::find(unread.begin(), unread.end(), id) != unread.end()) data.push_back(id);
             }
         }
-        return jsonReply(Value{{"errcode", 0}, {"data", data}});
+        return replyJson(Value{{"errcode", 0}, {"data", data}});
     });
 
     // Every asked room's messages since its cursor, with the read mark.
@@ -365,7 +365,7 @@ void ServiceAccounts::install() {
                                      {"Msg", msgs}});
             }
         }
-        return jsonReply(Value{{"errcode", 0}, {"data", data}});
+        return replyJson(Value{{"errcode", 0}, {"data", data}});
     });
 
     // One room's page.
@@ -378,12 +378,12 @@ void ServiceAccounts::install() {
         std::lock_guard<std::mutex> lock(mutex_);
         Account& a = account(requestUser(r));
         const Value& rooms = memberOf(a.data, "rooms");
-        if (!rooms.contains(jid)) return jsonReply(Value{{"ret", true}, {"data", Value::object()}});
+        if (!rooms.contains(jid)) return replyJson(Value{{"ret", true}, {"data", Value::object()}});
         const Value& messages = memberOf(rooms[jid], "messages");
         Value msgs = Value::array();
         auto keep = [&](double t) { return older ? t < bound : t > bound; };
         for (size_t i : pick(a.roomTimes[jid], keep, limit, older)) msgs.push_back(messages[i]);
-        return jsonReply(
+        return replyJson(
             Value{{"ret", true}, {"data", Value{{"Time", numberOf(rooms[jid], "readMark")}, {"Msg", msgs}}}});
     });
 
@@ -403,7 +403,7 @@ void ServiceAccounts::install() {
                 data.push_back(Value{{"key", key}, {"value", settings[key].value("value", Value())}, {"version", version}});
             }
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
     s.setHandler("POST", P::kSetPerson, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
@@ -425,7 +425,7 @@ void ServiceAccounts::install() {
                 data.push_back(Value{{"key", key}, {"version", version}});
             }
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
     // Online states by domain.
@@ -437,7 +437,7 @@ void ServiceAccounts::install() {
             auto state = status_.find(jid);
             return Value{{"u", user}, {"o", state == status_.end() ? std::string("offline") : state->second}};
         });
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
     // The push token of a user ("(null)" unregisters it).
@@ -450,7 +450,7 @@ void ServiceAccounts::install() {
         } else {
             a.data["pushToken"] = token;
         }
-        return jsonReply(Value{{"ret", true}});
+        return replyJson(Value{{"ret", true}});
     });
 
     // User and group cards newer than the versions asked.
@@ -463,7 +463,7 @@ void ServiceAccounts::install() {
             const bool changed = card != cards_.end() && textOf(card->second, "V") != textOf(entry, "version");
             return changed ? card->second : Value();
         });
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
     s.setHandler("POST", P::kGetMucVcard, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
@@ -473,7 +473,7 @@ void ServiceAccounts::install() {
             const bool changed = groupCards_.contains(jid) && textOf(groupCards_[jid], "VS") != textOf(entry, "version");
             return changed ? groupCards_[jid] : Value();
         });
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
     // A new head-image address: the card's next version.
     s.setHandler("POST", P::kSetVcardInfo, [this](const RecordedRequest& r) {
@@ -490,7 +490,7 @@ void ServiceAccounts::install() {
                 data.push_back(Value{{"version", card["V"]}});
             }
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
     s.setHandler("GET", P::kSearchVcard, [this](const RecordedRequest& r) {
         const std::string keyword = r.queryValue("keyword").value_or("");
@@ -504,7 +504,7 @@ void ServiceAccounts::install() {
             }
             data.push_back(Value{{"XmppId", jid}, {"Name", name}, {"DescInfo", ""}});
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
     // Customer profiles and signatures.
@@ -513,7 +513,7 @@ void ServiceAccounts::install() {
         std::lock_guard<std::mutex> lock(mutex_);
         Value data = Value::array();
         if (profiles_.contains(strid)) data.push_back(profiles_[strid]);
-        return jsonReply(Value{{"ret", true}, {"ver", "1"}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"ver", "1"}, {"data", data}});
     });
     s.setHandler("POST", P::kGetUserProfile, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
@@ -527,7 +527,7 @@ void ServiceAccounts::install() {
                 }
             }
         }
-        return jsonReply(Value{{"ret", true}, {"data", data}});
+        return replyJson(Value{{"ret", true}, {"data", data}});
     });
     s.setHandler("POST", P::kSetUserProfile, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
@@ -536,7 +536,7 @@ void ServiceAccounts::install() {
         Value& entry = signatures_[user];
         const int64_t version = (entry.is_object() ? numberOf(entry, "V") : 0) + 1;
         entry = Value{{"U", user}, {"V", std::to_string(version)}, {"M", textOf(body, "mood")}};
-        return jsonReply(Value{{"ret", true}, {"data", Value{{"version", std::to_string(version)}}}});
+        return replyJson(Value{{"ret", true}, {"data", Value{{"version", std::to_string(version)}}}});
     });
 
     // Friend requests since a time.
@@ -551,14 +551,14 @@ void ServiceAccounts::install() {
                 if (numberOf(invite, "T") > since) data.push_back(invite);
             }
         }
-        return jsonReply(Value{{"errcode", 0}, {"data", data}});
+        return replyJson(Value{{"errcode", 0}, {"data", data}});
     });
 
     // The organisation tree of a merchant.
     s.setHandler("POST", P::kGetDepInfo, [this](const RecordedRequest& r) {
         std::lock_guard<std::mutex> lock(mutex_);
         Account& a = account(r.formValue("strid").value_or(""));
-        return jsonReply(a.data.contains("tree") ? a.data["tree"] : Value::object());
+        return replyJson(a.data.contains("tree") ? a.data["tree"] : Value::object());
     });
 
     // Files under the file root, and the head-image upload.

@@ -82,6 +82,11 @@ bool StandInService::start(int port, const std::string& host)
     // The socket listens already; connections wait in its backlog until the
     // accept loop runs.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the accept loop runs would be missed by the server and
+    // leave it accepting for ever: return once it runs.
+    for (int waited = 0; !server_->is_running() && waited < 5000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

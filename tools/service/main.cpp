@@ -2,27 +2,71 @@
 // serving a folder of canned replies until interrupted.
 //
 //   zarvo-service [--port N] [--fixtures DIR]
+//                 [--xmpp-host H --xmpp-port N --xmpp-domain D]
+//                 [--login-secret-file F --accounts F --bundle-dir DIR]
+//
+// With the XMPP options the navigation reply points the client at that chat
+// server. With the login options it also plays the login side (get_power,
+// verification codes, the web login site; see LoginService): the secret
+// (shared with prosody's mod_auth_zarvo) and the accounts ([{"user",
+// "password", "email", "mobile", "type"}]) are read from files, and the
+// public half of a fresh password key is written into the bundle folder
+// for the client. Neither secrets nor passwords are printed. When the
+// fixtures folder holds "users.json", the service's per-user data (history,
+// rooms, cards, trees; see ServiceAccounts) answers the sync endpoints.
 #include "service/FixtureSet.h"
+#include "service/LoginKeyPair.h"
+#include "service/LoginService.h"
 #include "service/ServiceAccounts.h"
 #include "service/StandInService.h"
+
+#include "base/Value.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 
-int main(int argc, char** argv)
-{
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     int port = 0;
     std::string folder = FixtureSet::defaultFolder();
+    std::map<std::string, std::string> options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+        const std::string name = argv[i];
+        if (name == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--fixtures") == 0 && i + 1 < argc) {
+        } else if (name == "--fixtures" && i + 1 < argc) {
             folder = argv[++i];
+        } else if ((name == "--xmpp-host" || name == "--xmpp-port" || name == "--xmpp-domain" ||
+                    name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir") &&
+                   i + 1 < argc) {
+            options[name] = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--fixtures DIR]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--fixtures DIR] [--xmpp-host H --xmpp-port N --xmpp-domain D]\n"
+                         "          [--login-secret-file F --accounts F --bundle-dir DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -44,12 +88,54 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // The per-user data (history, cards, trees ...) when the folder has it.
-    ServiceAccounts accounts(service);
-    const std::string accountsFile = folder + "/accounts.json";
-    if (FILE* probe = std::fopen(accountsFile.c_str(), "rb")) {
+
+    if (options.count("--xmpp-port")) {
+        const base::Value navigation = {
+            {"version", 1},
+            {"baseaddess",
+             {{"xmpp", options.count("--xmpp-host") ? options["--xmpp-host"] : "127.0.0.1"},
+              {"domain", options.count("--xmpp-domain") ? options["--xmpp-domain"] : "localhost"},
+              {"apiurl", service.url("/api")},
+              {"fileurl", service.url("/file")},
+              {"xmppmport", options["--xmpp-port"]},
+              {"pubkey", LoginKeyPair::kDefaultResourceName}}}};
+        service.setResponse("GET", "/pirun_nav.php", StandInResponse::json(navigation.dump()));
+    }
+
+    std::unique_ptr<LoginKeyPair> keys;
+    std::unique_ptr<LoginService> login;
+    if (options.count("--login-secret-file")) {
+        const std::string secret = trimmed(readFile(options["--login-secret-file"]));
+        const base::Value accounts =
+            base::Value::parse(readFile(options.count("--accounts") ? options["--accounts"] : "/dev/null"), nullptr,
+                               false);
+        if (secret.size() < 16 || !accounts.is_array()) {
+            std::fprintf(stderr, "the login secret (16 characters at least) and the accounts list are needed\n");
+            return 1;
+        }
+        keys = std::make_unique<LoginKeyPair>();
+        if (options.count("--bundle-dir") && !keys->writePublicKey(options["--bundle-dir"])) {
+            std::fprintf(stderr, "cannot write the public key into %s\n", options["--bundle-dir"].c_str());
+            return 1;
+        }
+        login = std::make_unique<LoginService>(service, secret, *keys);
+        for (const auto& a : accounts) {
+            LoginService::Account account;
+            account.user = a.value("user", "");
+            account.password = a.value("password", "");
+            account.email = a.value("email", "");
+            account.mobile = a.value("mobile", "");
+            account.type = a.value("type", "user");
+            login->addAccount(account);
+        }
+        login->install();
+        std::printf("login side on, %zu accounts; web login site %s\n", accounts.size(), login->webSite().c_str());
+    }
+    ServiceAccounts userData(service);
+    const std::string userDataFile = folder + "/users.json";
+    if (FILE* probe = std::fopen(userDataFile.c_str(), "rb")) {
         std::fclose(probe);
-        if (!accounts.loadFile(accountsFile, &error)) {
+        if (!userData.loadFile(userDataFile, &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

@@ -612,9 +612,12 @@ private:
     void storeUserCache(const char* key, const base::Value& value);
 
     // --- login
-    void postLoginSync();
-    void fullPathSync(double start);
-    void shortPathSync(double start);
+    // `session` is the number of logouts when the sync was queued: a logout
+    // meanwhile ends the sync (it must not mark the next login as a relogin).
+    void postLoginSync(uint64_t session);
+    void fullPathSync(double start, uint64_t session);
+    void shortPathSync(double start, uint64_t session);
+    bool sessionEnded(uint64_t session) const { return logouts_.load() != session; }
     void makeAccountFolders();
     void timed(const char* description, int32_t eventId, const std::function<void()>& step);
 
@@ -696,6 +699,7 @@ private:
     std::atomic<int32_t> appWorkState_{kDisconnected};
     std::atomic<int32_t> serverTimeDiff_{0};
     std::atomic<bool> isLogin_{false};
+    std::atomic<uint64_t> logouts_{0};
     std::atomic<bool> isBackgroundLogin_{false};
     std::atomic<int64_t> lastMsgTime_{0};
     std::atomic<bool> isIPad_{false};

@@ -1,0 +1,104 @@
+// zarvo: the chat client.
+//
+//   zarvo [--settings FILE] [--account USER] [--screens DIR [--exit-after-message]] [URL...]
+//
+// --settings: a JSON object of application-scope settings applied before the
+//   launch (a deployment's addresses, the navigation address "KX_NavUrl",
+//   the debug switch "KX_Debug", ...).
+// --account: the account the password login signs in with at once; its
+//   password comes from the environment variable ZARVO_PASSWORD (never from
+//   the command line, never printed).
+// --screens: a scripted run (ScriptedRun) saving pictures into DIR.
+// URLs of the application's scheme are opened once the window shows.
+#include "app/VelkoUGCAppDelegate.h"
+#include "app/program/ScriptedRun.h"
+#include "app/seams/EmotionStore.h"
+#include "app/web/WebEngine.h"
+
+#include "im/manager/KX_IMManager.h"
+#include "input/emotion/EmotionManager.h"
+#include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
+
+#include "toolkit/core/MainQueuePump.h"
+#include "toolkit/platform/ApplicationState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::string settingsFile;
+    std::string account;
+    QString screens;
+    bool exitAfterMessage = false;
+    std::vector<std::string> urls;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--settings" && i + 1 < argc) settingsFile = argv[++i];
+        else if (arg == "--account" && i + 1 < argc) account = argv[++i];
+        else if (arg == "--screens" && i + 1 < argc) screens = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--exit-after-message") exitAfterMessage = true;
+        else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "usage: %s [--settings FILE] [--account USER] [--screens DIR [--exit-after-message]] [URL...]\n",
+                         argv[0]);
+            return 2;
+        } else urls.push_back(arg);
+    }
+
+    // Web views need the application's URL schemes before the QApplication.
+    WebEngine::registerSchemes();
+    // Chromium refuses its sandbox to root.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("zarvo");
+    QGuiApplication::setDesktopFileName("zarvo");
+    toolkit::MainQueuePump::install();
+
+    // The IM manager clears the settings once on the first run: make it
+    // before the deployment's settings go in.
+    KX_IMManager::sharedInstance();
+    if (!settingsFile.empty()) {
+        QFile file(QString::fromStdString(settingsFile));
+        const base::Value settings = file.open(QIODevice::ReadOnly)
+                                         ? base::Value::parse(file.readAll().toStdString(), nullptr, false)
+                                         : base::Value();
+        if (!settings.is_object()) {
+            std::fprintf(stderr, "cannot read the settings in %s\n", settingsFile.c_str());
+            return 1;
+        }
+        for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // A deployment's navigation address takes effect at once: its server
+        // list is fetched before the launch and handed to the IM manager.
+        if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
+            KX_IMManager::sharedInstance()->updateNavigationConfig();
+    }
+    EmotionStore::setCreator([] { EmotionManager::shareInstance(); });
+    if (!account.empty()) {
+        const char* password = std::getenv("ZARVO_PASSWORD");
+        KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");
+    }
+
+    VelkoUGCAppDelegate app;
+    toolkit::ApplicationState::start();
+    app.didFinishLaunchingWithOptions();
+    for (const std::string& url : urls) app.handleOpenURL(QUrl(QString::fromStdString(url)));
+
+    ScriptedRun* run = nullptr;
+    if (!screens.isEmpty()) {
+        run = new ScriptedRun(screens, exitAfterMessage, &application);
+        run->start();
+    }
+    const int status = application.exec();
+    toolkit::MainQueuePump::uninstall();
+    return status;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace toolkit {
+class ViewController;
+}
+
+// The one-to-one chat screen of the chat subsystem (ImChatVC, "Chat" type),
+// opened by the global search; a placeholder until that subsystem installs
+// its own.
+class ChatScreens {
+public:
+    virtual ~ChatScreens() = default;
+    static ChatScreens& shared();
+    static void install(std::unique_ptr<ChatScreens> screens);
+
+    virtual toolkit::ViewController* makeChatVC(const std::string& userId, const std::string& name);
+};

@@ -1,0 +1,19 @@
+#include "app/seams/GroupScreens.h"
+
+#include "app/seams/PlaceholderScreen.h"
+#include "app/seams/SeamSlot.h"
+
+GroupScreens& GroupScreens::shared() { return seamSlot<GroupScreens>().get(); }
+void GroupScreens::install(std::unique_ptr<GroupScreens> screens) { seamSlot<GroupScreens>().install(std::move(screens)); }
+
+toolkit::ViewController* GroupScreens::makeGroupChatVC(const std::string& groupId, const std::string& title) {
+    auto* screen = new PlaceholderScreen("ImGroupChatVC", QString::fromStdString(title));
+    screen->setProperty("groupID", QString::fromStdString(groupId));
+    return screen;
+}
+
+toolkit::ViewController* GroupScreens::makeGroupCardVC(const std::string& groupId) {
+    auto* screen = new PlaceholderScreen("GroupCardVC", QString::fromUtf8("群名片"));
+    screen->setProperty("groupId", QString::fromStdString(groupId));
+    return screen;
+}

@@ -1,0 +1,24 @@
+#include "app/seams/MainTabView.h"
+
+#include "app/seams/PlaceholderScreen.h"
+#include "general/categories/UIColorUtility.h"
+#include "toolkit/core/Fonts.h"
+
+#include <QLabel>
+
+MainTabView::MainTabView(QWidget* parent) : QWidget(parent) {}
+
+EmptyTabView::EmptyTabView(QWidget* parent) : MainTabView(parent), empty_(new QLabel(this)) {
+    empty_->setObjectName("nothingYetLabel");
+    empty_->setText(QString::fromUtf8(PlaceholderScreen::kNothingYet));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setFont(toolkit::Fonts::systemFont(15));
+    QPalette p = empty_->palette();
+    p.setColor(QPalette::WindowText, UIColorUtility::zarvoTextLightColor());
+    empty_->setPalette(p);
+}
+
+void EmptyTabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    empty_->setGeometry(0, 0, width(), height());
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Where recordings come from: 8000 Hz mono signed 16-bit samples, delivered
+// in pieces on the main thread while started.
+class MicrophoneSource {
+public:
+    using Sink = std::function<void(const int16_t* samples, size_t count)>;
+
+    virtual ~MicrophoneSource() = default;
+
+    // Starts delivering to `sink`; false (and nothing delivered) when no sound
+    // can be captured. A started source is stopped first.
+    virtual bool start(Sink sink) = 0;
+    // Stops delivering; the sink is not called after this returns.
+    virtual void stop() = 0;
+
+    // This machine's source: the default microphone when there is a sound
+    // device, else the recording shipped with the application, played in
+    // real time on the shared clock.
+    static std::shared_ptr<MicrophoneSource> systemDefault();
+    // The shipped recording (resources/voice/microphone.wav, or the folder
+    // named by ZARVO_RESOURCES).
+    static std::string shippedRecordingPath();
+};

@@ -1,0 +1,102 @@
+// The launch sequence: the purge check and the emoticon check run, the
+// registry is filled, the login screen chosen by the debug switch becomes the
+// main window's root, the advert window lies above it when the advert
+// configuration says so; and the out-of-date log-out puts a login screen
+// back.
+#include "AppTestSupport.h"
+
+#include "app/advert/AdvertisingVC.h"
+#include "app/login/LoginViewController.h"
+#include "app/login/WebLoginVC.h"
+#include "app/navigation/ZarvoNavController.h"
+#include "app/registry/ZarvoMessageManager.h"
+#include "app/seams/EmotionStore.h"
+
+#include "im/manager/ImNotifications.h"
+#include "store/IMDataManager.h"
+#include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
+
+#include "toolkit/screens/Window.h"
+
+#include "base/NotificationCenter.h"
+#include "base/UserDefaults.h"
+
+namespace {
+
+using apptest::waitUntil;
+
+class LaunchSequenceTest : public apptest::AppScreenTest {
+protected:
+    void SetUp() override {
+        AppScreenTest::SetUp();
+        service_.setResponse("GET", "/advert", StandInResponse::json(R"({"version":1,"ad":{"shown":false}})"));
+        KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(serviceUrl("/advert"));
+        KX_NavConfigManager::sharedInstance().updateAdvertConfigWithCheck(true);
+        ZarvoUserCacheManager::shareInstance().setAppObject(serviceUrl("/nav"), KX_NavConfigManager::kNavUrlKey);
+        EmotionStore::setCreator([this] { ++emotionStores_; });
+    }
+    void TearDown() override {
+        EmotionStore::setCreator(nullptr);
+        AppScreenTest::TearDown();
+    }
+    void setDebug(bool on) { ZarvoUserCacheManager::shareInstance().setAppObject(on ? 1 : 0, KX_NavConfigManager::kDebugKey); }
+
+    int emotionStores_ = 0;
+};
+
+TEST_F(LaunchSequenceTest, TheDebugSwitchChoosesTheLoginScreenAndTheChecksRun) {
+    auto store = IMDataManager::shareInstanceWihtDBPath(home_->path() + "/data.dat");
+    base::UserDefaults::standard().setObject(VelkoUGCAppDelegate::kEmotionCheckKey, true);
+    setDebug(true);
+    EXPECT_TRUE(app_->didFinishLaunchingWithOptions());
+    driver.settle();
+    EXPECT_TRUE(qobject_cast<LoginViewController*>(window()->rootViewController()));
+    EXPECT_EQ(window()->statusBarStyle(), toolkit::Window::StatusBarStyle::LightContent);
+    EXPECT_FALSE(app_->advertWindow());
+    EXPECT_EQ(emotionStores_, 2);  // the input bar's preload, then the registrar
+    EXPECT_TRUE(base::UserDefaults::standard().objectForKey(VelkoUGCAppDelegate::kEmotionCheckKey).is_null());
+    EXPECT_FALSE(ZarvoUserCacheManager::shareInstance().appObjectForKey(VelkoUGCAppDelegate::kLastLoginTimeKey).is_null());
+    EXPECT_EQ(ZarvoMessageManager::shareInstance().getMsgShowTextForMessageType(4096), "[产品信息]");
+    store->closeDataBase();
+
+    setDebug(false);
+    app_->launchMainControllerWihtLinkUrl(std::nullopt);
+    driver.settle();
+    EXPECT_TRUE(qobject_cast<WebLoginVC*>(window()->rootViewController()));
+}
+
+TEST_F(LaunchSequenceTest, TheAdvertWindowLiesAboveTheLoginScreen) {
+    service_.setResponse("GET", "/advert",
+                         StandInResponse::json(R"({"version":2,"ad":{"shown":true,"adtype":7,"adsec":2,"allowskip":true}})"));
+    KX_NavConfigManager::sharedInstance().updateAdvertConfigWithCheck(true);
+    setDebug(true);
+    app_->didFinishLaunchingWithOptions();
+    driver.settle();
+    ASSERT_TRUE(app_->advertWindow());
+    EXPECT_TRUE(qobject_cast<AdvertisingVC*>(app_->advertWindow()->rootViewController()));
+    EXPECT_EQ(toolkit::Window::keyWindow(), app_->advertWindow());
+    EXPECT_TRUE(qobject_cast<LoginViewController*>(window()->rootViewController()));
+    driver.advance(2.5);
+    EXPECT_FALSE(app_->advertWindow());
+    EXPECT_EQ(toolkit::Window::keyWindow(), window());
+}
+
+TEST_F(LaunchSequenceTest, OutOfDateLogsOutAndPutsALoginScreenBackOnlyWhenNoneShows) {
+    setDebug(true);
+    app_->didFinishLaunchingWithOptions();
+    driver.settle();
+    auto* login = window()->rootViewController();
+    app_->setNeedRelogin(true);
+    base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationOutOfDate);
+    ASSERT_TRUE(waitUntil([&] { return !app_->needRelogin(); }));
+    driver.settle();
+    EXPECT_EQ(window()->rootViewController(), login);
+
+    window()->setRootViewController(new ZarvoNavController(new ZarvoViewController));
+    driver.settle();
+    base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationOutOfDate);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginViewController*>(window()->rootViewController()) != nullptr; }));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Starts the whole system on loopback and opens the client:
+#  - prosody with the service's modules, its sign-in taking the service's
+#    login cookies (a secret shared with the stand-in), two accounts;
+#  - the stand-in of the service's HTTP side playing the login side
+#    (get_power, verification codes, the web login site) and pointing the
+#    client at prosody; the password key's public half in a bundle folder;
+#  - the client, signed in as alice through the password login screen.
+# Then bob sends alice a message, which the client prints.
+#
+# With a display the client's window stays open (close it to end). Without
+# one the client runs on the offscreen platform, saves pictures of the login
+# screen, the main tabs and the browser, prints where, and ends after bob's
+# message.
+#
+#   tools/demo/run-zarvo.sh [BUILD_DIR]
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$repo/build}"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$repo" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target zarvo zarvo-service zarvo-send >/dev/null
+
+for tool in prosody prosodyctl openssl; do
+    command -v "$tool" >/dev/null || { echo "run-zarvo: $tool is not installed" >&2; exit 1; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/zarvo-run.XXXXXX")"
+chmod 700 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    done
+    [[ -n "${ZARVO_RUN_KEEP:-}" ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    for _ in $(seq 1 50); do
+        local candidate=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then echo "$candidate"; return; fi
+    done
+    echo "run-zarvo: no free port found" >&2; exit 1
+}
+
+domain="localhost"
+xmpp_port="$(free_port)"
+mkdir -p "$work/data" "$work/certs" "$work/bundle" "$work/home"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$domain" \
+    -addext "subjectAltName=DNS:$domain,IP:127.0.0.1" \
+    -keyout "$work/certs/$domain.key" -out "$work/certs/$domain.crt" 2>/dev/null
+
+( umask 077; openssl rand -hex 32 >"$work/secret" )
+cat >"$work/prosody.cfg.lua" <<CFG
+run_as_root = true
+daemonize = false
+pidfile = "$work/prosody.pid"
+data_path = "$work/data"
+certificates = "$work/certs"
+plugin_paths = { "$repo/tools/service/prosody" }
+interfaces = { "127.0.0.1" }
+local_interfaces = { "127.0.0.1" }
+c2s_ports = { $xmpp_port }
+s2s_ports = {}
+component_ports = {}
+http_ports = {}
+https_ports = {}
+c2s_direct_tls_ports = {}
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "posix", "zarvo_service" }
+modules_disabled = { "s2s" }
+authentication = "zarvo"
+zarvo_login_secret = "$(cat "$work/secret")"
+c2s_require_encryption = true
+allow_registration = false
+log = { { levels = { min = "info" }, to = "file", filename = "$work/prosody.log" } }
+VirtualHost "$domain"
+    ssl = { certificate = "$work/certs/$domain.crt", key = "$work/certs/$domain.key" }
+CFG
+chmod 600 "$work/prosody.cfg.lua"
+for user in alice bob; do
+    prosodyctl --config "$work/prosody.cfg.lua" register "$user" "$domain" "$(openssl rand -hex 12)" >/dev/null
+done
+prosody --config "$work/prosody.cfg.lua" -F >"$work/prosody.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$xmpp_port") 2>/dev/null && break
+    sleep 0.1
+done
+echo "run-zarvo: prosody listens on 127.0.0.1:$xmpp_port for $domain"
+
+password_a="$(openssl rand -hex 8)"
+password_b="$(openssl rand -hex 8)"
+( umask 077
+  printf '[{"user":"alice","password":"%s","type":"merchant"},{"user":"bob","password":"%s"}]\n' \
+      "$password_a" "$password_b" >"$work/accounts.json" )
+service_port="$(free_port)"
+"$build/tools/service/zarvo-service" --port "$service_port" \
+    --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
+    --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
+    >"$work/service.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+    grep -q "listening on" "$work/service.out" 2>/dev/null && break
+    sleep 0.1
+done
+service="http://127.0.0.1:$service_port"
+web="http://www.app.localhost:$service_port"
+echo "run-zarvo: the service's stand-in answers on $service (web login site $web)"
+
+cat >"$work/settings.json" <<JSON
+{
+  "KX_NavUrl": "$service/pirun_nav.php",
+  "KX_Debug": 1,
+  "ZarvoXmppTrustedCAFile": "$work/certs/$domain.crt",
+  "ZarvoWebLoginSite": "$web",
+  "ZarvoCookieDomain": ".app.localhost",
+  "ZarvoVerificationService": "$service/vcode",
+  "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
+  "ZarvoProductServiceRoot": "$service",
+  "ZarvoRedPacketHosts": ["pay.app.localhost"],
+  "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)"
+}
+JSON
+
+screens="$build/zarvo-screens"
+rm -rf "$screens"
+client_args=(--settings "$work/settings.json" --account alice --screens "$screens")
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    export QT_QPA_PLATFORM=offscreen
+    client_args+=(--exit-after-message)
+    echo "run-zarvo: no display: the client runs offscreen"
+fi
+export ZARVO_HOME="$work/home" ZARVO_BUNDLE_DIR="$work/bundle" XDG_RUNTIME_DIR="$work/runtime"
+ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >"$work/client.out" 2>"$work/client.err" &
+client=$!
+pids+=($client)
+tail -n +1 -f "$work/client.out" --pid "$client" &
+for _ in $(seq 1 600); do
+    grep -q "^signed in as" "$work/client.out" 2>/dev/null && break
+    kill -0 "$client" 2>/dev/null || break
+    sleep 0.1
+done
+if ! grep -q "^signed in as" "$work/client.out"; then
+    echo "run-zarvo: the client did not sign in; its log and prosody's follow" >&2
+    tail -n 30 "$work/client.err" "$work/prosody.log" >&2 || true
+    exit 1
+fi
+for _ in $(seq 1 300); do
+    grep -q "^screens saved in" "$work/client.out" 2>/dev/null && break
+    sleep 0.1
+done
+ZARVO_SEND_PASSWORD="$password_b" "$build/tools/demo/zarvo-send" --service "$service" \
+    --key "$work/bundle/pub_key_chat_release" --host 127.0.0.1 --port "$xmpp_port" --domain "$domain" \
+    --ca "$work/certs/$domain.crt" --user bob --to "alice@$domain" --text "你好 alice，我是 bob。" >/dev/null
+echo "run-zarvo: bob sent alice a message"
+status=0
+wait "$client" || status=$?
+sleep 0.2
+exit $status
