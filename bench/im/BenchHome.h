@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-// A fresh application home for a benchmark, removed afterwards.
+// A fresh application home under /tmp for one benchmark run, removed
+// afterwards.
 class BenchHome {
 public:
-    BenchHome() {
-        std::string pattern = "/tmp/zarvo-imbench-XXXXXX";
+    explicit BenchHome(const std::string& prefix = "zarvo-imbench") {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         root_ = ::mkdtemp(buffer.data());

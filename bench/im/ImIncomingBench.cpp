@@ -8,6 +8,8 @@
 // reported too (goal: under 50 ms).
 //
 // Needs prosody; without it the benchmark reports an error and skips.
+#include "BenchHome.h"
+
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/platform/HeadlessApplication.h"
@@ -27,11 +29,8 @@
 #include "xmpp/facade/XmppEventType.h"
 #include "xmpp/facade/XmppImManager.h"
 
-#include "base/AppHome.h"
-#include "base/Keychain.h"
 #include "base/Logger.h"
 #include "base/MainQueue.h"
-#include "base/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +49,6 @@ constexpr int kMessages = 2000;
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
-
 
 // The store's own rate: one insert per call, each its own transaction, into
 // a new file in the home's Documents.

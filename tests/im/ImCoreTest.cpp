@@ -146,7 +146,7 @@ TEST_F(ImCore, ClearingTheCacheKeepsStickersAndColoursOnly) {
     openStoreAs("alice");
     const std::string folder = manager_->accountFolder();
     ASSERT_TRUE(std::filesystem::exists(folder + "/data.dat"));
-    db().closeDataBase();
+    IMDataManager::shareInstance()->closeDataBase();
     settings().setAppObject(Value::array({"sticker"}), keys::kCollectionCacheKey);
     settings().setAppObject(Value{{"bubble", "blue"}}, keys::kChatColorInfo);
     settings().setAppObject("x", "OtherAppValue");

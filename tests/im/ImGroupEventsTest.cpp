@@ -399,12 +399,12 @@ TEST_F(ImGroupOperations, AddingMembersInvitesAtOnceOnlyWhenJoined) {
 }
 
 TEST_F(ImGroupOperations, HistoryPagesAsTheServiceSendsThem) {
-    service_.setResponse("POST", P::kGetMucMsg, StandInResponse::json(R"({"errcode":0,"data":[{"N":"bob"}]})"));
+    service_.setResponse("POST", P::kGetMucMsgPage, StandInResponse::json(R"({"errcode":0,"data":[{"N":"bob"}]})"));
     service_.setResponse("GET", P::kGetCmsgInfo, StandInResponse::json(R"([{"F":"bob"}])"));
     EXPECT_TRUE(manager_->grouplogWithGroupName(std::nullopt, 0, 20, 0).is_null());
-    EXPECT_EQ(service_.requestCount(P::kGetMucMsg), 0u);
+    EXPECT_EQ(service_.requestCount(P::kGetMucMsgPage), 0u);
     EXPECT_EQ(manager_->grouplogWithGroupName(std::string("team"), 0, 20, 1), Value::array({{{"N", "bob"}}}));
-    EXPECT_EQ(Value::parse(service_.requests(P::kGetMucMsg)[0].body),
+    EXPECT_EQ(Value::parse(service_.requests(P::kGetMucMsgPage)[0].body),
               (Value{{"muc_name", "team"},
                      {"timestamp", std::to_string(static_cast<int64_t>(now()))},
                      {"limitnum", "20"},
@@ -417,7 +417,7 @@ TEST_F(ImGroupOperations, HistoryPagesAsTheServiceSendsThem) {
     EXPECT_EQ(asked.queryValue("from"), "bob@localhost");
     EXPECT_EQ(asked.queryValue("server"), "localhost");
     EXPECT_EQ(asked.queryValue("c"), "zarvo");
-    service_.setResponse("POST", P::kGetMucMsg, StandInResponse::json(R"({"errcode":2,"data":[]})"));
+    service_.setResponse("POST", P::kGetMucMsgPage, StandInResponse::json(R"({"errcode":2,"data":[]})"));
     EXPECT_TRUE(manager_->grouplogWithGroupName(std::string("team"), 5, 20, 1).is_null());
 }
 

@@ -29,7 +29,7 @@ TEST_F(ImLoginProsody, ASignInWalksTheWorkStatesAndOpensTheUsersStore) {
     openStoreAs("alice", "pa-ss");
     db().insertFriendWithUserId(std::string("carol"), std::string("carol@localhost"), std::string("Carol"),
                                 std::string(""), std::string(""), std::string(""), Value(), 1, 1);
-    db().closeDataBase();
+    IMDataManager::shareInstance()->closeDataBase();
 
     std::vector<std::string> lines;
     std::mutex linesMutex;
@@ -73,7 +73,7 @@ TEST_F(ImLoginProsody, ASignInWalksTheWorkStatesAndOpensTheUsersStore) {
     std::vector<std::string> described;
     for (const auto& e : inner["events"]) described.push_back(Value::parse(e["edata"].get<std::string>())["d"]);
     // The connect time came before the sync and was dropped with the list.
-    EXPECT_EQ(described, (std::vector<std::string>{"UpdateMyCard", "GetPushToken", "LoginAllDone"}));
+    EXPECT_EQ(described, (std::vector<std::string>{"GetHistory", "UpdateMyCard", "GetPushToken", "LoginAllDone"}));
 
     // No line logged during the login holds the password or the key.
     std::lock_guard<std::mutex> lock(linesMutex);

@@ -59,7 +59,7 @@ void ImProsodyFixture::SetUp() {
     options.extraModules = {"zarvo_service"};
     options.muc = true;
     options.pluginPaths = {ZARVO_SOURCE_DIR "/tools/service/prosody"};
-    options.extraGlobalConfig = "zarvo_remote_keys = { alice = \"K-alice\" }\n";
+    options.extraGlobalConfig = "zarvo_remote_keys = { alice = \"K-alice\" }\n" + extraProsodyConfig_;
     server_ = std::make_unique<ProsodyServer>(options);
     ASSERT_TRUE(server_->addUser("alice", "pa-ss")) << server_->error();
     ASSERT_TRUE(server_->addUser("bob", "pb-ss")) << server_->error();

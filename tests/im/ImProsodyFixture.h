@@ -41,4 +41,6 @@ protected:
 
     std::unique_ptr<ProsodyServer> server_;
     std::unique_ptr<ProsodyPeer> bob_;
+    // More lines for the server's configuration (options of the module).
+    std::string extraProsodyConfig_;
 };

@@ -321,6 +321,12 @@ void StandInService::setHandler(const std::string& method, const std::string& pa
     handlers_[{method, path}] = std::move(handler);
 }
 
+void StandInService::setPrefixHandler(const std::string& method, const std::string& prefix, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    prefixHandlers_[{method, prefix}] = std::move(handler);
+}
+
 void StandInService::removeResponse(const std::string& method, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -331,6 +337,7 @@ void StandInService::clearResponses()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     handlers_.clear();
+    prefixHandlers_.clear();
 }
 
 std::vector<RecordedRequest> StandInService::requests() const
@@ -383,6 +390,15 @@ StandInResponse StandInService::respond(RecordedRequest request)
         auto it = handlers_.find({request.method, request.path});
         if (it != handlers_.end()) {
             handler = it->second;
+        } else {
+            size_t longest = 0;
+            for (const auto& [key, prefixHandler] : prefixHandlers_) {
+                if (key.first == request.method && request.path.rfind(key.second, 0) == 0 &&
+                    key.second.size() >= longest) {
+                    longest = key.second.size();
+                    handler = prefixHandler;
+                }
+            }
         }
     }
     changed_.notify_all();

@@ -48,6 +48,9 @@ public:
     void setResponse(const std::string& method, const std::string& path, StandInResponse response);
     // A reply computed per request.
     void setHandler(const std::string& method, const std::string& path, Handler handler);
+    // A reply for every path under `prefix` that has no reply of its own
+    // (the longest matching prefix wins).
+    void setPrefixHandler(const std::string& method, const std::string& prefix, Handler handler);
     void removeResponse(const std::string& method, const std::string& path);
     void clearResponses();
 
@@ -77,6 +80,7 @@ private:
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::map<std::pair<std::string, std::string>, Handler> prefixHandlers_;
     std::vector<RecordedRequest> requests_;
     std::string spoolDir_;  // large multipart parts, removed with the service
     unsigned long spooled_ = 0;

@@ -11,10 +11,13 @@
 // (shared with prosody's mod_auth_zarvo) and the accounts ([{"user",
 // "password", "email", "mobile", "type"}]) are read from files, and the
 // public half of a fresh password key is written into the bundle folder
-// for the client. Neither secrets nor passwords are printed.
+// for the client. Neither secrets nor passwords are printed. When the
+// fixtures folder holds "users.json", the service's per-user data (history,
+// rooms, cards, trees; see ServiceAccounts) answers the sync endpoints.
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
+#include "service/ServiceAccounts.h"
 #include "service/ServicePaths.h"
 #include "service/StandInFileStore.h"
 #include "service/StandInGroupCards.h"
@@ -138,6 +141,15 @@ int main(int argc, char** argv) {
         }
         login->install();
         std::printf("login side on, %zu accounts; web login site %s\n", accounts.size(), login->webSite().c_str());
+    }
+    ServiceAccounts userData(service);
+    const std::string userDataFile = folder + "/users.json";
+    if (FILE* probe = std::fopen(userDataFile.c_str(), "rb")) {
+        std::fclose(probe);
+        if (!userData.loadFile(userDataFile, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
     std::printf("listening on %s\n", service.url().c_str());
     std::fflush(stdout);

@@ -16,9 +16,11 @@ class Message;
 // push token, cloud settings, roster caches), user cards and profiles, and
 // the cloud-settings push.
 //
-// Each extension fills its slots when it is built (KX_IMManager::hooks()). An
-// empty slot is skipped: the login runs its steps as far as the extensions
-// built so far provide them, in the fixed order, whatever each one achieved.
+// The manager fills the slots of the operations it has at start
+// (KX_IMManager::installSyncHooks); the slots of later subsystems stay empty
+// until those are built, and a test may put its own step into any slot
+// (KX_IMManager::hooks()). An empty slot is skipped: the login runs its steps
+// in the fixed order, whatever each one achieved.
 struct ImExtensionHooks {
     // --- post-login sync, in the order the first sync calls them
     std::function<void()> checkMessageState;              // daily store purge check
@@ -72,4 +74,10 @@ struct ImExtensionHooks {
         updateUserBigHeaderImageUrl;
     // Fetches the history of every group from its cursor.
     std::function<void()> getMucHistory;
+    // --- served by later subsystems, reached from the sync steps
+    // The favourite stickers from the cloud settings (array, or null when
+    // the value did not parse): the sticker manager keeps these.
+    std::function<void(const base::Value& items)> updateCollectionItems;
+    // Refreshes the cards of the listed groups (group operations).
+    std::function<void(const std::vector<std::string>& groupIds)> updateMyGroupListCards;
 };

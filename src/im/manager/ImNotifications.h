@@ -4,6 +4,7 @@
 #include "base/Notification.h"
 
 #include <memory>
+#include <vector>
 
 // The names of the IM manager's notifications to the screens, one constant
 // each, with what each carries. A jid is a bare jid text.
@@ -100,6 +101,22 @@ inline base::Notification messageNotification(const std::string& name, const std
     base::Value info = base::Value::object();
     info["message"] = message ? message->toValue() : base::Value();
     return base::Notification{name, jid, std::move(info), message};
+}
+
+// The notification for a list of Messages: {"MsgList": their fields, in
+// order} with the list itself in `sender`.
+inline base::Notification messageListNotification(const std::string& name, const std::string& jid,
+                                                  std::vector<std::shared_ptr<Message>> messages) {
+    base::Value list = base::Value::array();
+    for (const auto& message : messages) list.push_back(message ? message->toValue() : base::Value());
+    auto held = std::make_shared<std::vector<std::shared_ptr<Message>>>(std::move(messages));
+    return base::Notification{name, jid, base::Value{{"MsgList", std::move(list)}}, held};
+}
+
+// The Messages of a list notification (empty when it carries none).
+inline std::vector<std::shared_ptr<Message>> messageListOf(const base::Notification& note) {
+    auto held = std::static_pointer_cast<std::vector<std::shared_ptr<Message>>>(note.sender);
+    return held ? *held : std::vector<std::shared_ptr<Message>>{};
 }
 
 }  // namespace ImNotifications

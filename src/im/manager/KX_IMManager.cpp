@@ -106,6 +106,7 @@ void KX_IMManager::initManager() {
     xmpp_->setPlatform("IOS");
     xmpp_->setLoginType(1);
     updateNavigationConfig();
+    installSyncHooks();
     registerEvent();
 
     auto& center = base::NotificationCenter::defaultCenter();
@@ -129,9 +130,6 @@ void KX_IMManager::initManager() {
         },
         this);
     initGroupDefaultImage();
-    hooks_.updateChatRoomList = [weak] {
-        if (auto self = weak.lock()) self->updateChatRoomList();
-    };
 }
 
 void KX_IMManager::restorePersistentCaches() {
@@ -160,7 +158,7 @@ base::QueuePtr KX_IMManager::queueNamed(const std::string& label) {
     std::lock_guard<std::mutex> lock(queueMutex_);
     auto it = queues_.find(label);
     if (it != queues_.end()) return it->second;
-    if (label == kSendLogQueue || label == kSendMsgQueue) {
+    if (label == kSendLogQueue || label == kSendMsgQueue || label == kLoadHistoryQueue) {
         return queues_[label] = base::SerialQueue::create(label);
     }
     return nullptr;

@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FileMessageManager;
@@ -62,6 +64,13 @@ struct XmppEventPayload;
 //   KX_IMManagerGroupEvents.cpp    room events and the room card notification
 //   KX_IMManagerPublicNumber.cpp   public-account messages and unread counts
 //   KX_IMManagerPublicNumberCards.cpp  public-account cards, following, search
+//   after login (the sync steps, cards, friends, organisation tree):
+//   KX_IMManagerLocalQueries.cpp, KX_IMManagerPaging.cpp, KX_IMManagerHistory.cpp,
+//   KX_IMManagerGroupHistory.cpp, KX_IMManagerReadState.cpp,
+//   KX_IMManagerCloudSettings.cpp, KX_IMManagerPresence.cpp,
+//   KX_IMManagerPushToken.cpp, KX_IMManagerRosterCache.cpp,
+//   KX_IMManagerOrganization.cpp, KX_IMManagerVCard.cpp, KX_IMManagerProfile.cpp,
+//   KX_IMManagerFriendRequests.cpp, KX_IMManagerSyncHooks.cpp
 // Operations of extensions not in this library yet are reached through
 // hooks() (ImExtensionHooks).
 //
@@ -109,6 +118,8 @@ public:
     // Outgoing stanzas whose write a caller on the main queue would otherwise
     // wait for.
     static constexpr const char* kSendMsgQueue = "Send Msg";
+    // History pages fetched for the paging (made on first use).
+    static constexpr const char* kLoadHistoryQueue = "Load History";
 
     // The conversation of system notices.
     static constexpr const char* kSystemMessageJid = "SystemMessage";
@@ -529,6 +540,184 @@ public:
     // Whether the signed-in user is one of the review accounts.
     bool isReservedAccount();
     void setReservedAccounts(std::vector<std::string> userNames);
+    // ==== after login: bringing the store up to date, cards, friends and the
+    // ==== organisation tree (one source per concern, named below)
+
+    // ---- local queries and conversation paging (KX_IMManagerLocalQueries.cpp,
+    // KX_IMManagerPaging.cpp)
+    // A reply thread: the replied message and its replies.
+    struct MessageThread {
+        MessagePtr mainMsg;
+        std::vector<MessagePtr> replyMsgList;
+    };
+    using PageCompletion = std::function<void(std::vector<MessagePtr>)>;
+    // One page of a conversation, oldest first; returns at once. The
+    // completion runs on the main queue exactly once. A short page is topped
+    // up from the service in the background ("Load History"); an empty one
+    // is filled from it before the completion runs.
+    void getMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion);
+    base::Value getSessionList();
+    std::vector<MessagePtr> getMgsListByUserId(const std::string& jid);
+    std::vector<MessagePtr> getMsgsForMsgType(int32_t msgType);
+    std::vector<MessageThread> getFSMsgByXmppId(const std::string& groupJid);
+    std::optional<MessageThread> getFSMsgByMsgId(const std::string& msgId);
+    base::Value getNotReaderMsgList();
+    void removeSessionById(const std::string& jid);
+    void deleteSessionList();
+    base::Value sessionInfoByUserId(const std::string&) const { return nullptr; }
+    base::Value searchUserListBySearchStr(const std::string& text);
+    base::Value searchGroupUserBySearchStr(const std::string& text, const std::string& groupJid);
+    base::Value getUserInfoByRTX(const std::string& userId);
+    base::Value getUserSearchDicByRTX(const std::string& userId) { return getUserInfoByRTX(userId); }
+    ImImagePtr getUserHeaderImageByUserId(const std::string& jid);
+    ImImagePtr getUserHeaderImageByName(const std::optional<std::string>& name);
+    base::Value getFriendListDict() const;
+    base::Value getGroupList() const;
+    base::Value getGroupMembersByGroupId(const std::string& groupJid);
+    std::string getGroupMyNickNameByGroupId(const std::string& groupJid = {});
+    std::optional<std::string> getGroupTopicByGroupId(const std::string& groupJid);
+    bool isGroupMemberByGroupId(const std::string& groupJid);
+    // 0 away, 1 busy, 2 anything else; the presence's status text through
+    // `status` when given.
+    int32_t getUserPrecenseStatus(const std::string& jid, std::string* status = nullptr);
+    // A message from a row of an import (no "To" for group rows).
+    static MessagePtr messageFromImportRow(const base::Value& row);
+
+    // ---- one-to-one history (KX_IMManagerHistory.cpp) -------------------------
+    void updateOfflineMessages();
+    void updateOfflineMessagesV2();
+    // The history items since `since`; nothing on any failure (which leaves
+    // the resume mark).
+    std::optional<base::Value> getUserChatlogSince(double since);
+    std::optional<base::Value> getUserChatlogWithFrom(const std::string& from, const std::string& to,
+                                                      int64_t version, int32_t count, int32_t direction);
+
+    // ---- group history (KX_IMManagerGroupHistory.cpp) --------------------------
+    void updateGroupMsgMaxTime(bool overwrite);
+    void getMucHistory();
+    // {"Time", "Msg"} of the reply; nothing on any failure.
+    std::optional<base::Value> getMucMsgListWihtGroupId(const std::string& groupJid, int32_t direction,
+                                                        int32_t limit, int64_t version);
+    base::Value groupMsgMaxVersion() const;
+
+    // ---- read states and the store age check (KX_IMManagerReadState.cpp) -----
+    void updateMessageState();
+    void checkMessageState();
+
+    // ---- per-user cloud settings (KX_IMManagerCloudSettings.cpp) -------------
+    void updateUserServiceConfig();
+    std::optional<base::Value> getConfigValuesForKeys(const base::Value& queries);
+    bool setConfigForKeyValues(const base::Value& keyValues);
+
+    // ---- presence and online states (KX_IMManagerPresence.cpp) ---------------
+    static constexpr double kOnlinePollSeconds = 150;
+    // One refresh on "Load User State", then again every 150 s while logged in.
+    void loadOnlineUsers();
+    void updateUserStatus();
+    bool isUserOnline(const std::optional<std::string>& jid) const;
+    std::optional<std::string> userOnlineStatus(const std::string& jid) const;
+    void PirunGetUserStatus(const std::vector<std::string>& userIds);
+    void loadOnlineList();
+    std::optional<base::Value> userStatusWithUserStrings(const std::string& users);
+
+    // ---- push token and the group list (KX_IMManagerPushToken.cpp) -----------
+    void sendPushtokenWithKey(const std::string& key);
+    void sendServer(const std::optional<std::string>& token, const std::string& userName,
+                    const std::string& paramU, const std::string& paramK);
+    void quickLoginAllGroup();
+    void updateMyGroupList();
+    void checkGroupList(const base::Value& rooms);
+
+    // ---- roster and organisation caches (KX_IMManagerRosterCache.cpp) --------
+    void checkRosterList(bool skipRefresh);
+    static std::optional<std::string> DESEncrypt(const std::string& data, const std::string& key);
+    static std::optional<std::string> DESDecrypt(const std::string& data, const std::string& key);
+    base::Value friendDescDic() const;
+
+    // ---- organisation tree (KX_IMManagerOrganization.cpp) ----------------------
+    // The reply body, for the cache; nothing for a non-merchant or a failure.
+    std::optional<std::string> updateOrganizationalStructure();
+    void updatePirunUserList(const base::Value& tree);
+    static void decodeTreeWithDic(const base::Value& tree, base::Value& rosterList, const std::string& descInfo);
+    std::optional<std::string> updateUserSuoXie() { return std::nullopt; }
+    std::optional<std::string> updateRosterList() { return std::nullopt; }
+
+    // ---- user and group cards, head images (KX_IMManagerVCard.cpp) -----------
+    static constexpr int kHeadThumbnailSide = 120;
+    std::optional<base::Value> updateUserCard(const std::vector<std::string>& jids);
+    std::optional<base::Value> updateUserCardByUserVersions(const base::Value& versions);
+    std::optional<base::Value> getUserCardsForGroup(const base::Value& versions) {
+        return updateUserCardByUserVersions(versions);
+    }
+    bool updateGroupCard(const std::vector<std::string>& groupIds);
+    void updateMyCard();
+    ImImagePtr updateUserHeaderImageWithXmppId(const std::string& jid);
+    std::optional<std::string> getUserBigHeaderImageUrlWihtUserId(const std::string& userId);
+    std::optional<std::string> getUserBigHeaderImageSrcWihtUserId(const std::string& userId);
+    void updateUserBigHeaderImageUrl(const std::string& url, const std::string& version, const std::string& userId);
+    base::Value userBigHeaderDic() const;
+    std::string myNickname();
+    ImImagePtr myHeaderImage();
+    ImImagePtr myLastHeaderImage();
+    bool updateMyPhoto(const std::string& jpeg);
+    std::optional<base::Value> searchVelkoUserBySearchStr(const std::string& text);
+    // The address of a head-image thumbnail for a card's "H" (the user name
+    // and key only for addresses on the file root); nothing for an empty "H".
+    std::optional<std::string> headImageThumbnailUrl(const std::string& h);
+    // The thumbnail's bytes (fitted into 120 x 120 when wider); nothing
+    // unless the download answered 200 with a body.
+    std::optional<std::string> fetchHeadImageThumbnail(const std::string& h);
+    // A plain file name inside the image cache: not empty, ".", "..", and no
+    // "/" or "\\".
+    static bool isSafeFileName(const std::string& name);
+
+    // ---- user profiles and customer-service helpers (KX_IMManagerProfile.cpp)
+    void updateUserInfoWithWebName(const std::string& webName);
+    void updateUserInfoForPirun(const base::Value& info);
+    void updateUserSignatureForUser(const std::string& jid, const std::string& signature);
+    std::optional<base::Value> getUserProfileForUserIds(const std::vector<std::string>& jids);
+    base::Value getPirunUserInfoForUser(const std::string& userOrJid);
+    base::Value getUserInfoForPirun();
+    base::Value getMZPForPirun();
+    void removeMZPForPirun();
+    std::optional<std::string> beginChatWithStrId(const std::string& strId, const std::string& pid,
+                                                  const std::string& ip, const std::string& line,
+                                                  const std::string& type, const std::string& seatId);
+    void endChatByChatId(const std::string& chatId, const std::string& userId);
+    void chatTransferTo(const std::string& jid, const std::string& text, const std::string& chatId);
+    void chatTransferFrom(const std::string& from, const std::string& to, const std::string& user,
+                          const std::string& reason, const std::string& chatId, const std::string& msgId);
+    MessagePtr sendNoteToUserId(const std::string& jid, const std::optional<std::string>& line,
+                                const std::optional<std::string>& type, const std::optional<std::string>& url,
+                                const std::optional<std::string>& ip, const base::Value& productInfo);
+    void sendBigClientPushWithStrid(const std::optional<std::string>& strid,
+                                    const std::optional<std::string>& merchant,
+                                    const std::optional<std::string>& uid, const std::optional<std::string>& gid,
+                                    const std::optional<std::string>& pid, const std::optional<std::string>& vid,
+                                    const std::optional<std::string>& clientVersion);
+    base::Value getUserInfoByName(const std::string& text);
+
+    // ---- friends, requests, drafts (KX_IMManagerFriendRequests.cpp) ----------
+    std::optional<base::Value> getVerifyFreindModeWithXmppId(const std::string& jid);
+    bool setVerifyFreindMode(int32_t mode, const std::string& question, const std::string& answer);
+    void addFriendPresenceWithXmppId(const std::string& jid, const std::optional<std::string>& answer);
+    void validationFriendWihtXmppId(const std::string& jid, const std::string& reason);
+    void agreeFriendRequestWithXmppId(const std::string& jid);
+    void refusedFriendRequestWithXmppId(const std::string& jid);
+    bool deleteFriendWithXmppId(const std::string& jid, int32_t mode);
+    bool setReceiveMsgLimitWithMode(int32_t mode);
+    void updateFriendInviteList();
+    void friendValidation(const base::Value& payload);
+    void friendPresence(const base::Value& payload);
+    base::Value getNotSendTextByJid(const std::string& jid) const;
+    void setNotSendText(const std::optional<std::string>& text, const base::Value& inputItems,
+                        const std::string& jid);
+    std::optional<std::string> getDownloadFilePath() const;
+    base::Value getRecentContact();
+
+    // Fills the extension slots of the login sync and the other extensions
+    // with the operations above (KX_IMManagerSyncHooks.cpp).
+    void installSyncHooks();
 
     // ---- collaborators ----------------------------------------------------------
     ImExtensionHooks& hooks() { return hooks_; }
@@ -564,9 +753,12 @@ private:
     void storeUserCache(const char* key, const base::Value& value);
 
     // --- login
-    void postLoginSync();
-    void fullPathSync(double start);
-    void shortPathSync(double start);
+    // `session` is the number of logouts when the sync was queued: a logout
+    // meanwhile ends the sync (it must not mark the next login as a relogin).
+    void postLoginSync(uint64_t session);
+    void fullPathSync(double start, uint64_t session);
+    void shortPathSync(double start, uint64_t session);
+    bool sessionEnded(uint64_t session) const { return logouts_.load() != session; }
     void makeAccountFolders();
     void timed(const char* description, int32_t eventId, const std::function<void()>& step);
 
@@ -623,6 +815,25 @@ private:
     // The public-account send, with whether the server's receipt came.
     MessagePtr sendToPublicNumber(const std::string& text, const std::string& jid, const std::string& msgId,
                                   int32_t msgType, bool* written);
+    // --- after-login sync helpers
+    // API addresses with the common parameters in their two spellings:
+    // "?server=&c=zarvo&u=&k=&p=iphone&v=" and "?u=&k=&platform=iphone&version=".
+    std::string serverQueryUrl(const std::string& path);
+    std::string platformQueryUrl(const std::string& path);
+    // Imports one page of older history of a conversation (top-up or first
+    // fill); the rows written, or nothing when the service sent nothing.
+    std::optional<base::Value> fetchOlderPage(const std::string& jid, int limit, bool firstFill);
+    // Writes a payload into a roster cache file (encrypted, gzipped, 0600).
+    void packCacheFile(const std::string& name, const std::optional<std::string>& payload);
+    std::optional<base::Value> unpackCacheFile(const std::string& name);
+    void scheduleOnlinePoll(const char* key, double seconds, void (KX_IMManager::*next)());
+    // Writes head-image bytes into the image cache under a safe name.
+    bool writeImageCacheFile(const std::string& name, const std::string& bytes);
+    std::string imageCacheFolder();
+    // Card rows from a card reply; nothing unless "ret" is true.
+    std::optional<base::Value> readCardReply(const base::HttpResponse& response, bool withType);
+    std::optional<base::Value> postCardRequest(const base::Value& entries, bool withType);
+    void saveUserBigHeaderDic();
 
     // --- usage events
     base::Value makeLogEvent(const std::string& description, int32_t eventId, int32_t eventType,
@@ -654,6 +865,7 @@ private:
     std::atomic<int32_t> appWorkState_{kDisconnected};
     std::atomic<int32_t> serverTimeDiff_{0};
     std::atomic<bool> isLogin_{false};
+    std::atomic<uint64_t> logouts_{0};
     std::atomic<bool> isBackgroundLogin_{false};
     std::atomic<int64_t> lastMsgTime_{0};
     std::atomic<bool> isIPad_{false};
@@ -705,7 +917,7 @@ private:
     base::Value shareLocationDic_ = base::Value::object();
     base::Value shareLocationUserDic_ = base::Value::object();
     base::Value shareLocationFromIdDic_ = base::Value::object();
-    base::Value onlineTables_ = base::Value::object();
+    std::unordered_map<std::string, std::string> onlineTables_;  // jid -> status text
     base::Value groupMsgMaxVersion_ = base::Value::object();
     std::map<std::string, uint64_t> latestRowRequest_;  // conversation -> its newest row request
     struct HeldRow {
@@ -715,6 +927,11 @@ private:
     };
     std::map<std::string, int> incomingInFlight_;
     std::map<std::string, HeldRow> heldRows_;
+    // after-login sync: my nickname in groups, one run of the roster caches
+    // at a time, one read-modify-write of the cloud-setting versions at a time
+    std::string myNickName_;
+    std::mutex rosterMutex_;
+    std::mutex serviceConfigMutex_;
     // usage events
     base::Value logsArray_ = base::Value::array();
     base::Value devLogsArray_ = base::Value::array();

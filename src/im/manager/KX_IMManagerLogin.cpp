@@ -73,6 +73,7 @@ bool KX_IMManager::forgelogin() {
 
 void KX_IMManager::quitLogin() {
     if (!isLogin_.load()) return;
+    ++logouts_;
     isLogin_.store(false);
     isBackgroundLogin_.store(false);
     {
@@ -176,7 +177,8 @@ void KX_IMManager::loginComplate() {
     }
     setAppWorkState(kSyncing);
     takeLogEvents();
-    runOn(kLoginComplateQueue, [](KX_IMManager& self) { self.postLoginSync(); });
+    const uint64_t session = logouts_.load();
+    runOn(kLoginComplateQueue, [session](KX_IMManager& self) { self.postLoginSync(session); });
 }
 
 void KX_IMManager::timed(const char* description, int32_t eventId, const std::function<void()>& step) {
@@ -185,7 +187,8 @@ void KX_IMManager::timed(const char* description, int32_t eventId, const std::fu
     addLogEventWithDescription(description, eventId, 2, clock_->now() - start);
 }
 
-void KX_IMManager::postLoginSync() {
+void KX_IMManager::postLoginSync(uint64_t session) {
+    if (sessionEnded(session)) return;
     if (settings_->appObjectForKey(keys::kReadMarkClearMsg).is_null()) {
         settings_->removeUserObjectForKey(keys::kNotReadMsgCount);
         settings_->removeUserObjectForKey(keys::kNotReadGroupMsgCount);
@@ -194,13 +197,13 @@ void KX_IMManager::postLoginSync() {
     }
     const double start = clock_->now();
     if (isBackgroundLogin_.load()) {
-        shortPathSync(start);
+        shortPathSync(start, session);
     } else {
-        fullPathSync(start);
+        fullPathSync(start, session);
     }
 }
 
-void KX_IMManager::fullPathSync(double start) {
+void KX_IMManager::fullPathSync(double start, uint64_t session) {
     makeAccountFolders();
     auto db = store();
     if (db) db->updateMessageFromState(Message::kSending, Message::kFailed);
@@ -215,7 +218,8 @@ void KX_IMManager::fullPathSync(double start) {
         if (db) db->clearUserDescInfo();
         settings_->setAppObject(true, keys::kClearUserDescInfo);
     }
-    onMain(guarded([](KX_IMManager& self) {
+    onMain(guarded([session](KX_IMManager& self) {
+        if (self.sessionEnded(session)) return;
         self.isLogin_.store(true);
         base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationLoginState, true);
     }));
@@ -227,6 +231,7 @@ void KX_IMManager::fullPathSync(double start) {
     if (hooks_.loadOnlineUsers) hooks_.loadOnlineUsers();
     timed("UpdateMyCard", 10007, hooks_.updateMyCard);
     postLaterOnMain({ImNotifications::kUserListUpdate, nullptr, nullptr, nullptr});
+    if (sessionEnded(session)) return;
     setAppWorkState(kReady);
     isBackgroundLogin_.store(true);
     const std::string key = remoteKey();
@@ -243,7 +248,8 @@ void KX_IMManager::fullPathSync(double start) {
     }
 }
 
-void KX_IMManager::shortPathSync(double start) {
+void KX_IMManager::shortPathSync(double start, uint64_t session) {
+    if (sessionEnded(session)) return;
     isLogin_.store(true);
     if (auto db = store()) db->updateMessageFromState(Message::kSending, Message::kFailed);
     if (hooks_.updateOfflineMessages) hooks_.updateOfflineMessages();

@@ -93,6 +93,9 @@ const Binding kBindings[] = {
      [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomResgisterDelUser(p); }},
     {XmppEventChatRoomRegisterInviteUser, "onChatRoomResgisterInviteUser:", nullptr,
      [](KX_IMManager& m, const XmppEventPayload& p) { m.onChatRoomResgisterInviteUser(p); }},
+    // friends
+    {XmppEventFriendPresence, "friendPresence:", [](KX_IMManager& m, const Value& p) { m.friendPresence(p); }},
+    {XmppEventFriendValidation, "friendValidation:", [](KX_IMManager& m, const Value& p) { m.friendValidation(p); }},
 };
 
 }  // namespace

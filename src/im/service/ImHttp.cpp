@@ -1,5 +1,7 @@
 #include "im/service/ImHttp.h"
 
+#include <cctype>
+
 using base::Value;
 
 std::string ImHttp::query(const Pairs& pairs) {
@@ -107,4 +109,24 @@ base::HttpRequest ImHttp::postJsonUtf8(const std::string& url, std::string body,
     request.headers = {{"Content-Type", "application/json; encoding=utf-8"}, {"Accept", "application/json"}};
     request.body = std::move(body);
     return request;
+}
+
+base::HttpRequest ImHttp::postJsonPlain(const std::string& url, const Value& body, double timeout) {
+    base::HttpRequest request = postJson(url, body, timeout);
+    request.headers = {{"content-type", "application/json"}};
+    return request;
+}
+
+std::string ImHttp::escapeUrl(const std::string& url) {
+    static const std::string kept = "-._~:/?#[]@!$&'()*+,;=%";
+    std::string out;
+    out.reserve(url.size());
+    for (char c : url) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || kept.find(c) != std::string::npos) {
+            out += c;
+        } else {
+            out += base::HttpClient::percentEncode(std::string(1, c));
+        }
+    }
+    return out;
 }

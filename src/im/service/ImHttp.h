@@ -19,6 +19,9 @@ public:
 
     // "k1=v1&k2=v2": keys as given, values percent-encoded.
     static std::string query(const Pairs& pairs);
+    // A whole address escaped as a URL: every byte that a URL cannot hold as
+    // it is becomes %XX; reserved characters and escapes stay.
+    static std::string escapeUrl(const std::string& url);
     // The same for a dictionary (the generic form builder): every member in
     // order, texts as they are, other values as their JSON text, each value
     // percent-encoded.
@@ -45,6 +48,10 @@ public:
     // "Content-type: application/json;".
     static base::HttpRequest postJson(const std::string& url, const base::Value& body,
                                       double timeout = kDefaultTimeout);
+    // "content-type: application/json" (the history, read-state, cloud-setting
+    // and invitation calls).
+    static base::HttpRequest postJsonPlain(const std::string& url, const base::Value& body,
+                                           double timeout = kDefaultTimeout);
     // "Content-Type: application/json; encoding=utf-8" and "Accept: application/json".
     static base::HttpRequest postJsonUtf8(const std::string& url, std::string body,
                                           double timeout = kDefaultTimeout);

@@ -6,6 +6,7 @@
 --    "http://jabber.org/protocol/muc#user_mucs");
 --  * for every message a client sends with a body id, the "mstat" receipt
 --    that tells the client the service has taken the message;
+--  * the friend list of the service's own protocol, when configured;
 --  * a peer's read mark (type "readmark", read_type "1", written to the
 --    user's own account with the peer in the body's extendInfo) also goes to
 --    that peer;
@@ -18,6 +19,10 @@
 --   zarvo_remote_key = "K"                     -- for everyone; else a new key per session
 --   zarvo_user_mucs = { alice = "r1@conference.localhost,r2@conference.localhost" }
 --   zarvo_time_offset = 0                      -- seconds added to the server clock
+--   zarvo_friends = { alice = '[{"F":"bob","H":"localhost","V":1}]' }
+--                                              -- the friend list a user's
+--                                              -- "get_user_friends" gets; a user
+--                                              -- without one gets an error
 
 local st = require "util.stanza";
 local jid_prep = require "util.jid".prep;
@@ -29,6 +34,7 @@ local remote_keys = module:get_option("zarvo_remote_keys", {});
 local remote_key = module:get_option_string("zarvo_remote_key", nil);
 local user_mucs = module:get_option("zarvo_user_mucs", {});
 local time_offset = module:get_option_number("zarvo_time_offset", 0);
+local friends = module:get_option("zarvo_friends", {});
 
 local function key_for(username)
 	return remote_keys[username] or remote_key or new_id();
@@ -69,6 +75,16 @@ end
 module:hook("pre-message/bare", acknowledge, 1000);
 module:hook("pre-message/full", acknowledge, 1000);
 module:hook("pre-message/host", acknowledge, 1000);
+
+-- The friend list of the service's own protocol ("jabber:x:get_friend"),
+-- sent to the user's own account.
+module:hook("iq-get/self/jabber:x:get_friend:get_user_friends", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local list = friends[origin.username];
+	if not list then return; end
+	origin.send(st.reply(stanza):tag("get_user_friends", { xmlns = "jabber:x:get_friend", friends = list }));
+	return true;
+end);
 
 -- The client writes a peer's read mark to its own account; the service
 -- hands a copy to the peer named in the body's extendInfo.

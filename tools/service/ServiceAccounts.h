@@ -1,0 +1,96 @@
+#pragma once
+#include "base/Value.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class StandInService;
+
+// The chat service's data behind the stand-in: per-user history, rooms,
+// read states, cloud settings, friend requests and organisation trees, and
+// the service-wide cards, profiles, online states and files. Once made it
+// answers every endpoint of the sync after login from that data (replacing
+// the canned replies of those paths), keeps what the client writes (cloud
+// settings, push tokens, head images) and the stand-in records every
+// request as usual.
+//
+// Data set (every member optional):
+//   {"domain": "localhost",
+//    "users": {"alice": {
+//        "history": [{"F", "FH", "T", "TH", "B": message XML, "R"}],
+//        "rooms": {"room@conference.localhost": {"readMark": ms, "messages": [{"N", "B"}]}},
+//        "unread": [message ids still unread on the service],
+//        "settings": {key: {"value": JSON text, "version": n}}, "refuseSettings": [key],
+//        "invites": [{"I", "B", "T"}], "tree": {"D", "UL", "SD"}}},
+//    "cards": {jid: {"username", "nickname", "webname", "imageurl", "type", "V"}},
+//    "groupCards": {group jid: {"MN", "SN", "MD", "MT", "MP", "VS"}},
+//    "profiles": {user: {"username", "nickname", "webname", "imageurl", "suppliername"}},
+//    "signatures": {user: {"U", "V", "M"}},
+//    "status": {jid: text},
+//    "files": {path: bytes}}
+// A message's time is its delivery-delay stamp. The user of a request is
+// its "u" (query or form).
+//
+// Thread-safe: the data may change while the stand-in serves.
+class ServiceAccounts {
+public:
+    explicit ServiceAccounts(StandInService& service);
+    ServiceAccounts(const ServiceAccounts&) = delete;
+    ServiceAccounts& operator=(const ServiceAccounts&) = delete;
+
+    // Answers every endpoint from the data again (replacing replies a test
+    // set meanwhile).
+    void install();
+
+    void load(base::Value data);
+    // A JSON file of the data set; files named "@name" in "files" are read
+    // from the file's folder. False, with `error`, when it cannot be read.
+    bool loadFile(const std::string& path, std::string* error = nullptr);
+
+    void setUser(const std::string& user, base::Value data);
+    void setCard(const std::string& jid, base::Value card);
+    void setGroupCard(const std::string& groupJid, base::Value card);
+    void setProfile(const std::string& user, base::Value profile);
+    void setStatus(const std::string& jid, const std::string& status);
+    // Bytes served at `path` (a GET under the file root; anything after the
+    // first "&" of the path is not part of the name).
+    void setFile(const std::string& path, std::string bytes);
+
+    // A copy of what the service holds now.
+    base::Value user(const std::string& name) const;
+    base::Value card(const std::string& jid) const;
+    std::string file(const std::string& path) const;
+
+    // History items as the service keeps them.
+    static base::Value chatItem(const std::string& from, const std::string& to, const std::string& msgId,
+                                const std::string& text, double stamp, int msgType = 1, bool read = true,
+                                const std::string& extendInfo = "", const std::string& type = "chat");
+    static base::Value groupItem(const std::string& nick, const std::string& msgId, const std::string& text,
+                                 double stamp, int msgType = 1, const std::string& extendInfo = "");
+    // "yyyy-MM-ddTHH:mm:ssZ".
+    static std::string stamp(double seconds);
+
+private:
+    struct Account {
+        base::Value data = base::Value::object();
+        std::vector<double> historyTimes;
+        std::map<std::string, std::vector<double>> roomTimes;
+    };
+    static void index(Account& account);
+    Account& account(const std::string& user);
+
+    StandInService& service_;
+    mutable std::mutex mutex_;
+    std::string domain_ = "localhost";
+    std::map<std::string, Account> users_;
+    std::unordered_map<std::string, base::Value> cards_;
+    base::Value groupCards_ = base::Value::object();
+    base::Value profiles_ = base::Value::object();
+    base::Value signatures_ = base::Value::object();
+    std::unordered_map<std::string, std::string> status_;
+    std::map<std::string, std::string> files_;
+    int uploads_ = 0;
+};
