@@ -1,5 +1,6 @@
 #pragma once
 #include "service/RecordedRequest.h"
+#include "service/ReservedPort.h"
 #include "service/StandInResponse.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +33,9 @@ public:
     StandInService(const StandInService&) = delete;
     StandInService& operator=(const StandInService&) = delete;
 
-    // Listens on `host`:`port` (0: any free port). False when it cannot bind
-    // or has been started before.
+    // Listens on `host`:`port` (0: a free port, kept until the object is
+    // destroyed: after stop() connections to it are refused). False when it
+    // cannot bind or has been started before.
     bool start(int port = 0, const std::string& host = "127.0.0.1");
     void stop();
     int port() const;
@@ -45,6 +48,12 @@ public:
     void setHandler(const std::string& method, const std::string& path, Handler handler);
     void removeResponse(const std::string& method, const std::string& path);
     void clearResponses();
+
+    // Requests to `path` are recorded and then wait, unanswered, until
+    // release(path) or stop(): the test looks at the client while its
+    // request is in flight.
+    void hold(const std::string& path);
+    void release(const std::string& path);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
@@ -59,6 +68,7 @@ private:
     void waitDelay(double seconds);
 
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<ReservedPort> reserved_;
     std::thread thread_;
     bool started_ = false;
     int port_ = 0;
@@ -69,4 +79,5 @@ private:
     bool stopping_ = false;
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
     std::vector<RecordedRequest> requests_;
+    std::set<std::string> held_;
 };
