@@ -1,5 +1,6 @@
 #include "base/GlobalQueue.h"
 
+#include "base/BackgroundWork.h"
 #include "base/Logger.h"
 
 #include <exception>
@@ -37,6 +38,7 @@ GlobalQueue::~GlobalQueue() {
 
 void GlobalQueue::async(Task task) {
     if (!task) return;
+    BackgroundWork::queued();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -77,6 +79,8 @@ void GlobalQueue::run() {
         } catch (...) {
             BLOG(Error, "task on the global queue threw");
         }
+        task = nullptr;
+        BackgroundWork::finished();
     }
 }
 

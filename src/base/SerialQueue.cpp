@@ -1,5 +1,6 @@
 #include "base/SerialQueue.h"
 
+#include "base/BackgroundWork.h"
 #include "base/Logger.h"
 
 #include <exception>
@@ -54,6 +55,7 @@ SerialQueue::~SerialQueue() {
 
 void SerialQueue::async(Task task) {
     if (!task) return;
+    BackgroundWork::queued();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -132,6 +134,7 @@ void SerialQueue::run() {
             // dies in its own task (below) rather than after it.
             task = nullptr;
         }
+        BackgroundWork::finished();
         if (!state.orphaned) {
             std::lock_guard<std::mutex> lock(mutex_);
             running_ = false;
@@ -143,6 +146,8 @@ void SerialQueue::run() {
                 Task next = std::move(state.leftovers.front());
                 state.leftovers.pop_front();
                 runLogged(next, name);
+                next = nullptr;
+                BackgroundWork::finished();
             }
             return;
         }

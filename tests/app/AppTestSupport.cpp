@@ -1,7 +1,11 @@
 #include "AppTestSupport.h"
 
+#include "app/platform/AppSettings.h"
 #include "app/web/WebEngine.h"
 #include "im/manager/KX_IMManager.h"
+#include "service/ServicePaths.h"
+#include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "toolkit/screens/Window.h"
 
 #include <QCoreApplication>
@@ -37,10 +41,25 @@ void AppScreenTest::SetUp() {
     home_ = std::make_unique<TempHome>();
     // The IM manager clears the settings once when it is first made: make it
     // before a test writes any.
-    KX_IMManager::sharedInstance();
+    auto manager = KX_IMManager::sharedInstance();
+    ASSERT_TRUE(service_.start());
+    // Nothing a test does reaches past loopback: every address the client
+    // knows from its build is the stand-in's until the test sets its own.
+    ImServiceAddresses addresses = manager->serviceAddresses();
+    addresses.clientConfigService = serviceUrl(ServicePaths::kClientConfigService);
+    addresses.clientIpService = serviceUrl(ServicePaths::kClientIpService);
+    addresses.versionService = serviceUrl(ServicePaths::kVersionService);
+    addresses.usageCollector = serviceUrl(ServicePaths::kUsageCollector);
+    addresses.devCollector = serviceUrl(ServicePaths::kDevCollector);
+    addresses.operationsService = serviceUrl(ServicePaths::kOperationsService);
+    manager->setServiceAddresses(addresses);
+    for (const char* key : {AppSettings::kBrowserDefaultPageKey, AppSettings::kWebLoginSiteKey,
+                            AppSettings::kVerificationServiceKey, AppSettings::kProductServiceRootKey})
+        AppSettings::setString(key, serviceUrl("/unset"));
+    ZarvoUserCacheManager::shareInstance().setAppObject(serviceUrl("/unset/nav"), KX_NavConfigManager::kNavUrlKey);
+    KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(serviceUrl("/unset/advert"));
     app_ = std::make_unique<VelkoUGCAppDelegate>();
     app_->makeWindow()->makeKeyAndVisible();
-    ASSERT_TRUE(service_.start());
     driver.settle();
 }
 

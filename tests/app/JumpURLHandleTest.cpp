@@ -169,7 +169,8 @@ TEST_F(JumpURLHandleTest, QrTextsOpenPagesLinksCardsOrAreShown) {
         std::string system;  // handed to the system
         std::string shown;   // the result alert
     } cases[] = {
-        {"https://m.zarvo.com/a?b=1", nullptr, "browser https://m.zarvo.com/a?b=1", "", ""},
+        // The browser loads the page: the stand-in's, never one past loopback.
+        {serviceUrl("/a?b=1"), nullptr, "browser " + serviceUrl("/a?b=1"), "", ""},
         {"HTTP://M.ZARVO.COM/a", nullptr, "", "http://m.zarvo.com/a", ""},
         {"zarvo://user?id=carol@zarvo.local", "userId", "FYViewController carol@zarvo.local", "", ""},
         {"GroupId:room1@conference.x", nullptr, "", "groupid:room1@conference.x", ""},

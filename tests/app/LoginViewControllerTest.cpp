@@ -72,9 +72,12 @@ TEST_F(LoginViewControllerTest, EmptyFieldsAreRefusedWithoutARequest) {
 TEST_F(LoginViewControllerTest, ARefusedOrUnansweredLoginShowsCodeAndMessage) {
     LoginViewController* screen = showLogin();
     fill(screen, "alice", "wrong");
+    // The reply waits until the screen has been looked at while it logs in.
+    service_.hold(LoginService::kGetPower);
     ASSERT_TRUE(driver.tap("loginButton"));
     EXPECT_FALSE(screen->loginButton()->isEnabled());
     EXPECT_EQ(screen->loginButton()->text(), "请您耐心等待, 登录中...");
+    service_.release(LoginService::kGetPower);
     ASSERT_TRUE(waitUntil([&] { return driver.lastAlert() != nullptr; }));
     EXPECT_EQ(driver.lastAlert()->message, "[1001] 用户名或密码错误");
     EXPECT_TRUE(screen->loginButton()->isEnabled());

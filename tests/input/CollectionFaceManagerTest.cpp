@@ -152,7 +152,7 @@ TEST_F(StickerTest, BubbleStickersAreKeptPushedAndBackAfterARestart)
 
 TEST_F(StickerTest, OldEntriesHoldingAFullPathAreCutToTheirFileName)
 {
-    const Value uploaded{{"httpUrl", "http://x.test/9"}, {"imageName", "N9"}, {"isGif", false}};
+    const Value uploaded{{"httpUrl", "http://127.0.0.1:1/9"}, {"imageName", "N9"}, {"isGif", false}};
     a_->settings.setAppObject(Value::array({"/var/old/Documents/collectionResource/ABC.gif", uploaded, "plain"}),
                               CollectionFaceManager::kCollectionCacheKey);
     const Value expected = Value::array({"ABC.gif", uploaded, "plain"});

@@ -2,6 +2,7 @@
 // platform (unless a display platform is asked for), Fusion style and a
 // pinned font so every machine lays text out alike, the virtual clock as the
 // project's clock, and platform services that only record.
+#include "base/BackgroundWork.h"
 #include "base/Clock.h"
 #include "base/VirtualClock.h"
 #include "toolkit/core/Fonts.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(listener);
     int rc = RUN_ALL_TESTS();
     if (listener->failed && rc == 0) rc = 1;
+    // What the last test left running ends before the process tears its
+    // static objects and libraries down under it.
+    base::BackgroundWork::waitUntilIdle(10);
     toolkit::MainQueuePump::uninstall();
     return rc;
 }

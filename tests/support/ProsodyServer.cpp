@@ -1,5 +1,7 @@
 #include "support/ProsodyServer.h"
 
+#include "service/ReservedPort.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -32,31 +35,41 @@ bool onPath(const char* program) {
     return false;
 }
 
-uint16_t freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+// Whether process `pid` itself listens on 127.0.0.1:`port`: a listening
+// socket of the kernel's table for that address is one of its descriptors.
+// (Something answering on the port may be another program's server.)
+bool listensOn(pid_t pid, uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    char local[16];
+    std::snprintf(local, sizeof(local), "0100007F:%04X", port);
+    std::vector<std::string> sockets;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (address == local && state == "0A") sockets.push_back("socket:[" + inode + "]");
+    }
+    if (sockets.empty()) return false;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(fd.path(), linkError).string();
+        for (const auto& socket : sockets)
+            if (target == socket) return true;
+    }
+    return false;
 }
 
-bool portOpen(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    ::close(fd);
-    return ok;
+// Whether the file holds `text` on a line after its first `from` bytes.
+bool fileContains(const std::string& path, const std::string& text, std::streamoff from) {
+    std::ifstream in(path);
+    in.seekg(from);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 // A Lua string literal.
@@ -145,12 +158,7 @@ bool ProsodyServer::prepare() {
     std::error_code ec;
     fs::create_directories(dir_ + "/data", ec);
     fs::create_directories(dir_ + "/certs", ec);
-    port_ = freeLoopbackPort();
-    if (port_ == 0) {
-        error_ = "no free port";
-        return false;
-    }
-    if (!makeCertificates() || !writeConfig()) return false;
+    if (!reservePort() || !makeCertificates() || !writeConfig()) return false;
     prepared_ = true;
     return true;
 }
@@ -231,6 +239,16 @@ bool ProsodyServer::addUser(const std::string& user, const std::string& password
                 password});
 }
 
+bool ProsodyServer::reservePort() {
+    reserved_ = std::make_unique<ReservedPort>("127.0.0.1");
+    port_ = static_cast<uint16_t>(reserved_->port());
+    if (port_ == 0) {
+        error_ = "no free port";
+        return false;
+    }
+    return true;
+}
+
 bool ProsodyServer::waitForPort(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
@@ -241,7 +259,12 @@ bool ProsodyServer::waitForPort(double seconds) {
             error_ = "prosody exited at start";
             return false;
         }
-        if (portOpen(port_)) return true;
+        if (listensOn(pid_, port_)) return true;
+        if (fileContains(logFile(), "Failed to open server port", logStart_)) {
+            portTaken_ = true;
+            error_ = "port " + std::to_string(port_) + " is held by another program";
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     error_ = "prosody did not open port " + std::to_string(port_) + " in time";
@@ -251,17 +274,34 @@ bool ProsodyServer::waitForPort(double seconds) {
 bool ProsodyServer::start(double seconds) {
     if (isRunning()) return true;
     if (!prepare()) return false;
-    const pid_t pid = spawn({"prosody", "-F", "--config", configPath()}, dir_ + "/prosody.out");
-    if (pid < 0) {
-        error_ = "cannot start prosody";
-        return false;
-    }
-    pid_ = pid;
-    if (!waitForPort(seconds)) {
+    // The port is reserved for this server from the start, so no other
+    // program is handed it while it is free; one that was handed it before
+    // (and binds it as prosody does) can still hold it. A first start then
+    // moves to another port; a restart keeps its port, which clients know.
+    for (int attempt = 1;; ++attempt) {
+        portTaken_ = false;
+        // The port check reads what this start adds to the log.
+        std::error_code ec;
+        const auto logged = fs::file_size(logFile(), ec);
+        logStart_ = ec ? 0 : static_cast<std::streamoff>(logged);
+        const pid_t pid = spawn({"prosody", "-F", "--config", configPath()}, dir_ + "/prosody.out");
+        if (pid < 0) {
+            error_ = "cannot start prosody";
+            return false;
+        }
+        pid_ = pid;
+        if (waitForPort(seconds)) {
+            started_ = true;
+            return true;
+        }
         stop();
-        return false;
+        if (!portTaken_ || attempt == 5) return false;
+        if (started_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+        } else if (!reservePort() || !writeConfig()) {
+            return false;
+        }
     }
-    return true;
 }
 
 void ProsodyServer::stop() {

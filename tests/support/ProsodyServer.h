@@ -2,12 +2,19 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ReservedPort;
+
 // A real XMPP server for tests: Debian's prosody, run in the foreground from
 // a configuration generated in a fresh temporary folder (removed again by the
-// destructor), listening for clients on 127.0.0.1 at a free port.
+// destructor), listening for clients on 127.0.0.1 at a free port. The port
+// is reserved for the object's lifetime (ReservedPort): no other server of
+// tests running side by side gets it, and while this one is stopped clients
+// are refused. start() checks that the listener on the port is this very
+// prosody, and moves to another port when another program holds it.
 //
 // - Accounts: addUser() (prosodyctl register), stored in that folder with
 //   "internal_plain" authentication, so every SASL mechanism prosody has can
@@ -77,12 +84,17 @@ private:
     bool makeCertificates();
     bool writeConfig();
     bool run(const std::vector<std::string>& argv);
+    bool reservePort();
     bool waitForPort(double seconds);
 
     Options options_;
     std::string dir_;
+    std::unique_ptr<ReservedPort> reserved_;
     uint16_t port_ = 0;
     pid_t pid_ = -1;
     bool prepared_ = false;
+    bool started_ = false;    // once: restarts keep the port
+    bool portTaken_ = false;  // the last start found another program on the port
+    long long logStart_ = 0;  // the log's size when the last start began
     std::string error_;
 };

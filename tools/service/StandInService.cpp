@@ -266,7 +266,14 @@ bool StandInService::start(int port, const std::string& host)
     server_->set_keep_alive_max_count(1);
 
     host_ = host;
-    port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+    if (port != 0) {
+        port_ = server_->bind_to_port(host, port) ? port : 0;
+    } else {
+        // A port kept for this object: once stopped, the address refuses
+        // connections rather than reach a server another program started.
+        reserved_ = std::make_unique<ReservedPort>(host);
+        port_ = reserved_->port() > 0 && server_->bind_to_port(host, reserved_->port()) ? reserved_->port() : 0;
+    }
     if (port_ <= 0) {
         port_ = 0;
         return false;
@@ -340,6 +347,21 @@ void StandInService::clearResponses()
     prefixHandlers_.clear();
 }
 
+void StandInService::hold(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.insert(path);
+}
+
+void StandInService::release(const std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_.erase(path);
+    }
+    changed_.notify_all();
+}
+
 std::vector<RecordedRequest> StandInService::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -385,8 +407,10 @@ StandInResponse StandInService::respond(RecordedRequest request)
 {
     Handler handler;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         requests_.push_back(request);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return stopping_ || held_.count(request.path) == 0; });
         auto it = handlers_.find({request.method, request.path});
         if (it != handlers_.end()) {
             handler = it->second;
@@ -401,7 +425,6 @@ StandInResponse StandInService::respond(RecordedRequest request)
             }
         }
     }
-    changed_.notify_all();
     if (!handler) {
         return StandInResponse::bytes("no reply for " + request.method + " " + request.path,
                                       "text/plain", 404);

@@ -1,5 +1,6 @@
 #pragma once
 #include "service/RecordedRequest.h"
+#include "service/ReservedPort.h"
 #include "service/StandInResponse.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +38,9 @@ public:
     StandInService(const StandInService&) = delete;
     StandInService& operator=(const StandInService&) = delete;
 
-    // Listens on `host`:`port` (0: any free port). False when it cannot bind
-    // or has been started before.
+    // Listens on `host`:`port` (0: a free port, kept until the object is
+    // destroyed: after stop() connections to it are refused). False when it
+    // cannot bind or has been started before.
     bool start(int port = 0, const std::string& host = "127.0.0.1");
     void stop();
     int port() const;
@@ -53,6 +56,12 @@ public:
     void setPrefixHandler(const std::string& method, const std::string& prefix, Handler handler);
     void removeResponse(const std::string& method, const std::string& path);
     void clearResponses();
+
+    // Requests to `path` are recorded and then wait, unanswered, until
+    // release(path) or stop(): the test looks at the client while its
+    // request is in flight.
+    void hold(const std::string& path);
+    void release(const std::string& path);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
@@ -71,6 +80,7 @@ private:
     std::string nextSpoolPath();
 
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<ReservedPort> reserved_;
     std::thread thread_;
     bool started_ = false;
     int port_ = 0;
@@ -84,4 +94,5 @@ private:
     std::vector<RecordedRequest> requests_;
     std::string spoolDir_;  // large multipart parts, removed with the service
     unsigned long spooled_ = 0;
+    std::set<std::string> held_;
 };

@@ -15,6 +15,7 @@
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
+#include "base/BackgroundWork.h"
 #include "im/manager/KX_IMManager.h"
 #include "input/emotion/EmotionManager.h"
 #include "store/KX_NavConfigManager.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         run->start();
     }
     const int status = application.exec();
+    // Work still running on the background queues ends before the process
+    // tears its static objects and libraries down under it.
+    base::BackgroundWork::waitUntilIdle(5);
     toolkit::MainQueuePump::uninstall();
     return status;
 }

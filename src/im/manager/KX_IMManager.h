@@ -205,7 +205,10 @@ public:
     void updateNavigationConfig();
     std::string httpRootHost() const;
     std::string innerFileHost() const;
-    const ImServiceAddresses& serviceAddresses() const { return addresses_; }
+    ImServiceAddresses serviceAddresses() const;
+    // Points the manager at another service (the shared manager, made with
+    // the production addresses, in the application's tests).
+    void setServiceAddresses(ImServiceAddresses addresses);
     void initClientConfig();
     base::Value clinetConfigDic() const;
     std::optional<std::string> redPackageUrlHost() const;
@@ -849,6 +852,7 @@ private:
     std::shared_ptr<ImApplication> application_;
     std::shared_ptr<const MessageTypeRegistry> messageTypes_;
     std::shared_ptr<ImGraphics> graphics_;
+    mutable std::mutex addressesMutex_;
     ImServiceAddresses addresses_;
     ImExtensionHooks hooks_;
     std::string appVersion_;

@@ -38,6 +38,18 @@ std::string KX_IMManager::innerFileHost() const {
     return innerFileHost_;
 }
 
+// --- service addresses
+
+ImServiceAddresses KX_IMManager::serviceAddresses() const {
+    std::lock_guard<std::mutex> lock(addressesMutex_);
+    return addresses_;
+}
+
+void KX_IMManager::setServiceAddresses(ImServiceAddresses addresses) {
+    std::lock_guard<std::mutex> lock(addressesMutex_);
+    addresses_ = std::move(addresses);
+}
+
 // --- client configuration
 
 void KX_IMManager::initClientConfig() {
@@ -47,7 +59,7 @@ void KX_IMManager::initClientConfig() {
         auto it = clinetConfigDic_.find("version");
         if (it != clinetConfigDic_.end()) version = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    const std::string url = ImServiceAddresses::join(addresses_.clientConfigService, "checkconfig.php") + "?" +
+    const std::string url = ImServiceAddresses::join(serviceAddresses().clientConfigService, "checkconfig.php") + "?" +
                             ImHttp::query({{"v", appVersion_},
                                            {"ver", "pirun"},
                                            {"p", "ios"},
@@ -102,7 +114,7 @@ std::string KX_IMManager::getClientIp() {
         if (clientIp_) return *clientIp_;
     }
     const std::string url =
-        ImServiceAddresses::join(addresses_.clientIpService, "api/php/ucproxy/index.php/rest/tellmeip");
+        ImServiceAddresses::join(serviceAddresses().clientIpService, "api/php/ucproxy/index.php/rest/tellmeip");
     auto reply = ImHttp::jsonObjectReply(http_->send(ImHttp::get(url, 1)));
     if (!reply || !reply->contains("ip") || !(*reply)["ip"].is_string()) return "0.0.0.0";
     std::string ip = (*reply)["ip"].get<std::string>();

@@ -53,7 +53,7 @@ void KX_IMManager::configForRemoteKeyAndSystemTime(const Value& payload) {
 
     // The service's web pages know the user by these two cookies; setting
     // one again replaces the one set before.
-    const std::string domain = addresses_.webCookieDomain;
+    const std::string domain = serviceAddresses().webCookieDomain;
     const std::string user = getLastUserName().value_or("");
     const std::string key = remoteKey();
     if (!user.empty()) http_->setCookie(domain, "_u", user, "/");

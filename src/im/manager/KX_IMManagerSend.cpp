@@ -206,7 +206,7 @@ bool KX_IMManager::sendReadstateWithGroupLastMessageTime(int64_t seconds, const 
 }
 
 Value KX_IMManager::checkVersion(int64_t version) {
-    const std::string url = ImServiceAddresses::join(addresses_.versionService, "get_version.php") + "?" +
+    const std::string url = ImServiceAddresses::join(serviceAddresses().versionService, "get_version.php") + "?" +
                             ImHttp::query({{"clientname", "zarvo_ios"},
                                            {"ver", std::to_string(version)},
                                            {"platform", "iphone"},

@@ -84,7 +84,8 @@ std::string KX_IMManager::thirdpartKeywithValue(int64_t t) {
 
 int32_t KX_IMManager::getExploreNotReaderCount() {
     const int64_t t = static_cast<int32_t>(clock_->now());
-    const std::string url = ImServiceAddresses::join(addresses_.operationsService, "ops/opsapp/role/count") + "?" +
+    const std::string root = serviceAddresses().operationsService;
+    const std::string url = ImServiceAddresses::join(root, "ops/opsapp/role/count") + "?" +
                             ImHttp::query({{"c", thirdpartKeywithValue(t)},
                                            {"p", "iphone"},
                                            {"v", appVersion_},

@@ -63,14 +63,14 @@ Value KX_IMManager::logEvents() const {
 void KX_IMManager::sendLogHttpWithEvents(const Value& events) {
     if (!events.is_array() || events.empty()) return;
     runOn(kSendLogQueue, [events](KX_IMManager& self) {
-        self.uploadLogEvents(events, self.addresses_.usageCollector, true);
+        self.uploadLogEvents(events, self.serviceAddresses().usageCollector, true);
     });
 }
 
 void KX_IMManager::sendDevLogHttpWithEvents(const Value& events) {
     if (!events.is_array() || events.empty()) return;
     runOn(kSendLogQueue, [events](KX_IMManager& self) {
-        self.uploadLogEvents(events, self.addresses_.devCollector, false);
+        self.uploadLogEvents(events, self.serviceAddresses().devCollector, false);
     });
 }
 

@@ -121,12 +121,12 @@ TEST_F(MarkupPictureTest, AddressRules)
         std::string value;
         std::string address;
     };
-    const std::string root = "http://files.zarvo.example/fs";
+    const std::string root = session->fileRoot;
     const Case cases[] = {
         {"relative value under the file root with the reader's id", "a/b.png", root + "/a/b.png&uid=alice@zarvo.example"},
         {"an id already there is not added again", "a/b.png&uid=bob", root + "/a/b.png&uid=bob"},
         {"an address on the file root keeps its host", root + "/x.jpg", root + "/x.jpg&uid=alice@zarvo.example"},
-        {"another host gets no id", "http://pics.elsewhere.example/x.jpg", "http://pics.elsewhere.example/x.jpg"},
+        {"another host gets no id", "http://127.0.0.2:1/x.jpg", "http://127.0.0.2:1/x.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,7 +80,8 @@ struct FixedSession : SessionFacts {
     std::string remoteKey = "RK-5ecret-0042";
     std::string jid = "alice@zarvo.example";
     std::optional<std::string> nickname = std::string("Alice");
-    std::string fileRoot = "http://files.zarvo.example/fs";
+    // Nothing listens on loopback port 1: a fetch from here is refused at once.
+    std::string fileRoot = "http://127.0.0.1:1/fs";
     base::Value ownRow = base::Value{{"UserId", "alice"}, {"XmppId", "alice@zarvo.example"}, {"Name", "Alice Liu"}};
 
     std::optional<std::string> getLastUserName() override { return userName; }

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // One client of the real server.
@@ -192,6 +197,39 @@ TEST_F(Prosody, ReconnectsAfterAServerRestart) {
     queue->sync([] {});
     EXPECT_FALSE(reconnect->isTimerRunning());
     reconnect->deactivate();
+}
+
+// Tests run side by side, each with its own server. A program that holds
+// the port the server was given (binding it as prosody does, before the
+// server starts) moves the server to a port of its own, where the client
+// meets this very server; stopped, its port refuses connections.
+TEST(ProsodyServerPort, AnotherProgramOnTheGivenPortMovesTheServerToItsOwn) {
+    if (!ProsodyServer::isAvailable()) GTEST_SKIP() << "prosody is not installed";
+    ProsodyServer own;
+    ASSERT_TRUE(own.addUser("alice", "alice-pw")) << own.error();
+    const uint16_t given = own.port();
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(given);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::listen(other, 4), 0);
+
+    ASSERT_TRUE(own.start()) << own.error() << own.logTail();
+    EXPECT_NE(own.port(), given);
+    StreamClient alice(own, "alice", base::Clock::shared());
+    EXPECT_TRUE(alice.login("alice-pw")) << own.logTail();
+    ::close(other);
+
+    own.stop();
+    XMPPError error;
+    ASSERT_TRUE(alice.stream->connectWithTimeout(10, &error));
+    ASSERT_TRUE(alice.rec->waitFor("DidDisconnect", 20, 2));
+    EXPECT_NE(alice.rec->last("DidDisconnect").text.find("refused"), std::string::npos)
+        << alice.rec->last("DidDisconnect").text;
 }
 
 }  // namespace
