@@ -80,8 +80,9 @@ TEST_F(PushProductViewControllerTest, TheIdReachesTheServiceAsTypedAndOneProduct
     EXPECT_EQ(driver.find<QLabel>("productTag")->text(), "");  // null shows nothing
     EXPECT_EQ(driver.find<QLabel>("productShop")->text(), "海边酒店");
     qttest::ScreenDriver::savePng(window(), "product-card");
-    // Labels in a table take their colour from the text role: white on the picture.
-    EXPECT_EQ(driver.find<QLabel>("productShop")->palette().color(QPalette::Text), Qt::white);
+    // The shop's name draws in white on the picture's band.
+    const QLabel* shop = driver.find<QLabel>("productShop");
+    EXPECT_EQ(shop->palette().color(shop->foregroundRole()), Qt::white);
 
     // A failure keeps the row; another product replaces it.
     reply(R"({"ret":false})");

@@ -7,8 +7,14 @@
 #include "toolkit/drawing/ImageCodec.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/drawing/TextSize.h"
+#include "toolkit/input/TextField.h"
+#include "toolkit/lists/TableView.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+
+#include <functional>
 
 using toolkit::Fonts;
 using toolkit::ImageBundle;
@@ -196,6 +202,76 @@ TEST_F(DrawingTest, RoundedCornersClipAViewAndItsChildrenAsItResizes) {
     EXPECT_EQ(at(70, 60), QColor(Qt::white));
     toolkit::setCornerRadius(view, 0);
     EXPECT_EQ(at(79, 69), QColor(Qt::white));
+}
+
+TEST_F(DrawingTest, ABackgroundColourFillsTheViewAndColoursItsLabelsWhereverTheViewStands) {
+    // Inside a list's viewport a view inherits the base role and inside a
+    // button the button role: the colour must still fill it, and a label on
+    // it must still draw with its window text colour.
+    const QColor green(0, 160, 0);
+    const QColor red(255, 0, 0);
+    struct Case {
+        const char* where;
+        std::function<QWidget*(QWidget* root)> container;
+    };
+    const Case cases[] = {
+        {"in a plain view", [](QWidget* root) { return new QWidget(root); }},
+        {"in a list", [](QWidget* root) { return (new toolkit::TableView(root))->viewport(); }},
+        {"in a button", [](QWidget* root) { return new QPushButton(root); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget root;
+        root.resize(200, 100);
+        toolkit::setBackgroundColor(&root, Qt::white);
+        QWidget* container = c.container(&root);
+        QWidget* outer = container->parentWidget() == &root ? container : container->parentWidget();
+        outer->setGeometry(0, 0, 200, 100);
+        container->setGeometry(0, 0, 200, 100);
+        auto* surface = new QWidget(container);
+        surface->setGeometry(10, 10, 180, 60);
+        toolkit::setBackgroundColor(surface, green);
+        auto* label = new QLabel("MMMM", surface);
+        QFont font = Fonts::boldSystemFont(30);
+        label->setFont(font);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, red);
+        label->setPalette(p);
+        label->setGeometry(40, 0, 140, 60);
+
+        const QImage drawn = root.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(15, 40).name(), green.name());
+        int redPixels = 0;
+        int darkPixels = 0;
+        for (int y = 10; y < 70; ++y) {
+            for (int x = 50; x < 190; ++x) {
+                const QColor px = drawn.pixelColor(x, y);
+                if (px.red() > 200 && px.green() < 60 && px.blue() < 60) ++redPixels;
+                if (px.red() + px.green() + px.blue() < 120) ++darkPixels;
+            }
+        }
+        EXPECT_GT(redPixels, 50);
+        EXPECT_EQ(darkPixels, 0);
+    }
+}
+
+TEST_F(DrawingTest, ATextFieldAndAListFillWithTheirBackgroundColour) {
+    const QColor green(0, 160, 0);
+    QWidget root;
+    root.resize(200, 200);
+    toolkit::setBackgroundColor(&root, Qt::white);
+    auto* field = new toolkit::TextField(&root);
+    field->setGeometry(10, 10, 180, 40);
+    toolkit::setBackgroundColor(field, green);
+    auto* list = new toolkit::TableView(&root);
+    list->setGeometry(10, 100, 180, 90);
+    const QImage before = root.grab().toImage();
+    EXPECT_EQ(before.pixelColor(100, 150).name(), QColor(Qt::white).name());  // a list is white unless told otherwise
+    toolkit::setBackgroundColor(list, green);
+
+    const QImage drawn = root.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(20, 30).name(), green.name());
+    EXPECT_EQ(drawn.pixelColor(100, 150).name(), green.name());
 }
 
 }  // namespace

@@ -19,11 +19,8 @@ QLabel* label(QWidget* parent, const char* name, const QFont& font, const QColor
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFont(font);
-    // Inside a table the labels stand on its base colour and draw with the
-    // text role: set both roles.
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
     l->setPalette(p);
     return l;
 }

@@ -11,13 +11,16 @@
 // --screens: a scripted run (ScriptedRun) saving pictures into DIR.
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/platform/ImManagerSetup.h"
 #include "app/program/ScriptedRun.h"
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
 #include "base/BackgroundWork.h"
 #include "im/manager/KX_IMManager.h"
+#include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
+#include "input/emotion/EmotionMarkupLookup.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("zarvo");
     toolkit::MainQueuePump::install();
 
+    // The IM manager works with the screens (window, pictures, message types,
+    // text measurement) and the text views read the session through it.
+    ImManagerSetup::install();
     // The IM manager clears the settings once on the first run: make it
     // before the deployment's settings go in.
     KX_IMManager::sharedInstance();
@@ -83,7 +89,11 @@ int main(int argc, char** argv) {
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
             KX_IMManager::sharedInstance()->updateNavigationConfig();
     }
-    EmotionStore::setCreator([] { EmotionManager::shareInstance(); });
+    // The launch makes the input bar's emoticon store; the message mark-up
+    // finds its emoticons there.
+    EmotionStore::setCreator([] {
+        MarkupServices::setEmotions(std::make_shared<EmotionMarkupLookup>(EmotionManager::shareInstance()));
+    });
     if (!account.empty()) {
         const char* password = std::getenv("ZARVO_PASSWORD");
         KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");

@@ -2,6 +2,8 @@
 #include "app/registry/ClassInfo.h"
 #include "app/registry/TextBarItem.h"
 
+#include "im/platform/MessageTypeRegistry.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -20,10 +22,13 @@ class ViewController;
 // text of one-line summaries; beside that the ordered items of the input
 // bar's "+" panel.
 //
+// The IM manager asks it which types have a cell (its storage rule) as its
+// MessageTypeRegistry.
+//
 // Filled once at start-up (Zarvo::initConfiguration) on the main thread and
 // then read from the main thread and the IM manager's queues; the maps are
 // guarded all the same. The item list is the main thread's alone.
-class ZarvoMessageManager : public QObject {
+class ZarvoMessageManager : public QObject, public MessageTypeRegistry {
     Q_OBJECT
 public:
     // The base classes registrations are checked against.
@@ -44,8 +49,8 @@ public:
     // nullptr when none is registered.
     QObject* getRegisterMsgCellForMessageType(int32_t type) const;
     // The types that have a cell class, in no defined order.
-    std::vector<int32_t> getSupportMsgTypeList() const;
-    bool hasCellClassForMessageType(int32_t type) const;
+    std::vector<int32_t> getSupportMsgTypeList() const override;
+    bool hasCellClassForMessageType(int32_t type) const override;
 
     // Screen classes, the same rules against ZarvoMsgBaseVC.
     void registerMsgVCClass(const ClassPtr& cls, int32_t type);

@@ -16,11 +16,9 @@
 
 namespace {
 
-// Labels in a table draw with the text role: set it with the window text.
 void colour(QLabel* label, const QColor& color) {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
     label->setPalette(p);
 }
 

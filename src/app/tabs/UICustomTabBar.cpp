@@ -6,6 +6,7 @@
 #include "general/categories/UIColorUtility.h"
 
 #include "toolkit/core/Animator.h"
+#include "toolkit/core/Colors.h"
 #include "toolkit/core/CornerRadius.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
@@ -45,8 +46,7 @@ UICustomTabBar::UICustomTabBar(unsigned itemCount, const QRectF& frame, QWidget*
         toolkit::setFrame(title, 0, h - 16, w, 12);
         title->setAlignment(Qt::AlignCenter);
         title->setFont(toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", 14));
-        // Inside a button children default to the button's roles.
-        title->setForegroundRole(QPalette::WindowText);
+        toolkit::setBackgroundColor(title, Qt::transparent);
         button->setBarTitleLabel(title);
 
         auto* badge = new QLabel(button);
@@ -54,11 +54,8 @@ UICustomTabBar::UICustomTabBar(unsigned itemCount, const QRectF& frame, QWidget*
         toolkit::setFrame(badge, w * 0.5 + 5, 2, 22, 15);
         badge->hide();
         toolkit::setCornerRadius(badge, 7);
-        badge->setAutoFillBackground(true);
-        badge->setBackgroundRole(QPalette::Window);
-        badge->setForegroundRole(QPalette::WindowText);
+        toolkit::setBackgroundColor(badge, Qt::red);
         QPalette p = badge->palette();
-        p.setColor(QPalette::Window, Qt::red);
         p.setColor(QPalette::WindowText, Qt::white);
         badge->setPalette(p);
         badge->setFont(toolkit::Fonts::boldSystemFont(12));

@@ -36,8 +36,13 @@ std::string withTime(const std::string& label, double date)
 
 std::string NSDateCategory::formattedDateDescription(double date)
 {
+    return formattedDateDescription(date, now());
+}
+
+std::string NSDateCategory::formattedDateDescription(double date, double now)
+{
     const std::string day = LocalCalendar::format(date, kDayPattern);
-    const std::string today = LocalCalendar::format(now(), kDayPattern);
+    const std::string today = LocalCalendar::format(now, kDayPattern);
     if (day == today) {
         return withTime(LocalizedStrings::text("common_today"), date);
     }

@@ -14,6 +14,8 @@ public:
     // starts to lie exactly 86,400 s apart, so across a change of the zone's
     // offset the full form shows.
     static std::string formattedDateDescription(double date);
+    // The same with `now` deciding which day is today.
+    static std::string formattedDateDescription(double date, double now);
     static bool isToday(double date);
     // Same year, month and day in the local calendar.
     static bool isEqualToDateIgnoringTime(double date, double other);

@@ -26,8 +26,12 @@ ImImagePtr QtImGraphics::decode(const std::string& bytes) const {
 }
 
 ImImagePtr QtImGraphics::compose(double side, double scale, const std::vector<Tile>& tiles) const {
-    const int pixels = static_cast<int>(std::ceil(side * scale));
-    QImage canvas(pixels, pixels, QImage::Format_RGB32);
+    return drawTiles(side, side, scale, tiles);
+}
+
+ImImagePtr QtImGraphics::drawTiles(double width, double height, double scale, const std::vector<Tile>& tiles) {
+    QImage canvas(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)),
+                  QImage::Format_RGB32);
     canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);

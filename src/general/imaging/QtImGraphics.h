@@ -24,6 +24,9 @@ public:
 
     // The QImage of a picture of any maker (null for one without pixels).
     static QImage imageOf(const ImImagePtr& image);
+    // An opaque canvas of width x height points rendered at `scale`, filled
+    // white, with each tile's picture drawn scaled into its rectangle.
+    static ImImagePtr drawTiles(double width, double height, double scale, const std::vector<Tile>& tiles);
 
     double screenWidth() const override;
     double screenScale() const override;

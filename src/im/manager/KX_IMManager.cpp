@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 
 using base::Value;
 namespace keys = ImSettingsKeys;
@@ -46,11 +47,40 @@ private:
     std::weak_ptr<KX_IMManager> manager_;
 };
 
+// What configureShared gave, until the process's manager takes it.
+struct SharedConfiguration {
+    std::mutex mutex;
+    bool made = false;
+    KX_IMManager::Dependencies deps;
+};
+
+SharedConfiguration& sharedConfiguration() {
+    static SharedConfiguration configuration;
+    return configuration;
+}
+
 }  // namespace
+
+void KX_IMManager::configureShared(Dependencies deps) {
+    SharedConfiguration& shared = sharedConfiguration();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.made) {
+        BLOG(Error, "the shared IM manager exists already: its dependencies cannot change");
+        throw std::logic_error("KX_IMManager::configureShared called after the shared manager was made");
+    }
+    shared.deps = std::move(deps);
+}
 
 std::shared_ptr<KX_IMManager> KX_IMManager::sharedInstance() {
     static std::shared_ptr<KX_IMManager> instance = [] {
-        auto manager = create(Dependencies{});
+        Dependencies deps;
+        {
+            SharedConfiguration& shared = sharedConfiguration();
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.made = true;
+            deps = std::move(shared.deps);
+        }
+        auto manager = create(std::move(deps));
         ZarvoUserCacheManager::shareInstance().setLastUserNameSource(
             std::make_shared<ManagerUserNameSource>(manager));
         return manager;

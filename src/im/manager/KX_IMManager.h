@@ -124,7 +124,13 @@ public:
     // The conversation of system notices.
     static constexpr const char* kSystemMessageJid = "SystemMessage";
 
+    // The process's manager, made at the first call with the dependencies
+    // given to configureShared (the defaults when none were given).
     static std::shared_ptr<KX_IMManager> sharedInstance();
+    // What the process's manager will be made with: the application installs
+    // its own at start-up. Throws std::logic_error once sharedInstance() has
+    // been called, since the manager would not see them.
+    static void configureShared(Dependencies deps);
     // A manager of its own, started (initManager has run).
     static std::shared_ptr<KX_IMManager> create(Dependencies deps);
     ~KX_IMManager();

@@ -1,5 +1,8 @@
 #include "toolkit/core/Colors.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,9 +18,21 @@ QColor rgba(uint32_t hex, double alpha) {
 
 void setBackgroundColor(QWidget* widget, const QColor& color) {
     if (!widget) return;
+    // Qt fills a widget with the role it inherits (inside a list's viewport
+    // the base role, inside a button the button role), and its labels draw
+    // with the text role that goes with that one. A background colour makes
+    // the widget a surface of its own wherever it stands: the window role
+    // becomes the widget's own, so it fills with the colour and the children
+    // on it draw with the window text role. Widgets that draw their surface
+    // with another role take the colour there too: text fields and lists
+    // (whose viewport fills with the base role) and a button itself.
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, color);
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractScrollArea*>(widget))
+        p.setColor(QPalette::Base, color);
+    if (qobject_cast<QAbstractButton*>(widget)) p.setColor(QPalette::Button, color);
     widget->setPalette(p);
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(color.alpha() > 0);
 }
 

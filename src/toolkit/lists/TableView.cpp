@@ -27,7 +27,9 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
-    setBackgroundColor(viewport(), Qt::white);
+    // The viewport fills with the table's base role: a screen's background
+    // colour for the table shows between and below the rows.
+    setBackgroundColor(this, Qt::white);
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
     });
