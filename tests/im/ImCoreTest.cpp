@@ -63,6 +63,9 @@ TEST_F(ImCore, LosingTheNetworkIsStateFourAndItsReturnLogsInOnlyInTheForeground)
     manager_->deactiveReconnect();
     manager_->loginWithUserName("alice", "secret");
     ASSERT_TRUE(waitUntil([&] { return manager_->appWorkState() == KX_IMManager::kDisconnected; }));
+    // The failed attempt's last news (the stream's close after the login's
+    // failure) may still be on its way to the main thread.
+    waitUntil([] { return false; }, 0.3);
     settle();
     manager_->setAppWorkState(KX_IMManager::kNoNetwork);
     app_->setActive(false);
