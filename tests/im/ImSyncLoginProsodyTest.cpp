@@ -36,15 +36,25 @@ protected:
     // The requests made from the sync's own queue, in order: the client
     // configuration, the online states and the conversation rows' lookups
     // run on queues of their own, and so does the group history that the
-    // service's room list starts (with the usage upload that ends it).
+    // service's room list starts. The usage events the sync hands over leave
+    // from the upload queue, in no order against the steps after it
+    // (usageUploads()).
     std::vector<std::string> syncPaths() const {
         std::vector<std::string> out;
         for (const auto& r : service_.requests()) {
-            if (r.path == P::kClientConfig || r.path == P::kGetUserStatus || r.path == P::kGetMucHistory) continue;
-            if (r.path == P::kUsageUpload && r.body.find("GetAllGroupHistory") != std::string::npos) continue;
+            if (r.path == P::kClientConfig || r.path == P::kGetUserStatus || r.path == P::kGetMucHistory ||
+                r.path == P::kUsageUpload)
+                continue;
             out.push_back(r.path);
         }
         return out;
+    }
+    // The usage uploads of the sync itself (not of the group history).
+    size_t usageUploads() const {
+        size_t n = 0;
+        for (const auto& r : service_.requests(P::kUsageUpload))
+            if (r.body.find("GetAllGroupHistory") == std::string::npos) ++n;
+        return n;
     }
     RecordedRequest only(const std::string& path) const {
         auto list = service_.requests(path);
@@ -54,7 +64,8 @@ protected:
     static Value json(const RecordedRequest& r) { return Value::parse(r.body, nullptr, false); }
     void settleAll() {
         settle();
-        for (const char* label : {KX_IMManager::kLoadUserStateQueue, KX_IMManager::kUpdateChatCardQueue}) {
+        for (const char* label : {KX_IMManager::kLoadUserStateQueue, KX_IMManager::kUpdateChatCardQueue,
+                                  KX_IMManager::kSendLogQueue}) {
             if (auto queue = manager_->queueNamed(label)) queue->sync([] {});
         }
         settle();
@@ -101,11 +112,11 @@ TEST_F(ImSyncLoginProsody, TheFullAndTheShortPathRunEveryStepInOrder) {
                                P::kReadState,          // read states
                                P::kGetVcardInfo,       // my card
                                "/file/head/alice.png", //   and my head image
-                               P::kSetUserKey,         // the push token
-                               P::kUsageUpload,        // the usage events
+                               P::kSetUserKey,         // the push token (then the usage events)
                                P::kGetInviteInfo,      // friend requests
                                P::kGetPerson,          // cloud settings
                            }));
+    EXPECT_EQ(usageUploads(), 1u);
     EXPECT_EQ(only(P::kGetDepInfo).body, "strid=alice&u=alice&k=K-alice");
     const Value history = json(only(P::kGetHistory));
     EXPECT_EQ(history["User"], "alice");
@@ -142,7 +153,8 @@ TEST_F(ImSyncLoginProsody, TheFullAndTheShortPathRunEveryStepInOrder) {
     raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", "K-alice"}, {"SystemTime", now()}});
     ASSERT_TRUE(waitUntil([&] { return service_.requestCount(P::kGetInviteInfo) > 0; }, 20));
     settleAll();
-    EXPECT_EQ(syncPaths(), (std::vector<std::string>{P::kGetHistory, P::kReadState, P::kUsageUpload, P::kGetInviteInfo}));
+    EXPECT_EQ(syncPaths(), (std::vector<std::string>{P::kGetHistory, P::kReadState, P::kGetInviteInfo}));
+    EXPECT_EQ(usageUploads(), 1u);
     EXPECT_EQ(json(only(P::kGetHistory))["Time"], history["Time"]);
     EXPECT_EQ(json(only(P::kGetInviteInfo))["time"], 1700000000);
     EXPECT_EQ(service_.requestCount(P::kGetUserStatus), 1u);

@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     base::BackgroundWork::waitUntilIdle(10);
-    return rc;
+    // The queues' worker threads stay alive to the end. Qt frees what it
+    // keeps for such threads among its static objects, and the threads free
+    // it again when they end: a test program ends here, with its report
+    // written, and leaves static teardown out.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

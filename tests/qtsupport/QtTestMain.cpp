@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -69,5 +70,10 @@ int main(int argc, char** argv) {
     // static objects and libraries down under it.
     base::BackgroundWork::waitUntilIdle(10);
     toolkit::MainQueuePump::uninstall();
-    return rc;
+    // The queues' worker threads stay alive to the end. Qt frees what it
+    // keeps for such threads among its static objects, and the threads free
+    // it again when they end: a test program ends here, with its report
+    // written, and leaves static teardown out.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

@@ -1,5 +1,7 @@
 #include "TestRsaKeyPair.h"
 
+#include "service/LoginKeyPair.h"
+
 #include <openssl/encoder.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -48,20 +50,7 @@ void TestRsaKeyPair::writeCertificateDer(const std::string& path) const {
 }
 
 std::optional<std::string> TestRsaKeyPair::decrypt(const std::string& block) const {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr);
-    std::optional<std::string> result;
-    size_t length = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(block.data());
-    if (ctx && EVP_PKEY_decrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
-        EVP_PKEY_decrypt(ctx, nullptr, &length, in, block.size()) == 1) {
-        std::string out(length, '\0');
-        if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &length, in, block.size()) == 1) {
-            out.resize(length);
-            result = std::move(out);
-        }
-    }
-    EVP_PKEY_CTX_free(ctx);
-    return result;
+    return LoginKeyPair::decrypt(key_.get(), block);
 }
 
 size_t TestRsaKeyPair::sizeBytes() const { return static_cast<size_t>(EVP_PKEY_get_size(key_.get())); }

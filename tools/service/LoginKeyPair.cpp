@@ -38,7 +38,11 @@ bool LoginKeyPair::writePublicKey(const std::string& folder, const std::string& 
 }
 
 std::optional<std::string> LoginKeyPair::decrypt(const std::string& block) const {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr);
+    return decrypt(key_.get(), block);
+}
+
+std::optional<std::string> LoginKeyPair::decrypt(evp_pkey_st* key, const std::string& block) {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
     std::optional<std::string> result;
     size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(block.data());

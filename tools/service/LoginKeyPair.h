@@ -25,6 +25,8 @@ public:
     bool writePublicKey(const std::string& folder, const std::string& name = kDefaultResourceName) const;
     // PKCS#1 v1.5 decryption of one block; nothing when it fails.
     std::optional<std::string> decrypt(const std::string& block) const;
+    // The same with any RSA private key.
+    static std::optional<std::string> decrypt(evp_pkey_st* key, const std::string& block);
     size_t sizeBytes() const;
 
 private:

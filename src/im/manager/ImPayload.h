@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Value.h"
+#include "im/payloads/PayloadJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,28 +14,15 @@ namespace ImPayload {
 
 // A text member; numbers and other values give their JSON text.
 inline std::string text(const base::Value& dic, const char* key) {
-    if (!dic.is_object()) return {};
-    auto it = dic.find(key);
-    if (it == dic.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    if (dic.is_object()) {
+        auto it = dic.find(key);
+        if (it != dic.end() && it->is_structured()) return it->dump();
+    }
+    return PayloadJson::text(dic, key);
 }
 
 // An integer member; a text of digits counts.
-inline int64_t integer(const base::Value& dic, const char* key) {
-    if (!dic.is_object()) return 0;
-    auto it = dic.find(key);
-    if (it == dic.end()) return 0;
-    if (it->is_number()) return it->get<int64_t>();
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
+inline int64_t integer(const base::Value& dic, const char* key) { return PayloadJson::integer(dic, key); }
 
 inline std::string lowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

@@ -61,10 +61,12 @@ void KX_IMManager::getMsgListByUserId(const std::string& jid, int limit, int off
         const Value rows = db ? db->getMgsListBySessionIdWithLimitWihtOffset(jid, limit, offset) : Value();
         std::vector<MessagePtr> page = pageMessages(rows);
         if (!page.empty()) {
-            const bool shortPage = page.size() < static_cast<size_t>(limit);
-            answer->answer(std::move(page));
             // What the top-up imports reaches the screen with a later read.
-            if (shortPage) self->runOn(kLoadHistoryQueue, [jid, limit](KX_IMManager& m) { m.fetchOlderPage(jid, limit, false); });
+            // It is queued before the page is answered, so whoever sees the
+            // page finds it on the history queue.
+            if (page.size() < static_cast<size_t>(limit))
+                self->runOn(kLoadHistoryQueue, [jid, limit](KX_IMManager& m) { m.fetchOlderPage(jid, limit, false); });
+            answer->answer(std::move(page));
             return;
         }
         self->runOn(kLoadHistoryQueue, [jid, limit, answer](KX_IMManager& m) {
