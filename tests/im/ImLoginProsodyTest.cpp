@@ -13,6 +13,7 @@
 
 #include "base/Logger.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -67,13 +68,26 @@ TEST_F(ImLoginProsody, ASignInWalksTheWorkStatesAndOpensTheUsersStore) {
     ASSERT_TRUE(service_.waitForRequests(P::kClientConfig, 1));
     EXPECT_EQ(service_.requests(P::kClientConfig)[0].queryValue("u"), std::optional<std::string>("alice"));
     EXPECT_EQ(manager_->redPackageUrlHost(), std::optional<std::string>(service_.url("/web/redpackage")));
-    const Value outer = Value::parse(service_.requests(P::kUsageUpload).back().body);
-    const Value inner = Value::parse(outer["text"].get<std::string>());
-    EXPECT_EQ(inner["header"], (Value{{"p", "pirun_iphone"}, {"u", "alice"}, {"v", "1.0.7"}}));
-    std::vector<std::string> described;
-    for (const auto& e : inner["events"]) described.push_back(Value::parse(e["edata"].get<std::string>())["d"]);
+    // The usage events leave with whichever upload comes next: the sync's
+    // own, or the group history's that the room list starts beside it.
+    auto uploaded = [&] {
+        std::vector<std::string> described;
+        for (const auto& r : service_.requests(P::kUsageUpload)) {
+            const Value inner = Value::parse(Value::parse(r.body)["text"].get<std::string>());
+            EXPECT_EQ(inner["header"], (Value{{"p", "pirun_iphone"}, {"u", "alice"}, {"v", "1.0.7"}}));
+            for (const auto& e : inner["events"]) {
+                const std::string d = Value::parse(e["edata"].get<std::string>())["d"];
+                if (d.find("GroupHistory") == std::string::npos) described.push_back(d);
+            }
+        }
+        return described;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = uploaded();
+        return std::find(d.begin(), d.end(), "LoginAllDone") != d.end();
+    }));
     // The connect time came before the sync and was dropped with the list.
-    EXPECT_EQ(described, (std::vector<std::string>{"GetHistory", "UpdateMyCard", "GetPushToken", "LoginAllDone"}));
+    EXPECT_EQ(uploaded(), (std::vector<std::string>{"GetHistory", "UpdateMyCard", "GetPushToken", "LoginAllDone"}));
 
     // No line logged during the login holds the password or the key.
     std::lock_guard<std::mutex> lock(linesMutex);

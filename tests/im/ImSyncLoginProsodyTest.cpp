@@ -49,11 +49,16 @@ protected:
         }
         return out;
     }
-    // The usage uploads of the sync itself (not of the group history).
+    // How often the sync's last usage event ("LoginAllDone") was uploaded;
+    // it may travel with the group history's events.
     size_t usageUploads() const {
         size_t n = 0;
-        for (const auto& r : service_.requests(P::kUsageUpload))
-            if (r.body.find("GetAllGroupHistory") == std::string::npos) ++n;
+        for (const auto& r : service_.requests(P::kUsageUpload)) {
+            const Value inner = Value::parse(Value::parse(r.body, nullptr, false).value("text", std::string()), nullptr, false);
+            if (!inner.is_object() || !inner.contains("events")) continue;
+            for (const auto& e : inner["events"])
+                if (e.value("edata", std::string()).find("LoginAllDone") != std::string::npos) ++n;
+        }
         return n;
     }
     RecordedRequest only(const std::string& path) const {
