@@ -10,6 +10,7 @@
 #include "app/web/SharedCookieStorage.h"
 #include "app/web/ZarvoWebPage.h"
 
+#include "base/NotificationCenter.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "toolkit/screens/Window.h"
 

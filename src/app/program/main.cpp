@@ -21,6 +21,8 @@
 #include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
 #include "input/emotion/EmotionMarkupLookup.h"
+#include "input/stickers/CollectionFaceManager.h"
+#include "input/stickers/CollectionFaceRoaming.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
     // The IM manager clears the settings once on the first run: make it
     // before the deployment's settings go in.
     KX_IMManager::sharedInstance();
+    // The favourite stickers roam through the IM manager's cloud settings:
+    // pushed through it, and the list it fetches after login comes back.
+    CollectionFaceRoaming::install(*KX_IMManager::sharedInstance(), CollectionFaceManager::shareInstance());
     if (!settingsFile.empty()) {
         QFile file(QString::fromStdString(settingsFile));
         const base::Value settings = file.open(QIODevice::ReadOnly)

@@ -46,6 +46,9 @@ void KX_IMManager::updateUserServiceConfig() {
     if (!replies || !replies->is_array() || replies->empty()) return;
 
     Value pushes = Value::array();
+    // Handed to the sticker manager once the versions are stored: its answer
+    // may push the list back, which records versions under the same lock.
+    std::optional<Value> roamedStickers;
     {
         std::lock_guard<std::mutex> versionsLock(serviceConfigMutex_);
         Value versions = settings_->userObjectForKey(kServiceConfigVersion);
@@ -97,13 +100,12 @@ void KX_IMManager::updateUserServiceConfig() {
             } else if (key == keys::kCollectionCacheKey) {
                 if (!carriesValue(reply)) continue;
                 const Value stickers = parsedValue(reply);
-                if (hooks_.updateCollectionItems) {
-                    hooks_.updateCollectionItems(stickers.is_array() ? stickers : Value());
-                }
+                roamedStickers = stickers.is_array() ? stickers : Value();
             }
         }
         settings_->setUserObject(versions, kServiceConfigVersion);
     }
+    if (roamedStickers && hooks_.updateCollectionItems) hooks_.updateCollectionItems(*roamedStickers);
     if (!pushes.empty()) setConfigForKeyValues(pushes);
 }
 

@@ -12,6 +12,7 @@
 #include "input/common/PathText.h"
 #include "input/common/PlainFileName.h"
 #include "input/services/CloudSettings.h"
+#include "input/services/IMManagerCloudSettings.h"
 #include "input/services/ServiceSession.h"
 #include "store/UUIDTools.h"
 #include "store/ZarvoUserCacheManager.h"
@@ -62,7 +63,12 @@ bool isGifName(const std::string& name)
 
 CollectionFaceManager& CollectionFaceManager::shareInstance()
 {
-    static CollectionFaceManager* manager = new CollectionFaceManager();
+    // The process's stickers roam through the IM manager's cloud settings.
+    static CollectionFaceManager* manager = [] {
+        Config config;
+        config.cloud = std::make_shared<IMManagerCloudSettings>();
+        return new CollectionFaceManager(std::move(config));
+    }();
     return *manager;
 }
 

@@ -60,6 +60,8 @@ public:
     // Shows the question; the screen calls `answer` with the button index.
     using UploadAsker = std::function<void(const UploadQuestion&, std::function<void(int)> answer)>;
 
+    // The process's manager: the defaults, its list roaming through the IM
+    // manager's cloud settings (IMManagerCloudSettings).
     static CollectionFaceManager& shareInstance();
 
     CollectionFaceManager();

@@ -1,0 +1,74 @@
+// What the application hands the IM manager: its application and pictures
+// on the screens, and the message-type registry its storage rule asks.
+#include "app/platform/ImManagerSetup.h"
+
+#include "app/platform/ZarvoImApplication.h"
+#include "app/registry/ZarvoMessageManager.h"
+#include "general/imaging/QtImGraphics.h"
+#include "im/model/Message.h"
+#include "qtsupport/ScreenTest.h"
+#include "store/IMDataManager.h"
+#include "support/TempHome.h"
+#include "support/TestImManager.h"
+
+namespace {
+
+ClassPtr setupCellClass(const std::string& name, ClassPtr superclass) {
+    return std::make_shared<ClassInfo>(name, std::move(superclass), [name] {
+        auto* object = new QObject;
+        object->setObjectName(QString::fromStdString(name));
+        return object;
+    });
+}
+
+class ImManagerSetupTest : public qttest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(service_.start());
+    }
+    void TearDown() override {
+        if (auto db = IMDataManager::shareInstance()) db->closeDataBase();
+        service_.stop();
+        ScreenTest::TearDown();
+    }
+
+    TempHome home_;
+    StandInService service_;
+};
+
+TEST_F(ImManagerSetupTest, TheManagerWorksWithTheScreensAndTheProcesssRegistry) {
+    const KX_IMManager::Dependencies deps = ImManagerSetup::dependencies();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZarvoImApplication>(deps.application));
+    EXPECT_TRUE(std::dynamic_pointer_cast<QtImGraphics>(deps.graphics));
+    EXPECT_EQ(deps.messageTypes.get(), &ZarvoMessageManager::shareInstance());
+}
+
+// A type with a registered cell keeps its extension information as the
+// stored content; any other type keeps its text.
+TEST_F(ImManagerSetupTest, TheStorageRuleAsksTheApplicationsRegistry) {
+    ZarvoMessageManager registry;
+    registry.registerMsgCellClass(
+        setupCellClass("SetupVideoCell", setupCellClass(ZarvoMessageManager::kBaseCellClassName, nullptr)), 32);
+    const KX_IMManager::Dependencies deps = ImManagerSetup::dependencies(&registry);
+    EXPECT_TRUE(deps.messageTypes->hasCellClassForMessageType(32));
+    EXPECT_FALSE(deps.messageTypes->hasCellClassForMessageType(64));
+
+    TestImManager im(service_, deps);
+    im->saveUserInfoWithName("alice", "secret");
+    im->initDB();
+    for (const auto& [id, type] : {std::pair{"V1", 32}, std::pair{"U1", 64}}) {
+        Message message;
+        message.setMessageId(id);
+        message.messageType = type;
+        message.message = "the text";
+        message.extendInformation = R"({"FileUrl":"v.mp4"})";
+        message.from = "bob@localhost";
+        im->saveMsg(message, "bob@localhost");
+    }
+    auto db = IMDataManager::shareInstance();
+    EXPECT_EQ(db->getMsgsByMsgId("V1")["Content"], R"({"FileUrl":"v.mp4"})");
+    EXPECT_EQ(db->getMsgsByMsgId("U1")["Content"], "the text");
+}
+
+}  // namespace
