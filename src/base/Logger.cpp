@@ -45,9 +45,22 @@ Logger& Logger::shared() {
     return *logger;
 }
 
+namespace {
+
+// Lines this thread is writing to a sink right now.
+thread_local int writingHere = 0;
+
+}  // namespace
+
 void Logger::setSink(Sink sink) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sink_ = std::move(sink);
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::shared_ptr<const Sink> old = std::move(sink_);
+    if (sink) sink_ = std::make_shared<const Sink>(std::move(sink));
+    if (!old) return;
+    // Other threads' lines still being written hold `old`; a line of this
+    // very thread (a sink that replaces itself) cannot be waited for.
+    const long ownLines = writingHere;
+    released_.wait(lock, [&] { return old.use_count() <= 1 + ownLines; });
 }
 
 void Logger::setLevel(LogLevel level) {
@@ -61,7 +74,7 @@ LogLevel Logger::level() const {
 }
 
 void Logger::log(LogLevel level, const char* function, int line, const std::string& text) {
-    Sink sink;
+    std::shared_ptr<const Sink> sink;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (level < level_) return;
@@ -69,11 +82,25 @@ void Logger::log(LogLevel level, const char* function, int line, const std::stri
     }
     const std::string formatted = std::string(function ? function : "?") + " [Line " +
                                   std::to_string(line) + "] " + oneLine(text);
-    // Called without the lock: a sink may log in turn.
-    if (sink)
-        sink(level, formatted);
-    else
+    if (!sink) {
         writeToStderr(level, formatted);
+        return;
+    }
+    // Called without the lock: a sink may log in turn.
+    ++writingHere;
+    try {
+        (*sink)(level, formatted);
+    } catch (...) {
+        --writingHere;
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink.reset();
+        released_.notify_all();
+        throw;
+    }
+    --writingHere;
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink.reset();
+    released_.notify_all();
 }
 
 std::string Logger::redact(const std::string& secret) {

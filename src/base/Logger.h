@@ -1,5 +1,7 @@
 #pragma once
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -16,7 +18,9 @@ public:
 
     static Logger& shared();
 
-    void setSink(Sink sink);          // nullptr restores the default
+    // nullptr restores the default. Returns once no other thread is still
+    // writing to the sink it replaces, so a test may let its sink go.
+    void setSink(Sink sink);
     void setLevel(LogLevel level);    // lines below it are dropped
     LogLevel level() const;
     void log(LogLevel level, const char* function, int line, const std::string& text);
@@ -26,7 +30,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    Sink sink_;
+    std::condition_variable released_;  // a line has left its sink
+    std::shared_ptr<const Sink> sink_;  // each line holds it while writing
     LogLevel level_ = LogLevel::Info;
 };
 

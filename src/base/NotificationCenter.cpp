@@ -2,9 +2,46 @@
 
 #include "base/MainQueue.h"
 
+#include "base/Logger.h"
+
 #include <algorithm>
+#include <chrono>
 
 namespace base {
+
+namespace {
+
+// Calls that end wake the removers waiting for them.
+std::mutex& endedMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+std::condition_variable& ended() {
+    static auto* cv = new std::condition_variable();
+    return *cv;
+}
+
+// The call counters of the handlers this thread is inside right now.
+thread_local std::vector<const std::atomic<int>*> callsHere;
+
+struct CountedCall {
+    explicit CountedCall(std::atomic<int>& running) : running(running) {
+        running.fetch_add(1);
+        callsHere.push_back(&running);
+    }
+    ~CountedCall() {
+        callsHere.pop_back();
+        {
+            std::lock_guard<std::mutex> lock(endedMutex());
+            running.fetch_sub(1);
+        }
+        ended().notify_all();
+    }
+    std::atomic<int>& running;
+};
+
+}  // namespace
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     // Never destroyed: observers and queued posts may outlive static teardown.
@@ -26,16 +63,46 @@ NotificationCenter::Token NotificationCenter::addObserver(const std::string& nam
     const Token token = next_++;
     observers_.push_back(Observer{token, name, std::make_shared<Handler>(std::move(handler)),
                                   owner, std::move(queue),
-                                  std::make_shared<std::atomic<bool>>(true)});
+                                  std::make_shared<std::atomic<bool>>(true),
+                                  std::make_shared<std::atomic<int>>(0)});
     return token;
 }
 
 void NotificationCenter::deactivate(const std::function<bool(const Observer&)>& match) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto gone = std::stable_partition(observers_.begin(), observers_.end(),
-                                      [&](const Observer& o) { return !match(o); });
-    for (auto it = gone; it != observers_.end(); ++it) it->active->store(false);
-    observers_.erase(gone, observers_.end());
+    std::vector<std::shared_ptr<std::atomic<int>>> running;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        auto gone = std::stable_partition(observers_.begin(), observers_.end(),
+                                          [&](const Observer& o) { return !match(o); });
+        for (auto it = gone; it != observers_.end(); ++it) {
+            it->active->store(false);
+            running.push_back(it->running);
+        }
+        observers_.erase(gone, observers_.end());
+    }
+    waitUntilEnded(running);
+}
+
+void NotificationCenter::waitUntilEnded(const std::vector<std::shared_ptr<std::atomic<int>>>& running) {
+    auto othersRunning = [&] {
+        for (const auto& counter : running) {
+            // Calls this thread is inside (a handler removing itself) are not waited for.
+            const auto own = std::count(callsHere.begin(), callsHere.end(), counter.get());
+            if (counter->load() > own) return true;
+        }
+        return false;
+    };
+    std::unique_lock<std::mutex> lock(endedMutex());
+    if (!ended().wait_for(lock, std::chrono::seconds(2), [&] { return !othersRunning(); }))
+        BLOG(Warn, "an observer removed while its handler still runs on another thread");
+}
+
+void NotificationCenter::call(const Handler& handler, const std::atomic<bool>& active, std::atomic<int>& running,
+                              const Notification& note) {
+    // Counted before the check: a removal that clears `active` after it
+    // waits for this call.
+    CountedCall counted(running);
+    if (active.load()) handler(note);
 }
 
 void NotificationCenter::removeObserver(Token token) {
@@ -64,11 +131,11 @@ void NotificationCenter::post(const Notification& note) {
     for (const auto& o : matched) {
         if (!o.active->load()) continue;
         if (o.queue) {
-            o.queue->async([handler = o.handler, active = o.active, note] {
-                if (active->load()) (*handler)(note);
+            o.queue->async([handler = o.handler, active = o.active, running = o.running, note] {
+                call(*handler, *active, *running, note);
             });
         } else {
-            (*o.handler)(note);
+            call(*o.handler, *o.active, *o.running, note);
         }
     }
 }

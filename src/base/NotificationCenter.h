@@ -3,6 +3,7 @@
 #include "base/Notification.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     // is where the handler runs (asynchronously); else on the posting thread.
     Token addObserver(const std::string& name, Handler handler, const void* owner = nullptr,
                       QueuePtr queue = nullptr);
+    // A removed observer is not called afterwards, and removal returns once
+    // calls of it still running on other threads have ended (so what the
+    // handler captured may go), unless one of them takes more than two
+    // seconds (a handler that waits for the remover's thread).
     void removeObserver(Token token);
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, const std::string& name);
@@ -52,7 +57,13 @@ private:
         QueuePtr queue;
         // Cleared on removal; checked before every call, also queued ones.
         std::shared_ptr<std::atomic<bool>> active;
+        // Calls of the handler running now.
+        std::shared_ptr<std::atomic<int>> running;
     };
+    // Calls the handler unless the observer was removed, counted in `running`.
+    static void call(const Handler& handler, const std::atomic<bool>& active, std::atomic<int>& running,
+                     const Notification& note);
+    static void waitUntilEnded(const std::vector<std::shared_ptr<std::atomic<int>>>& running);
     void deactivate(const std::function<bool(const Observer&)>& match);
 
     mutable std::recursive_mutex mutex_;

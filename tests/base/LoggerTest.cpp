@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using base::Logger;
@@ -79,6 +82,28 @@ TEST(LoggerTest, ASinkMayLogInTurn) {
     Logger::shared().log(LogLevel::Info, "outer", 1, "first");
     Logger::shared().setSink(nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"outer [Line 1] first", "sink [Line 2] nested"}));
+}
+
+// A test's sink captures its locals: once it is replaced, no other thread
+// may still be writing to it.
+TEST(LoggerTest, ReplacingASinkWaitsForLinesStillBeingWritten) {
+    auto& logger = base::Logger::shared();
+    std::atomic<bool> entered{false}, finished{false};
+    logger.setSink([&](base::LogLevel, const std::string&) {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    std::thread writer([] { BLOG(Info, "slow line"); });
+    while (!entered) std::this_thread::yield();
+    logger.setSink(nullptr);
+    EXPECT_TRUE(finished);
+    writer.join();
+
+    // A sink that replaces itself from inside a line does not wait for itself.
+    logger.setSink([&](base::LogLevel, const std::string&) { logger.setSink(nullptr); });
+    BLOG(Info, "last line");
+    SUCCEED();
 }
 
 TEST(LoggerTest, RedactKeepsOnlyTheLength) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -70,6 +72,24 @@ TEST_F(NotificationCenterTest, ObserverRemovedDuringAPostIsNotCalledAfterwards) 
     center.post("n");
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "third"}));
     EXPECT_EQ(center.observerCount("n"), 1u);
+}
+
+// What a handler captured may go once its observer is removed, even while a
+// post on another thread is still inside it.
+TEST_F(NotificationCenterTest, RemovalWaitsForACallStillRunningOnAnotherThread) {
+    std::atomic<bool> entered{false}, finished{false};
+    const auto token = center.addObserver("slow", [&](const Notification&) {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    std::thread poster([&] { center.post("slow"); });
+    while (!entered) std::this_thread::yield();
+    center.removeObserver(token);
+    EXPECT_TRUE(finished);
+    poster.join();
+    center.post("slow");  // removed: not called
+    EXPECT_EQ(center.observerCount("slow"), 0u);
 }
 
 TEST_F(NotificationCenterTest, HandlersMayPostAndAddObserversWithoutDeadlock) {

@@ -54,9 +54,11 @@ TEST(HttpRequestQueues, FourNamedQueuesInTurnStartingAtOne)
     Countdown finished(5);
     for (int i = 0; i < 5; ++i) {
         monitor.runblock([&, i] {
-            std::lock_guard<std::mutex> lock(mutex);
-            queues[i] = currentQueue();
-            threads[i] = std::this_thread::get_id();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queues[i] = currentQueue();
+                threads[i] = std::this_thread::get_id();
+            }
             finished.done();
         });
     }
@@ -119,8 +121,11 @@ TEST(HttpRequestQueues, OneAtATimePerQueueFourSideBySide)
                         order[queue].push_back(t * 1000 + k);
                     }
                     std::this_thread::yield();
-                    std::lock_guard<std::mutex> lock(mutex);
-                    --running[queue];
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        --running[queue];
+                    }
+                    // Last: the test's locals go once every block is done.
                     all.done();
                 });
             }
