@@ -107,6 +107,24 @@ TEST_F(XmppStackProsodyTest, WrongPasswordIsReportedAsLoginFailure) {
     }));
 }
 
+// Signing out and straight back in (another account, or the same): the new
+// login waits for the old stream's close instead of failing on it.
+TEST_F(XmppStackProsodyTest, ALoginRightAfterALogoutSignsInAgain) {
+    login(alice_, "alice", "alice-pw");
+    auto& stack = alice_.stack;
+    auto& log = alice_.delegate->log;
+    stack->logout();
+    stack->setUserId("bob");
+    stack->setPassword("bob-pw");
+    ASSERT_TRUE(stack->connectWithTimeout(10, nullptr));
+    ASSERT_TRUE(log.waitFor([](const auto& lines) {
+        return std::count(lines.begin(), lines.end(), "loginComplate") == 2;
+    })) << server_.logTail();
+    EXPECT_EQ(stack->innerStream()->myJID().bare(), "bob@localhost");
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("loginFaild[", 0) == 0; }));
+}
+
 TEST_F(XmppStackProsodyTest, PingIsAnsweredByTheServer) {
     login(alice_, "alice", "alice-pw");
     clock_->advance(180);

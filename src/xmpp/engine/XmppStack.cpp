@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -236,6 +238,15 @@ bool XmppStack::connect(double timeout, XMPPError* error, bool login) {
     xmppStream_->setHostName(host);
     if (xmppStream_->myJID().empty()) xmppStream_->setMyJID(XMPPJID(user, dom));
     xmppStream_->setHostPort(static_cast<uint16_t>(port()));
+
+    // A logout closes the stream after what is queued has been written: a
+    // login right after it waits for the close (a few seconds at most) and
+    // then starts afresh instead of failing on the closing stream.
+    if (!xmppStream_->streamQueue()->isCurrent()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (xmppStream_->state() == XMPPStreamState::Disconnecting && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     bool started = false;
     bool ok = false;
