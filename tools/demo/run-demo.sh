@@ -32,47 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A port nothing listens on.
-port=""
-for _ in $(seq 1 50); do
-    candidate=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
-        port="$candidate"
-        break
-    fi
-done
-[[ -n "$port" ]] || { echo "run-demo: no free port found" >&2; exit 1; }
-
+source "$repo/tools/demo/loopback-prosody.sh"
+port="$(free_port)"
 domain="localhost"
-mkdir -p "$work/data" "$work/certs"
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$domain" \
-    -addext "subjectAltName=DNS:$domain,IP:127.0.0.1" \
-    -keyout "$work/certs/$domain.key" -out "$work/certs/$domain.crt" 2>/dev/null
-
-cat >"$work/prosody.cfg.lua" <<CFG
-run_as_root = true
-daemonize = false
-pidfile = "$work/prosody.pid"
-data_path = "$work/data"
-certificates = "$work/certs"
-plugin_paths = { "$repo/tools/service/prosody" }
-interfaces = { "127.0.0.1" }
-local_interfaces = { "127.0.0.1" }
-c2s_ports = { $port }
-s2s_ports = {}
-component_ports = {}
-http_ports = {}
-https_ports = {}
-c2s_direct_tls_ports = {}
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "posix", "zarvo_service" }
-modules_disabled = { "s2s" }
-authentication = "internal_hashed"
-c2s_require_encryption = true
-allow_registration = false
-log = { { levels = { min = "info" }, to = "file", filename = "$work/prosody.log" } }
-VirtualHost "$domain"
-    ssl = { certificate = "$work/certs/$domain.crt", key = "$work/certs/$domain.key" }
-CFG
+write_prosody_config "$domain" "$port" internal_hashed
 
 password_a="$(openssl rand -hex 12)"
 password_b="$(openssl rand -hex 12)"

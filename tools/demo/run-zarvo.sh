@@ -38,48 +38,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-    for _ in $(seq 1 50); do
-        local candidate=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then echo "$candidate"; return; fi
-    done
-    echo "run-zarvo: no free port found" >&2; exit 1
-}
+source "$repo/tools/demo/loopback-prosody.sh"
 
 domain="localhost"
 xmpp_port="$(free_port)"
-mkdir -p "$work/data" "$work/certs" "$work/bundle" "$work/home"
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$domain" \
-    -addext "subjectAltName=DNS:$domain,IP:127.0.0.1" \
-    -keyout "$work/certs/$domain.key" -out "$work/certs/$domain.crt" 2>/dev/null
-
+mkdir -p "$work/bundle" "$work/home"
 ( umask 077; openssl rand -hex 32 >"$work/secret" )
-cat >"$work/prosody.cfg.lua" <<CFG
-run_as_root = true
-daemonize = false
-pidfile = "$work/prosody.pid"
-data_path = "$work/data"
-certificates = "$work/certs"
-plugin_paths = { "$repo/tools/service/prosody" }
-interfaces = { "127.0.0.1" }
-local_interfaces = { "127.0.0.1" }
-c2s_ports = { $xmpp_port }
-s2s_ports = {}
-component_ports = {}
-http_ports = {}
-https_ports = {}
-c2s_direct_tls_ports = {}
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "posix", "zarvo_service" }
-modules_disabled = { "s2s" }
-authentication = "zarvo"
-zarvo_login_secret = "$(cat "$work/secret")"
-c2s_require_encryption = true
-allow_registration = false
-log = { { levels = { min = "info" }, to = "file", filename = "$work/prosody.log" } }
-VirtualHost "$domain"
-    ssl = { certificate = "$work/certs/$domain.crt", key = "$work/certs/$domain.key" }
-CFG
-chmod 600 "$work/prosody.cfg.lua"
+write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\""
 for user in alice bob; do
     prosodyctl --config "$work/prosody.cfg.lua" register "$user" "$domain" "$(openssl rand -hex 12)" >/dev/null
 done

@@ -69,15 +69,15 @@ bool parseRange(const std::string& header, long long& first, long long& last)
 {
     const std::string unit = "bytes=";
     if (header.rfind(unit, 0) != 0 || header.find(',') != std::string::npos) return false;
-    const std::string spec = header.substr(unit.size());
-    const size_t dash = spec.find('-');
+    const std::string range = header.substr(unit.size());
+    const size_t dash = range.find('-');
     if (dash == std::string::npos || dash == 0) return false;
     char* end = nullptr;
-    first = std::strtoll(spec.c_str(), &end, 10);
-    if (end != spec.c_str() + dash || first < 0) return false;
+    first = std::strtoll(range.c_str(), &end, 10);
+    if (end != range.c_str() + dash || first < 0) return false;
     last = -1;
-    if (dash + 1 < spec.size()) {
-        last = std::strtoll(spec.c_str() + dash + 1, &end, 10);
+    if (dash + 1 < range.size()) {
+        last = std::strtoll(range.c_str() + dash + 1, &end, 10);
         if (*end != '\0' || last < first) return false;
     }
     return true;
