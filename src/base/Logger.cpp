@@ -86,21 +86,20 @@ void Logger::log(LogLevel level, const char* function, int line, const std::stri
         writeToStderr(level, formatted);
         return;
     }
-    // Called without the lock: a sink may log in turn.
-    ++writingHere;
-    try {
-        (*sink)(level, formatted);
-    } catch (...) {
-        --writingHere;
-        std::lock_guard<std::mutex> lock(mutex_);
-        sink.reset();
-        released_.notify_all();
-        throw;
-    }
-    --writingHere;
-    std::lock_guard<std::mutex> lock(mutex_);
-    sink.reset();
-    released_.notify_all();
+    // Called without the lock: a sink may log in turn. Once the line is
+    // written (or the sink threw) this thread lets go of the sink.
+    struct Writing {
+        Logger& logger;
+        std::shared_ptr<const Sink>& sink;
+        Writing(Logger& l, std::shared_ptr<const Sink>& s) : logger(l), sink(s) { ++writingHere; }
+        ~Writing() {
+            --writingHere;
+            std::lock_guard<std::mutex> lock(logger.mutex_);
+            sink.reset();
+            logger.released_.notify_all();
+        }
+    } writing(*this, sink);
+    (*sink)(level, formatted);
 }
 
 std::string Logger::redact(const std::string& secret) {

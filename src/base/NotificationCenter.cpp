@@ -1,8 +1,7 @@
 #include "base/NotificationCenter.h"
 
-#include "base/MainQueue.h"
-
 #include "base/Logger.h"
+#include "base/MainQueue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,10 @@ std::condition_variable& ended() {
     return *cv;
 }
 
+// Removers waiting now: a call that ends wakes them only when there are any,
+// so posting costs no lock otherwise.
+std::atomic<int> waitingRemovers{0};
+
 // The call counters of the handlers this thread is inside right now.
 thread_local std::vector<const std::atomic<int>*> callsHere;
 
@@ -32,11 +35,13 @@ struct CountedCall {
     }
     ~CountedCall() {
         callsHere.pop_back();
-        {
+        running.fetch_sub(1);
+        // A remover counts itself before it looks at `running` under the
+        // lock, so either it sees this call ended or it is woken here.
+        if (waitingRemovers.load() > 0) {
             std::lock_guard<std::mutex> lock(endedMutex());
-            running.fetch_sub(1);
+            ended().notify_all();
         }
-        ended().notify_all();
     }
     std::atomic<int>& running;
 };
@@ -92,9 +97,15 @@ void NotificationCenter::waitUntilEnded(const std::vector<std::shared_ptr<std::a
         }
         return false;
     };
-    std::unique_lock<std::mutex> lock(endedMutex());
-    if (!ended().wait_for(lock, std::chrono::seconds(2), [&] { return !othersRunning(); }))
-        BLOG(Warn, "an observer removed while its handler still runs on another thread");
+    if (running.empty()) return;
+    waitingRemovers.fetch_add(1);
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> lock(endedMutex());
+        done = ended().wait_for(lock, std::chrono::seconds(2), [&] { return !othersRunning(); });
+    }
+    waitingRemovers.fetch_sub(1);
+    if (!done) BLOG(Warn, "an observer removed while its handler still runs on another thread");
 }
 
 void NotificationCenter::call(const Handler& handler, const std::atomic<bool>& active, std::atomic<int>& running,

@@ -426,10 +426,7 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
         if (hasSelection_ && selected_.section == p.section && selected_.row >= p.row) ++selected_.row;
         if (anchored && anchor.section == p.section && anchor.row >= p.row) ++anchor.row;
     }
-    for (auto& s : sections_) recomputeTops(s);
-    recomputeSectionTops();
-    if (anchored) restoreAnchor(anchor, anchorY);
-    else applyOffset(std::clamp(offset_, 0.0, maxOffset()), false);
+    relayoutAfterRowChanges(anchored, anchor, anchorY);
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
@@ -464,10 +461,7 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
         // A deleted anchor hands its place to the row that follows it.
         if (anchored && anchor.section == p.section && anchor.row > p.row) --anchor.row;
     }
-    for (auto& s : sections_) recomputeTops(s);
-    recomputeSectionTops();
-    if (anchored) restoreAnchor(anchor, anchorY);
-    else applyOffset(std::clamp(offset_, 0.0, maxOffset()), false);
+    relayoutAfterRowChanges(anchored, anchor, anchorY);
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
@@ -486,6 +480,10 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
             visible_.erase(it);
         }
     }
+    relayoutAfterRowChanges(anchored, anchor, anchorY);
+}
+
+void TableView::relayoutAfterRowChanges(bool anchored, const IndexPath& anchor, double anchorY) {
     for (auto& s : sections_) recomputeTops(s);
     recomputeSectionTops();
     if (anchored) restoreAnchor(anchor, anchorY);

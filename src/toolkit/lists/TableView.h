@@ -117,6 +117,9 @@ private:
     void clearVisible();
     bool firstVisible(IndexPath* path, double* screenY) const;
     void restoreAnchor(const IndexPath& anchor, double screenY);
+    // After rows changed: row and section tops again, then the anchor row
+    // back where it was on screen (or the offset clamped when none was).
+    void relayoutAfterRowChanges(bool anchored, const IndexPath& anchor, double anchorY);
     QWidget* makeHeader(int section);
 
     TableViewDataSource* dataSource_ = nullptr;
