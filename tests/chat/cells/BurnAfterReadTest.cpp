@@ -79,9 +79,19 @@ TEST_F(BurnAfterRead, ADestroyedMessageShowsTheBurntFlameAndIgnoresTaps) {
 }
 
 TEST_F(BurnAfterRead, AStoredAndALiveMessageOpenTheSameText) {
+    // Wrapped as the send path wraps it; stored by the storage rule (the
+    // wrapper becomes the content) and read back as the chat reads it.
     const std::string json = wrapper(1, "见面地点：三号门", "见面地点：三号门");
-    const MessagePtr live = liveBurn(json);
-    const MessagePtr stored = makeMessage(128, Message::kIncoming, Message::kReceived, json);
+    const MessagePtr live = liveBurn(json, "BURN-LIVE");
+    KX_IMManager::sharedInstance()->saveMsg(*makeMessage(128, Message::kIncoming, Message::kReceived,
+                                                         BurnAfterReadPayload::kText, json, "BURN-STORED"),
+                                            kPeer);
+    std::vector<MessagePtr> loaded;
+    KX_IMManager::sharedInstance()->getMsgListByUserId(kPeer, 20, 0, [&](std::vector<MessagePtr> page) { loaded = page; });
+    ASSERT_TRUE(waitUntil([&] { return !loaded.empty(); }));
+    const MessagePtr stored = loaded.front();
+    EXPECT_EQ(stored->message, json);
+    EXPECT_TRUE(stored->extendInformation.empty());
     for (const MessagePtr& m : {live, stored}) {
         CellHostScreen* chat = showChat({m});
         ASSERT_TRUE(driver.tap(chat->cellAt<BurnAfterReadMsgCell>(0)->backView()));

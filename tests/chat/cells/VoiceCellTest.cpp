@@ -91,6 +91,12 @@ TEST_F(VoiceCell, ATapPlaysThroughTheScreenAndASecondTapStops) {
     CellHostScreen* chat = showChat({remote, local});
     auto* cell = chat->cellAt<SingleChatVoiceCell>(0);
 
+    // Delete, withdraw and forward, no copy.
+    EXPECT_EQ(*cell->backView()->menuActionTypeList(), (std::vector<int>{3, 4, 1}));
+    cell->onMenuActionWithType(MenuImageView::kDelete);
+    ASSERT_EQ(chat->events.size(), 1u);
+    EXPECT_EQ(chat->events[0].second, remote);
+
     ASSERT_TRUE(driver.tap(cell->backView()));
     ASSERT_EQ(chat->playCalls.size(), 1u);
     EXPECT_EQ(chat->playCalls[0].messageId, remote->messageId());
