@@ -34,6 +34,15 @@ std::string wrapper(int32_t type, const std::string& desc, const std::string& in
     return payload.toJson();
 }
 
+// The wrapper of a voice of that length on the file server.
+std::string voiceWrapper(int64_t seconds) {
+    VoicePayload voice;
+    voice.httpUrl = "voice/none.amr";
+    voice.fileName = "none";
+    voice.seconds = seconds;
+    return wrapper(2, BurnAfterReadPayload::kVoicePreview, voice.toJson());
+}
+
 // A received burn-after-read message as it reached the open chat.
 MessagePtr liveBurn(const std::string& wrapped, const std::string& id = {}) {
     return makeMessage(128, Message::kIncoming, Message::kReceived, BurnAfterReadPayload::kText, wrapped, id);
@@ -172,11 +181,7 @@ TEST_F(BurnAfterRead, AnImageStaysThirtySecondsAndATapClosesItAtOnce) {
 }
 
 TEST_F(BurnAfterRead, AVoiceAsksForATapThenPlaysAndATapDuringPlaybackCloses) {
-    VoicePayload voice;
-    voice.httpUrl = "voice/none.amr";
-    voice.fileName = "none";
-    voice.seconds = 8;
-    const MessagePtr m = liveBurn(wrapper(2, BurnAfterReadPayload::kVoicePreview, voice.toJson()));
+    const MessagePtr m = liveBurn(voiceWrapper(8));
     CellHostScreen* chat = showChat({m});
     ASSERT_TRUE(driver.tap(chat->cellAt<BurnAfterReadMsgCell>(0)->backView()));
     driver.settle();
@@ -202,11 +207,7 @@ TEST_F(BurnAfterRead, AVoiceAsksForATapThenPlaysAndATapDuringPlaybackCloses) {
 }
 
 TEST_F(BurnAfterRead, AVoiceLeftAlonePlaysByItselfAndClosesFourSecondsLater) {
-    VoicePayload voice;
-    voice.httpUrl = "voice/none.amr";
-    voice.fileName = "none";
-    voice.seconds = 0;
-    const MessagePtr m = liveBurn(wrapper(2, BurnAfterReadPayload::kVoicePreview, voice.toJson()));
+    const MessagePtr m = liveBurn(voiceWrapper(0));
     CellHostScreen* chat = showChat({m});
     ASSERT_TRUE(driver.tap(chat->cellAt<BurnAfterReadMsgCell>(0)->backView()));
     driver.settle();

@@ -58,26 +58,13 @@ void BurnAfterReadMsgCell::refreshUI() {
                                                  : BurnAfterReadMessages::kNoticeText));
     flame_->setImage(UIImageBrom::imageWithName(destroyed ? "fire_icon_fired.png" : "fire_icon_receive.png"));
 
-    QRectF bubble;
-    double flameInset;
-    QColor color;
-    if (m->messageDirection == Message::kMine) {
-        SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(frameWidth() - 5 - kBurnBubbleSize.width(), 5), kBurnBubbleSize);
-        flameInset = 5;
-        color = UIColorUtility::rightBallocFontColor();
-    } else if (m->messageDirection == Message::kIncoming) {
-        const bool header = chatType() == Message::kGroupChat;
-        if (header)
-            SenderHeader::show(nameLabel_, headView_, m->nickName);
-        else
-            SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(SenderHeader::bubbleLeft(header), SenderHeader::bubbleTop(header)), kBurnBubbleSize);
-        flameInset = 10;
-        color = UIColorUtility::leftBallocFontColor();
-    } else {
-        return;
-    }
+    const std::optional<QRectF> placed =
+        SenderHeader::placeBubble(nameLabel_, headView_, *m, chatType(), kBurnBubbleSize, frameWidth());
+    if (!placed) return;
+    const QRectF bubble = *placed;
+    const bool mine = m->messageDirection == Message::kMine;
+    const double flameInset = mine ? 5 : 10;
+    const QColor color = mine ? UIColorUtility::rightBallocFontColor() : UIColorUtility::leftBallocFontColor();
     toolkit::setFrame(backView_, bubble);
     backView_->setImage(m->messageDirection == Message::kMine ? rightBallcoImage() : leftBallocImage());
     const QRectF flame(QPointF(bubble.left() + flameInset, bubble.top() + 5), kFlameSize);

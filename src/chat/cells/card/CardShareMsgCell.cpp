@@ -103,25 +103,13 @@ void CardShareMsgCell::refreshUI() {
     if (avatar.isNull()) avatar = UIImageBrom::imageWithName("default_header");
     cardAvatar_->setImage(avatar);
 
-    QRectF bubble;
-    QColor color;
-    if (m->messageDirection == Message::kMine) {
-        SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(frameWidth() - 5 - kCardBubbleSize.width(), 5), kCardBubbleSize);
-        toolkit::setFrame(title_, QRectF(bubble.left() + 10, bubble.top() + 5, bubble.width() - 20, 20));
-        color = UIColorUtility::rightBallocFontColor();
-    } else if (m->messageDirection == Message::kIncoming) {
-        const bool header = chatType() == Message::kGroupChat;
-        if (header)
-            SenderHeader::show(nameLabel_, headView_, m->nickName);
-        else
-            SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(SenderHeader::bubbleLeft(header), SenderHeader::bubbleTop(header)), kCardBubbleSize);
-        toolkit::setFrame(title_, QRectF(bubble.left() + 15, bubble.top() + 5, bubble.width() - 20, 20));
-        color = UIColorUtility::leftBallocFontColor();
-    } else {
-        return;
-    }
+    const std::optional<QRectF> placed =
+        SenderHeader::placeBubble(nameLabel_, headView_, *m, chatType(), kCardBubbleSize, frameWidth());
+    if (!placed) return;
+    const QRectF bubble = *placed;
+    const bool mine = m->messageDirection == Message::kMine;
+    toolkit::setFrame(title_, QRectF(bubble.left() + (mine ? 10 : 15), bubble.top() + 5, bubble.width() - 20, 20));
+    const QColor color = mine ? UIColorUtility::rightBallocFontColor() : UIColorUtility::leftBallocFontColor();
     toolkit::setFrame(backView_, bubble);
     backView_->setImage(m->messageDirection == Message::kMine ? rightBallcoImage() : leftBallocImage());
     const QRectF title = toolkit::frame(title_);

@@ -4,6 +4,7 @@
 #include "general/categories/UIImageBrom.h"
 #include "general/imaging/QtImGraphics.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/model/Message.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
@@ -45,4 +46,19 @@ void SenderHeader::show(QLabel* name, toolkit::ImageView* avatar, const std::str
 void SenderHeader::hide(QLabel* name, toolkit::ImageView* avatar) {
     if (name) name->hide();
     if (avatar) avatar->hide();
+}
+
+std::optional<QRectF> SenderHeader::placeBubble(QLabel* name, toolkit::ImageView* avatar, const Message& message,
+                                                int32_t chatType, QSizeF size, double frameWidth) {
+    if (message.messageDirection == Message::kMine) {
+        hide(name, avatar);
+        return QRectF(QPointF(frameWidth - 5 - size.width(), 5), size);
+    }
+    if (message.messageDirection != Message::kIncoming) return std::nullopt;
+    const bool header = chatType == Message::kGroupChat;
+    if (header)
+        show(name, avatar, message.nickName);
+    else
+        hide(name, avatar);
+    return QRectF(QPointF(bubbleLeft(header), bubbleTop(header)), size);
 }

@@ -1,8 +1,13 @@
 #pragma once
 #include <QColor>
+#include <QRectF>
+
+#include <cstdint>
+#include <optional>
 
 #include <string>
 
+class Message;
 class QLabel;
 namespace toolkit {
 class ImageView;
@@ -26,6 +31,12 @@ public:
     // (x 65, y 30), else at (5, 5).
     static double bubbleLeft(bool headerShown) { return headerShown ? kAvatarSide + 15 : 5; }
     static double bubbleTop(bool headerShown) { return headerShown ? 30 : 5; }
+    // Where a bubble of that size stands for a message: own messages 5 from
+    // the right edge, received ones under the header in a group chat (which
+    // is shown then) and at (5, 5) elsewhere. The header is hidden except
+    // for received group rows. None for another direction.
+    static std::optional<QRectF> placeBubble(QLabel* name, toolkit::ImageView* avatar, const Message& message,
+                                             int32_t chatType, QSizeF size, double frameWidth);
     // The colour of a name: the low 24 bits of its hash as 0xRRGGBB.
     static QColor colorOfName(const std::string& name);
 };

@@ -50,26 +50,13 @@ void ShockMsgCell::refreshUI() {
     flag_->setImage(UIImageBrom::imageWithName("chat_receive_shake.png"));
     msgSendFailedImageView_->hide();
     actIndView_->stopAnimating();
-    QRectF bubble;
-    double flagInset;
-    QColor color;
-    if (m->messageDirection == Message::kIncoming) {
-        const bool header = chatType() == Message::kGroupChat;
-        if (header)
-            SenderHeader::show(nameLabel_, headView_, m->nickName);
-        else
-            SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(SenderHeader::bubbleLeft(header), SenderHeader::bubbleTop(header)), kShakeBubbleSize);
-        flagInset = 20;
-        color = UIColorUtility::leftBallocFontColor();
-    } else if (m->messageDirection == Message::kMine) {
-        SenderHeader::hide(nameLabel_, headView_);
-        bubble = QRectF(QPointF(frameWidth() - 125, 5), kShakeBubbleSize);
-        flagInset = 10;
-        color = UIColorUtility::rightBallocFontColor();
-    } else {
-        return;
-    }
+    const std::optional<QRectF> placed =
+        SenderHeader::placeBubble(nameLabel_, headView_, *m, chatType(), kShakeBubbleSize, frameWidth());
+    if (!placed) return;
+    const QRectF bubble = *placed;
+    const bool mine = m->messageDirection == Message::kMine;
+    const double flagInset = mine ? 10 : 20;
+    const QColor color = mine ? UIColorUtility::rightBallocFontColor() : UIColorUtility::leftBallocFontColor();
     toolkit::setFrame(backView_, bubble);
     backView_->setImage(QImage());
     const QRectF flag(bubble.left() + flagInset, bubble.top() + (bubble.height() - kFlagSide) / 2, kFlagSide,
