@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <memory>
+#include <ostream>
+
 using toolkit::NavigationController;
 using toolkit::TabBarController;
 using toolkit::ViewController;
@@ -232,6 +235,87 @@ TEST_F(ScreensTest, ReplacingTheRootReleasesTheOldRootAndWhatItPresented) {
     EXPECT_TRUE(agreement.isNull());
     EXPECT_EQ(window->rootViewController(), main);
     EXPECT_TRUE(window->presentedViewControllers().isEmpty());
+}
+
+// A window, or a screen, that goes while a modal slide or fade still runs
+// takes its animation with it: nothing is told to a half-destroyed screen.
+enum class GoesMidway { Window, PresentedScreen, WindowWhileDismissing };
+
+struct GoneCase {
+    const char* name;
+    GoesMidway what;
+    ViewController::TransitionStyle style;
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class ModalAnimationGoneTest : public ScreensTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(ModalAnimationGoneTest, EndsWithoutTellingAGoneScreen) {
+    const GoesMidway what = GetParam().what;
+    auto window = std::make_unique<toolkit::Window>();
+    window->makeKeyAndVisible();
+    auto* root = new LoggingScreen("root", &log);
+    window->setRootViewController(root);
+    QPointer<LoggingScreen> sheet = new LoggingScreen("sheet", &log);
+    sheet->setModalTransitionStyle(GetParam().style);
+    if (what == GoesMidway::WindowWhileDismissing) {
+        auto* inner = new LoggingScreen("inner", &log);
+        root->presentViewController(sheet, false);
+        sheet->presentViewController(inner, false);
+        driver.settle();
+        takeLog();
+        sheet->dismissViewControllerAnimated(true);
+    } else {
+        driver.settle();
+        takeLog();
+        root->presentViewController(sheet, true);
+    }
+    driver.advance(0.1);  // midway
+    ASSERT_FALSE(sheet.isNull());
+    if (what == GoesMidway::PresentedScreen) {
+        delete sheet.data();
+        driver.advance(0.5);
+        const QStringList events = takeLog();
+        EXPECT_FALSE(events.contains("sheet:didAppear"));
+        EXPECT_TRUE(events.contains("root:didAppear"));  // the covered screen stays
+        EXPECT_EQ(window->topViewController(), root);
+        EXPECT_TRUE(driver.isShown(root));
+    } else {
+        window.reset();
+        driver.advance(0.5);
+        const QStringList events = takeLog();
+        EXPECT_TRUE(events.contains("root:gone"));
+        EXPECT_TRUE(events.contains("sheet:gone"));
+    }
+    EXPECT_TRUE(sheet.isNull());
+}
+
+using Style = ViewController::TransitionStyle;
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ModalAnimationGoneTest,
+    ::testing::Values(GoneCase{"WindowSliding", GoesMidway::Window, Style::CoverVertical},
+                      GoneCase{"WindowFading", GoesMidway::Window, Style::CrossDissolve},
+                      GoneCase{"PresentedScreenSliding", GoesMidway::PresentedScreen, Style::CoverVertical},
+                      GoneCase{"PresentedScreenFading", GoesMidway::PresentedScreen, Style::CrossDissolve},
+                      GoneCase{"WindowWhileDismissingSliding", GoesMidway::WindowWhileDismissing, Style::CoverVertical},
+                      GoneCase{"WindowWhileDismissingFading", GoesMidway::WindowWhileDismissing, Style::CrossDissolve}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreensTest, AWindowGoingMidSlideTakesItsNavigationAlong) {
+    auto window = std::make_unique<toolkit::Window>();
+    window->makeKeyAndVisible();
+    auto* nav = new NavigationController(new LoggingScreen("list", &log));
+    window->setRootViewController(nav);
+    driver.settle();
+    nav->pushViewController(new LoggingScreen("detail", &log), true);
+    driver.advance(0.1);
+    takeLog();
+    window.reset();
+    driver.advance(0.5);
+    const QStringList events = takeLog();
+    EXPECT_TRUE(events.contains("list:gone"));
+    EXPECT_TRUE(events.contains("detail:gone"));
 }
 
 TEST_F(ScreensTest, ScreensBuiltBeforeTheWindowShowsAppearOnlyWhenItDoes) {

@@ -15,6 +15,11 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     if (root) setViewControllers({root}, false);
 }
 
+NavigationController::~NavigationController() {
+    // A slide still running ends while the stack is whole.
+    if (transition_) Animator::cancel(transition_);
+}
+
 QList<ViewController*> NavigationController::viewControllers() const {
     QList<ViewController*> out;
     for (const auto& c : stack_)
@@ -128,7 +133,8 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
     }
 
     QPointer<ViewController> fromGuard(from), toGuard(to);
-    auto finish = [this, fromGuard, toGuard, removed, onScreen](bool) {
+    QList<QPointer<ViewController>> leaving(removed.begin(), removed.end());
+    auto finish = [this, fromGuard, toGuard, leaving, onScreen](bool) {
         transition_ = 0;
         const QRect r = contentRect();
         if (fromGuard && fromGuard != topViewController()) fromGuard->hide();
@@ -138,7 +144,8 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
             if (fromGuard) fromGuard->endAppearanceTransition();
             if (toGuard) toGuard->endAppearanceTransition();
         }
-        for (auto* c : removed) release(c);
+        for (const auto& c : leaving)
+            if (c) release(c);
     };
     if (!animated) {
         finish(true);

@@ -18,6 +18,7 @@ public:
     static constexpr double kTransitionDuration = 0.3;
 
     explicit NavigationController(ViewController* root = nullptr, QWidget* parent = nullptr);
+    ~NavigationController() override;
 
     QList<ViewController*> viewControllers() const;
     void setViewControllers(const QList<ViewController*>& controllers, bool animated);

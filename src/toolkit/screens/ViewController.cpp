@@ -1,6 +1,7 @@
 #include "toolkit/screens/ViewController.h"
 
 #include "base/Logger.h"
+#include "toolkit/core/Animator.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/GuiThread.h"
 #include "toolkit/screens/NavigationController.h"
@@ -16,6 +17,10 @@ ViewController::ViewController(QWidget* parent) : QWidget(parent) {
 }
 
 ViewController::~ViewController() {
+    // Its own animations (a modal slide or fade) end while the screen is
+    // still whole; what they would tell the screen itself is not told.
+    dying_ = true;
+    Animator::cancelAll(this);
     // Nothing aimed at a gone screen may run.
     DelayedCalls::cancelAll(this);
 }
@@ -122,6 +127,7 @@ void ViewController::setKeeper(QObject* keeper) {
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    if (dying_) return;
     if (appearing) {
         loadViewIfNeeded();
         if (isOnScreen()) return;
@@ -139,6 +145,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
+    if (dying_) return;
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
         viewDidAppear(lastAnimated_);

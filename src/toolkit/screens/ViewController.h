@@ -60,6 +60,9 @@ public:
 
     Appearance appearance() const { return appearance_; }
     bool isOnScreen() const;
+    // True from the start of the screen's destruction on: it hears nothing
+    // more of appearing or disappearing.
+    bool isBeingDestroyed() const { return dying_; }
 
     void setKeeper(QObject* keeper);
     QObject* keeper() const { return keeper_; }
@@ -89,6 +92,7 @@ private:
     friend class Window;
 
     bool loaded_ = false;
+    bool dying_ = false;
     bool lastAnimated_ = false;
     Appearance appearance_ = Appearance::Disappeared;
     TransitionStyle transitionStyle_ = TransitionStyle::CoverVertical;

@@ -67,6 +67,9 @@ Window::Window(QWidget* parent) : QWidget(parent), statusBar_(new StatusBarView(
 }
 
 Window::~Window() {
+    // A modal slide or fade still running ends while every screen is whole.
+    for (ViewController* c : presentedViewControllers()) Animator::cancelAll(c);
+    if (root_) Animator::cancelAll(root_);
     allWindows().removeAll(this);
     allWindows().removeAll(nullptr);
 }
@@ -155,12 +158,23 @@ void Window::present(ViewController* presenter, ViewController* controller, bool
     }
     QPointer<ViewController> coveredGuard(covered), guard(controller);
     auto done = [coveredGuard, guard, onScreen, completion](bool) {
-        if (guard) setFrame(guard, QRectF(guard->parentWidget()->rect()));
-        if (guard) guard->setGraphicsEffect(nullptr);
-        if (coveredGuard && guard) coveredGuard->hide();
+        const bool presentedLives = guard && !guard->isBeingDestroyed();
+        const bool coveredLives = coveredGuard && !coveredGuard->isBeingDestroyed();
+        if (!presentedLives) {
+            // The presented screen went on its way up: the covered one stays.
+            if (coveredLives && onScreen) {
+                coveredGuard->show();
+                coveredGuard->beginAppearanceTransition(true, false);
+                coveredGuard->endAppearanceTransition();
+            }
+            return;
+        }
+        if (guard->parentWidget()) setFrame(guard, QRectF(guard->parentWidget()->rect()));
+        guard->setGraphicsEffect(nullptr);
+        if (coveredLives) coveredGuard->hide();
         if (onScreen) {
-            if (coveredGuard) coveredGuard->endAppearanceTransition();
-            if (guard) guard->endAppearanceTransition();
+            if (coveredLives) coveredGuard->endAppearanceTransition();
+            guard->endAppearanceTransition();
         }
         if (completion) completion();
     };
@@ -211,12 +225,14 @@ void Window::dismiss(ViewController* controller, bool animated, std::function<vo
         if (uncovered) uncovered->beginAppearanceTransition(true, animated);
     }
     QPointer<ViewController> uncoveredGuard(uncovered), topGuard(top);
-    auto done = [uncoveredGuard, topGuard, leaving, onScreen, completion](bool) {
+    QList<QPointer<ViewController>> going(leaving.begin(), leaving.end());
+    auto done = [uncoveredGuard, topGuard, going, onScreen, completion](bool) {
         if (onScreen) {
             if (topGuard) topGuard->endAppearanceTransition();
             if (uncoveredGuard) uncoveredGuard->endAppearanceTransition();
         }
-        for (int i = leaving.size() - 1; i >= 0; --i) ViewController::release(leaving[i]);
+        for (int i = going.size() - 1; i >= 0; --i)
+            if (going[i] && !going[i]->isBeingDestroyed()) ViewController::release(going[i]);
         if (completion) completion();
     };
     if (!animated) {
