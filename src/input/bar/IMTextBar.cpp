@@ -10,6 +10,8 @@
 #include "input/bar/EmojiTextObject.h"
 #include "input/bar/IMTextBarDelegate.h"
 #include "input/bar/JJTextView.h"
+#include "input/voice/RemoteAudioPlayer.h"
+#include "input/voice/VoiceOperator.h"
 #include "input/widgets/StateButton.h"
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Colors.h"
@@ -224,7 +226,6 @@ void IMTextBar::initUI()
     if (hasExpandKeyboard_) buildExpandPanel();
     if (hasEomtion_) buildEmotionPanel();
     isScrollToBottom_ = true;
-    if (maxLine_ > 0) setMaxLine(maxLine_);
 }
 
 void IMTextBar::setMaxLine(unsigned lines)
@@ -432,12 +433,12 @@ void IMTextBar::textViewHeightChanged(JJTextView*, int change)
 
 IMTextBar::~IMTextBar()
 {
+    // The panel goes first: it stops its preview and forgets the player.
+    delete voicePanel_;
+    voicePanel_ = nullptr;
+    // The shared emoticon keyboards outlive the bar.
+    removeEmotionPanel();
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     toolkit::DelayedCalls::cancelAll(this);
     toolkit::Animator::cancelAll(this);
-}
-
-void IMTextBar::setVoiceOperator(std::shared_ptr<VoiceOperator> voiceOperator)
-{
-    voiceOperator_ = std::move(voiceOperator);
 }

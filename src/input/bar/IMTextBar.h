@@ -20,7 +20,9 @@ class IMTextBarDelegate;
 class IMTextBarExpandView;
 class JJTextView;
 class ProgressHUD;
+class PagingScrollView;
 class QLabel;
+class RemoteAudioPlayer;
 class QTextDocument;
 class QTextDocumentFragment;
 class StateButton;
@@ -182,6 +184,9 @@ public:
     bool isScrollToBottom() const { return isScrollToBottom_; }
     void setIsScrollToBottom(bool value) { isScrollToBottom_ = value; }
     QRectF keyboardFrame() const { return keyboardFrame_; }
+    // The recording kept for the preview: "httpUrl", "timeCount",
+    // "amrData", "fileName", "amrFilePath" (null before the first).
+    const base::Value& currentVoiceInfo() const { return currentVoiceInfo_; }
     double keyboardDuration() const { return keyboardDuration_; }
 
     JJTextView* textView() const { return textView_; }
@@ -191,6 +196,8 @@ public:
     StateButton* emotionButton() const { return emotionButton_; }
     StateButton* recordButton() const { return recordButton_; }
     StateButton* actionButton() const { return actionButton_; }
+    // The burn-after-read marker, once the "+" panel's burn switch made it.
+    StateButton* burnMarker() const { return burnMarker_; }
     VoiceChatView* voiceChatView() const;
     IMTextBarExpandView* expandView() const;
     QWidget* emotionContainer() const { return emotionContainer_; }
@@ -235,7 +242,27 @@ private:
     void buildExpandPanel();
     void buildEmotionPanel();
     void showEmotionPanel();
+    void removeEmotionPanel();
+    void segmentBtnDidClickedAtIndex(int index);
+    void addEmoBtnHandle();
     void showExpandPanel();
+    // Voice (the panel's statuses, the recorder's results, the preview).
+    void voiceChatViewRecordingAtStatus(unsigned status);
+    void voiceOperatorFinished(const std::optional<std::string>& path, const std::optional<std::string>& name,
+                               double timeCount);
+    void voiceConverted(unsigned status, double timeCount, const std::string& name, const std::string& amr,
+                        const std::string& amrPath, const std::optional<std::string>& url);
+    void sendKeptVoice();
+    RemoteAudioPlayer* playCurrentVoice();
+    void stopCurrentVoice();
+    double getCurrentVoiceTimeout() const;
+    void microphoneMissing();
+
+    // "+" panel results (8.105) and the burn-after-read marker.
+    void expandViewItemChosen(int itemType);
+    void onPhotoButtonClick();
+    void onCamerButtonClick();
+
     // Triggers of the typed text.
     void presentMemberPicker();
     void presentHistoryList();
@@ -289,7 +316,16 @@ private:
     QLabel* placeholderLabel_ = nullptr;
     QWidget* expandPanel_ = nullptr;
     QWidget* emotionContainer_ = nullptr;
+    StateButton* burnMarker_ = nullptr;
+    // The emoticon panel: this bar's page views by pack id, the topmost
+    // pack page and the tab strip.
+    std::map<std::string, QPointer<QWidget>> emotionPages_;
+    QPointer<QWidget> topEmotionPage_;
+    PagingScrollView* emotionTabs_ = nullptr;
     std::map<int, QString> sendButtonTitles_;
 
+    unsigned lastVoiceStatus_ = 0;
+    base::Value currentVoiceInfo_;
+    std::unique_ptr<RemoteAudioPlayer> voicePlayer_;
     std::shared_ptr<Relay> relay_;
 };

@@ -1,0 +1,72 @@
+#pragma once
+// The input bar's relay object; included only by the bar's own sources.
+#include "input/bar/IMTextBar.h"
+#include "input/bar/IMTextBarDelegate.h"
+#include "input/emoticons/ZBMessageManagerFaceViewDelegate.h"
+#include "input/panels/IMTextBarExpandViewDelegate.h"
+#include "input/panels/VoiceChatView.h"
+#include "input/panels/VoiceChatViewDelegate.h"
+#include "input/voice/RemoteAudioPlayerDelegate.h"
+#include "input/voice/VoiceOperatorDelegate.h"
+
+#include <QPointer>
+
+// Receives the panel's, the recorder's and the preview player's calls for
+// the bar (the recorder and the player hold their delegate weakly).
+struct IMTextBar::Relay : public VoiceChatViewDelegate,
+                         public VoiceOperatorDelegate,
+                         public RemoteAudioPlayerDelegate,
+                         public IMTextBarExpandViewDelegate,
+                         public ZBMessageManagerFaceViewDelegate {
+    explicit Relay(IMTextBar* owner) : bar(owner) {}
+    QPointer<IMTextBar> bar;
+
+    void voiceChatViewRecordingAtStatus(VoiceChatView*, unsigned status) override
+    {
+        if (bar) bar->voiceChatViewRecordingAtStatus(status);
+    }
+    RemoteAudioPlayer* playCurrentVoice() override { return bar ? bar->playCurrentVoice() : nullptr; }
+    void stopCurrentVoice() override
+    {
+        if (bar) bar->stopCurrentVoice();
+    }
+    double getCurrentVoiceTimeout() override { return bar ? bar->getCurrentVoiceTimeout() : 0; }
+
+    void updateVoiceViewHeightWithPower(float power) override
+    {
+        if (!bar) return;
+        if (auto* host = bar->delegate()) host->updateVoiceViewHeightInVCWithPower(power);
+    }
+    void voiceOperatorFinishedRecordWithFilepath(const std::optional<std::string>& path,
+                                                 const std::optional<std::string>& name, double timeCount) override
+    {
+        if (bar) bar->voiceOperatorFinished(path, name, timeCount);
+    }
+
+    void remoteAudioPlayerReady(RemoteAudioPlayer&) override {}
+    void remoteAudioPlayerDidStartPlaying(RemoteAudioPlayer&) override {}
+    void remoteAudioPlayerDidFinishPlaying(RemoteAudioPlayer&) override
+    {
+        if (bar && bar->voiceChatView()) bar->voiceChatView()->stopPlayVoice();
+    }
+    void remoteAudioPlayerErrorOccured(RemoteAudioPlayer&, int) override {}
+
+    void textBarExpandViewForItemIndex(IMTextBarExpandView*, int itemType) override
+    {
+        if (bar) bar->expandViewItemChosen(itemType);
+    }
+
+    void SendTheFaceStr(const std::string& faceStr, const std::string& packageId, bool isDelete) override
+    {
+        if (bar) bar->SendTheFaceStr(faceStr, packageId, isDelete);
+    }
+    void SendTheContent() override
+    {
+        if (bar) bar->SendTheContent();
+    }
+    void segmentBtnDidClickedAtIndex(int index) override
+    {
+        if (bar) bar->segmentBtnDidClickedAtIndex(index);
+    }
+};
+
