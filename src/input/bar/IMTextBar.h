@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Value.h"
+#include "general/controls/ProgressHUD.h"
 #include "input/bar/JJTextViewDelegate.h"
 
 #include <QColor>
@@ -19,7 +20,6 @@
 class IMTextBarDelegate;
 class IMTextBarExpandView;
 class JJTextView;
-class ProgressHUD;
 class PagingScrollView;
 class QLabel;
 class RemoteAudioPlayer;
@@ -29,6 +29,7 @@ class StateButton;
 class VoiceChatView;
 class VoiceOperator;
 namespace toolkit {
+class AlertView;
 class ImageView;
 class ViewController;
 }
@@ -262,10 +263,18 @@ private:
     void expandViewItemChosen(int itemType);
     void onPhotoButtonClick();
     void onCamerButtonClick();
+    void imageResult(const QImage& image, int quality);
+    void commonImageEnding();
+    ProgressHUD* tipHUDWithText(const QString& text);
+    void closeHUD();
+    void compressMovie(toolkit::ViewController* camera, const std::string& movieUrl);
+    void alertViewClicked(toolkit::AlertView& alert, int buttonIndex);
 
     // Triggers of the typed text.
     void presentMemberPicker();
     void presentHistoryList();
+    void historyTextChosen(const std::string& text);
+    void mentionChosen(const std::string& name);
     void deleteBackward();
 
     // Notifications.
@@ -327,5 +336,10 @@ private:
     unsigned lastVoiceStatus_ = 0;
     base::Value currentVoiceInfo_;
     std::unique_ptr<RemoteAudioPlayer> voicePlayer_;
+    // Picked pictures still being fetched, the overlay shown meanwhile, the
+    // last captured movie.
+    int pendingImages_ = 0;
+    QPointer<ProgressHUD> progressHUD_;
+    std::string lastMoviePath_;
     std::shared_ptr<Relay> relay_;
 };

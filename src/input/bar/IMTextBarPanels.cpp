@@ -3,12 +3,19 @@
 #include "input/bar/IMTextBar.h"
 #include "input/bar/IMTextBarRelay.h"
 
+#include "app/navigation/ZarvoNavController.h"
 #include "input/bar/JJTextView.h"
+#include "input/dialogs/HistoryMsgListViewController.h"
+#include "input/dialogs/VGroupNotifyVC.h"
 #include "input/panels/IMTextBarExpandView.h"
 #include "input/widgets/StateButton.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageBundle.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTextCursor>
 
 void IMTextBar::buildExpandPanel()
 {
@@ -61,7 +68,47 @@ void IMTextBar::expandItemHandled(int itemType)
     }
 }
 
-void IMTextBar::presentMemberPicker() {}
-void IMTextBar::presentHistoryList() {}
-void IMTextBar::onPhotoButtonClick() {}
-void IMTextBar::onCamerButtonClick() {}
+void IMTextBar::presentMemberPicker()
+{
+    toolkit::ViewController* host = hostViewController();
+    if (!host) return;
+    auto* picker = new VGroupNotifyVC;
+    picker->setGroupID(groupID_);
+    QPointer<IMTextBar> self(this);
+    picker->selectMember([self](const std::string& name) {
+        if (self) self->mentionChosen(name);
+    });
+    host->presentViewController(new ZarvoNavController(picker), true);
+}
+
+void IMTextBar::mentionChosen(const std::string& name)
+{
+    if (!textView_) return;
+    const toolkit::TextRange selection = textView_->selectedRange();
+    const QString mention = QStringLiteral("@") + QString::fromStdString(name);
+    textView_->replaceRange(selection, mention);
+    resetTextStyle();
+    textView_->setSelectedRange(toolkit::TextRange{selection.location + int(mention.size()), 0});
+    placeholderLabel_->hide();
+    textView_->becomeFirstResponder();
+}
+
+void IMTextBar::presentHistoryList()
+{
+    placeholderLabel_->hide();
+    toolkit::ViewController* host = hostViewController();
+    if (!host) return;
+    auto* list = new HistoryMsgListViewController;
+    if (!relay_) relay_ = std::make_shared<Relay>(this);
+    list->setDelegate(relay_.get());
+    host->presentViewController(new ZarvoNavController(list), true);
+}
+
+void IMTextBar::historyTextChosen(const std::string& text)
+{
+    if (!textView_) return;
+    textView_->setPlainText(QString::fromStdString(text));
+    textView_->moveCursor(QTextCursor::End);
+    resetTextStyle();
+    placeholderLabel_->setVisible(text.empty());
+}

@@ -2,12 +2,14 @@
 // The input bar's relay object; included only by the bar's own sources.
 #include "input/bar/IMTextBar.h"
 #include "input/bar/IMTextBarDelegate.h"
+#include "input/dialogs/HistoryMsgListViewControllerDelegate.h"
 #include "input/emoticons/ZBMessageManagerFaceViewDelegate.h"
 #include "input/panels/IMTextBarExpandViewDelegate.h"
 #include "input/panels/VoiceChatView.h"
 #include "input/panels/VoiceChatViewDelegate.h"
 #include "input/voice/RemoteAudioPlayerDelegate.h"
 #include "input/voice/VoiceOperatorDelegate.h"
+#include "toolkit/alerts/AlertView.h"
 
 #include <QPointer>
 
@@ -17,7 +19,9 @@ struct IMTextBar::Relay : public VoiceChatViewDelegate,
                          public VoiceOperatorDelegate,
                          public RemoteAudioPlayerDelegate,
                          public IMTextBarExpandViewDelegate,
-                         public ZBMessageManagerFaceViewDelegate {
+                         public ZBMessageManagerFaceViewDelegate,
+                         public HistoryMsgListViewControllerDelegate,
+                         public toolkit::AlertViewDelegate {
     explicit Relay(IMTextBar* owner) : bar(owner) {}
     QPointer<IMTextBar> bar;
 
@@ -67,6 +71,16 @@ struct IMTextBar::Relay : public VoiceChatViewDelegate,
     void segmentBtnDidClickedAtIndex(int index) override
     {
         if (bar) bar->segmentBtnDidClickedAtIndex(index);
+    }
+
+    void HistoryMsgListViewControllerDidSelectedText(HistoryMsgListViewController*, const std::string& text) override
+    {
+        if (bar) bar->historyTextChosen(text);
+    }
+
+    void alertViewClickedButtonAtIndex(toolkit::AlertView& alert, int buttonIndex) override
+    {
+        if (bar) bar->alertViewClicked(alert, buttonIndex);
     }
 };
 
