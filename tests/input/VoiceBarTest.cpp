@@ -35,12 +35,6 @@ protected:
     void SetUp() override
     {
         BarTest::SetUp();
-        ASSERT_TRUE(service_.start());
-        files_ = std::make_unique<StandInFileStore>(service_, ServicePaths::kFileRoot);
-        files_->install();
-        im_ = std::make_unique<TestImManager>(service_, KX_IMManager::Dependencies{}, fileRoot());
-        im_->signedInAs("alice", "K-alice");
-        ImHttpApi::setManager(im_->manager());
         const std::string wav = home_.path() + "/microphone.wav";
         writeFile(wav, speech::wavFile(speech::samples(20.0, 5)));
         microphonePath_ = wav;
@@ -49,11 +43,7 @@ protected:
     {
         bar_ = nullptr;
         BarTest::TearDown();
-        ImHttpApi::setManager({});
-        im_.reset();
-        service_.stop();
     }
-    virtual std::string fileRoot() { return service_.url(ServicePaths::kFileRoot); }
 
     IMTextBar* voiceBar(const std::string& microphone = {})
     {
@@ -106,9 +96,6 @@ protected:
         return out;
     }
 
-    StandInService service_;
-    std::unique_ptr<StandInFileStore> files_;
-    std::unique_ptr<TestImManager> im_;
     std::string microphonePath_;
     IMTextBar* bar_ = nullptr;
 };

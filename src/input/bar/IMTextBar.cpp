@@ -196,7 +196,11 @@ void IMTextBar::initUI()
         recordButton_->setImage(artwork("chat_bottom_arrowup_nor.png"), StateButton::Normal);
         recordButton_->setImage(artwork("chat_bottom_arrowdown_nor.png"), StateButton::Selected);
         recordButton_->setImage(artwork("chat_bottom_arrowdown_nor.png"), StateButton::Selected | StateButton::Highlighted);
-        recordButton_->setFillColor(Qt::white);
+        // Where the text field stood: the field's look, with the arrow.
+        for (int state : {int(StateButton::Normal), int(StateButton::Selected),
+                          int(StateButton::Selected | StateButton::Highlighted)}) {
+            recordButton_->setBackgroundImage(artwork("chat_bottom_textfield@2x.png"), state, QMargins(5, 5, 5, 5));
+        }
         KXViewHelper::setRadiusToView(recordButton_);
         recordButton_->hide();
         connect(recordButton_, &StateButton::clicked, this, [this] { recordBtnHandle(); });

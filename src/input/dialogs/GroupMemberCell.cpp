@@ -6,6 +6,7 @@
 #include "input/services/InputServices.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/drawing/ImageView.h"
 
 #include <QLabel>
@@ -27,7 +28,9 @@ void GroupMemberCell::refreshUI()
 {
     nameLabel_->setText(QString::fromStdString(name_));
     auto manager = InputServices::imManager();
-    head_->setImage(manager ? QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid_)) : QImage());
+    QImage head = manager ? QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid_)) : QImage();
+    if (head.isNull()) head = toolkit::ImageBundle::shared().image(QStringLiteral("default_header_2.png"));
+    head_->setImage(head);
 }
 
 void GroupMemberCell::layoutSubviews()

@@ -51,6 +51,7 @@ InputPopView::InputPopView(const QRectF&, QWidget* parent) : QWidget(parent)
     textView_->setAcceptRichText(false);
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->setFont(toolkit::Fonts::systemFont(15));
+    textView_->document()->setDocumentMargin(6);
     toolkit::setBackgroundColor(textView_, UIColorUtility::velkoGrayColor());
     cancelBtn_ = popButton(subViewBgView_, "cancelBtn", QStringLiteral("取消"));
     confirmBtn_ = popButton(subViewBgView_, "confirmBtn", QStringLiteral("确定"));

@@ -110,7 +110,8 @@ void MyEmotionsCell::layoutSubviews()
     toolkit::setFrame(titleLabel_, imageRight + 10, 10, titleWidth, 30);
     toolkit::setFrame(descLabel_, imageRight + 10, 45, titleWidth, 20);
     toolkit::setFrame(actionBtn_, W - 80, (H - 30) / 2, 70, 30);
-    toolkit::setFrame(sepLine_, imageRight, H - 0.5, W - imageRight, 0.5);
+    // A hairline: one point, the thinnest a desktop pixel draws.
+    toolkit::setFrame(sepLine_, imageRight, H - 1, W - imageRight, 1);
     applyState();
 }
 
