@@ -94,9 +94,13 @@ TEST_F(BarTest, AnEmoticonIsSentAsMarkupAndComesBackFromTheDraft)
     const base::Value expected = base::Value::array({"a", "EmojiOne____" + shortcut + "____[" + tip + "]", "b"});
     EXPECT_EQ(items, expected);
 
-    // The draft goes into a new bar, as when the chat opens again.
+    // Stored as the chat's unsent input when the screen goes, read back into
+    // a new bar when it opens again.
+    im_->manager()->setNotSendText(bar->getSendAttributedText(), items, "bob@localhost");
+    const base::Value draft = im_->manager()->getNotSendTextByJid("bob@localhost");
+    ASSERT_TRUE(draft.is_object());
     IMTextBar* second = makeBar();
-    second->setAttributedTextWithItems(items);
+    second->setAttributedTextWithItems(draft["inputItems"]);
     EXPECT_EQ(second->getSendAttributedText(), "a" + object + "b");
     EXPECT_EQ(second->getAttributedTextItems(), expected);
     EXPECT_FALSE(second->placeholderLabel()->isVisible());
