@@ -134,3 +134,49 @@ TEST_F(BarTest, TextStatePicture)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BarTest, ALongPressedAvatarAddsItsNameAsAMention)
+{
+    IMTextBar* bar = makeBar();
+    driver.type(bar->textView(), QStringLiteral("好的"));
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kATSomeOneNotifacation, "李雷");
+    qttest::ScreenDriver::settle();
+    EXPECT_EQ(bar->plainText(), QStringLiteral("好的@李雷"));
+    EXPECT_FALSE(bar->placeholderLabel()->isVisible());
+}
+
+// Where the caret goes when editing ends: after the "]" of a bracketed
+// token it stands in, else where it is.
+struct CaretCase {
+    const char* name;
+    const char* text;
+    int caret;
+    int expected;
+};
+
+void PrintTo(const CaretCase& c, std::ostream* os) { *os << c.name; }
+
+class CaretRuleTest : public BarTest, public ::testing::WithParamInterface<CaretCase> {};
+
+TEST_P(CaretRuleTest, EndingEditingMovesTheCaretOutOfABracketedToken)
+{
+    const CaretCase c = GetParam();
+    IMTextBar* bar = makeBar();
+    driver.tap(bar->textView());
+    bar->setText(QString::fromUtf8(c.text));
+    bar->textView()->setSelectedRange(toolkit::TextRange{c.caret, 0});
+    bar->needFirstResponder(false);
+    qttest::ScreenDriver::settle();
+    EXPECT_EQ(bar->currentRange().location, c.expected);
+    EXPECT_EQ(bar->selectedRange().location, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carets, CaretRuleTest,
+                         ::testing::Values(CaretCase{"InsideATokenGoesAfterIt", "a[微笑]b", 3, 5},
+                                           CaretCase{"AClosedTokenBeforeStays", "a[x]b]", 5, 5},
+                                           CaretCase{"PlainTextStays", "hello", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "input/bar/EmojiTextObject.h"
 #include "input/bar/IMTextBarDelegate.h"
 #include "input/bar/JJTextView.h"
+#include "input/dialogs/HistoryMsgListViewController.h"
 #include "input/voice/RemoteAudioPlayer.h"
 #include "input/voice/VoiceOperator.h"
 #include "input/widgets/StateButton.h"
@@ -442,6 +443,7 @@ IMTextBar::~IMTextBar()
     voicePanel_ = nullptr;
     // The shared emoticon keyboards outlive the bar.
     removeEmotionPanel();
+    if (auto* list = qobject_cast<HistoryMsgListViewController*>(historyList_.data())) list->setDelegate(nullptr);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     toolkit::DelayedCalls::cancelAll(this);
     toolkit::Animator::cancelAll(this);

@@ -342,4 +342,6 @@ private:
     QPointer<ProgressHUD> progressHUD_;
     std::string lastMoviePath_;
     std::shared_ptr<Relay> relay_;
+    // The sent-text list while it is open (it reports to the relay).
+    QPointer<QWidget> historyList_;
 };

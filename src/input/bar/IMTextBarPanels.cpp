@@ -101,6 +101,7 @@ void IMTextBar::presentHistoryList()
     auto* list = new HistoryMsgListViewController;
     if (!relay_) relay_ = std::make_shared<Relay>(this);
     list->setDelegate(relay_.get());
+    historyList_ = list;
     host->presentViewController(new ZarvoNavController(list), true);
 }
 

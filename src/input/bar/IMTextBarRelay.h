@@ -11,11 +11,15 @@
 #include "input/voice/VoiceOperatorDelegate.h"
 #include "toolkit/alerts/AlertView.h"
 
+#include <QObject>
 #include <QPointer>
 
-// Receives the panel's, the recorder's and the preview player's calls for
-// the bar (the recorder and the player hold their delegate weakly).
-struct IMTextBar::Relay : public VoiceChatViewDelegate,
+// Receives the panels', the recorder's, the preview player's, the screens'
+// and the alerts' calls for the bar (the recorder and the player hold their
+// delegate weakly; alerts and screens that outlive the bar see the relay, a
+// QObject, go with it).
+struct IMTextBar::Relay : public QObject,
+                         public VoiceChatViewDelegate,
                          public VoiceOperatorDelegate,
                          public RemoteAudioPlayerDelegate,
                          public IMTextBarExpandViewDelegate,
