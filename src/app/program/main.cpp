@@ -17,6 +17,7 @@
 #include "app/web/WebEngine.h"
 
 #include "base/BackgroundWork.h"
+#include "chat/base/ChatCellCatalog.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/bar/IMTextBar.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
         KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");
     }
 
+    // The chat layer's cell classes are known by name before the launch
+    // registers the message types.
+    ChatCellCatalog::enterAll();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();
