@@ -51,7 +51,7 @@ TEST_F(BarPicturesTest, EachStateOfTheBar)
     IMTextBar* bar = makeBar();
 
     driver.type(bar->textView(), QStringLiteral("明天上午十点在三楼开会"));
-    bar->SendTheFaceStr("/f3", "pa", false);
+    bar->SendTheFaceStr(firstFace().first, EmotionManager::kBuiltInPackId, false);
     driver.type(bar->textView(), QStringLiteral(" ok"));
     qttest::ScreenDriver::advance(1);
     expectTidy(bar);
