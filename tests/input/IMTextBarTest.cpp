@@ -20,6 +20,7 @@ struct RowCase {
     double emotionRightGap;  // bar width minus the emoticon button's x
     double fieldLeft;
     double fieldRightReserve;
+    bool listButton = false;
 };
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
@@ -32,7 +33,10 @@ TEST_P(BarRowTest, ToolButtonsAndTheTextFieldTakeTheirPlaces)
     IMTextBar* bar = makeBar([&](IMTextBar& b) {
         b.setHasVoice(c.voice);
         b.setHasEomtion(c.emoticons);
+        b.setHasShowActionButton(c.listButton);
     });
+    EXPECT_EQ(bar->actionButton() != nullptr, c.listButton);
+    if (c.listButton) EXPECT_EQ(toolkit::frame(bar->actionButton()), QRectF(0, 0, 44, 44));
     const double w = bar->width();
     ASSERT_EQ(bar->emotionButton() != nullptr, c.emoticons);
     if (c.emoticons) EXPECT_DOUBLE_EQ(w - toolkit::frame(bar->emotionButton()).x(), c.emotionRightGap);
@@ -46,7 +50,8 @@ TEST_P(BarRowTest, ToolButtonsAndTheTextFieldTakeTheirPlaces)
 INSTANTIATE_TEST_SUITE_P(Flags, BarRowTest,
                          ::testing::Values(RowCase{"VoiceAndEmoticons", true, true, 75, 45, 80},
                                            RowCase{"EmoticonsWithoutVoice", false, true, 40, 5, 45},
-                                           RowCase{"VoiceWithoutEmoticons", true, false, 0, 45, 5}),
+                                           RowCase{"VoiceWithoutEmoticons", true, false, 0, 45, 5},
+                                           RowCase{"RobotListButton", true, true, 75, 84, 80, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarTest, EnterSendsTheTypedTextAndShiftEnterBreaksTheLine)
@@ -178,5 +183,32 @@ INSTANTIATE_TEST_SUITE_P(Carets, CaretRuleTest,
                                            CaretCase{"AClosedTokenBeforeStays", "a[x]b]", 5, 5},
                                            CaretCase{"PlainTextStays", "hello", 2, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class ListHost : public BarHost {
+public:
+    int menus = 0;
+    void showActionBottomView() override { ++menus; }
+};
+
+TEST_F(BarTest, TheListButtonSwitchesToTheRobotMenuOnceTheBarIsDown)
+{
+    auto* host = new ListHost;
+    window_->setRootViewController(host);
+    host_ = host;
+    qttest::ScreenDriver::settle();
+    IMTextBar* bar = makeBar([](IMTextBar& b) { b.setHasShowActionButton(true); });
+    driver.tap(bar->actionButton());
+    EXPECT_EQ(host->menus, 1);
+    driver.tap(bar->textView());
+    driver.tap(bar->actionButton());
+    EXPECT_EQ(host->menus, 1) << "the bar goes down first";
+    EXPECT_FALSE(bar->isFirst());
+    qttest::ScreenDriver::advance(0.3);
+    EXPECT_EQ(host->menus, 2);
+}
 
 }  // namespace
