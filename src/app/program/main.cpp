@@ -20,6 +20,7 @@
 #include "chat/base/ChatCellCatalog.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
+#include "input/bar/IMTextBar.h"
 #include "input/emotion/EmotionManager.h"
 #include "input/emotion/EmotionMarkupLookup.h"
 #include "input/stickers/CollectionFaceManager.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     }
     // The launch makes the input bar's emoticon store; the message mark-up
     // finds its emoticons there.
+    // Its start-up job ends with the input bar's keyboards built ahead of use.
+    EmotionManager::setSharedPreloadKeyboards(&IMTextBar::preloadEmotions);
     EmotionStore::setCreator([] {
         MarkupServices::setEmotions(std::make_shared<EmotionMarkupLookup>(EmotionManager::shareInstance()));
     });
