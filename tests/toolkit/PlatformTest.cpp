@@ -8,10 +8,15 @@
 #include "toolkit/platform/ApplicationState.h"
 #include "toolkit/platform/ApplicationTerminator.h"
 #include "toolkit/platform/Feedback.h"
+#include "toolkit/platform/SchemeHandlers.h"
 #include "toolkit/platform/UrlOpener.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -102,5 +107,85 @@ TEST_F(PlatformTest, ServicesRecordWhatTheScreensAskOfTheDesktop) {
     EXPECT_TRUE(toolkit::ApplicationState::isActive());
     EXPECT_TRUE(base::Reachability::shared().isReachable());
 }
+
+TEST(ApplicationStateTest, AMinimisedWindowIsTheBackgroundALostFocusIsNot) {
+    using E = toolkit::ApplicationState::Event;
+    toolkit::ApplicationState::followWindows();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    qttest::ScreenDriver::settle();
+    ASSERT_TRUE(toolkit::ApplicationState::isActive());
+    std::vector<E> events;
+    const int id = toolkit::ApplicationState::addObserver([&](auto e) { events.push_back(e); });
+
+    // Another window takes the focus: still in the foreground.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    qttest::ScreenDriver::settle();
+    other.hide();
+    qttest::ScreenDriver::settle();
+    EXPECT_TRUE(events.empty());
+
+    window.showMinimized();
+    qttest::ScreenDriver::settle();
+    EXPECT_FALSE(toolkit::ApplicationState::isActive());
+    window.showNormal();
+    qttest::ScreenDriver::settle();
+    EXPECT_TRUE(toolkit::ApplicationState::isActive());
+    window.hide();
+    qttest::ScreenDriver::settle();
+    window.show();
+    qttest::ScreenDriver::settle();
+    toolkit::ApplicationState::removeObserver(id);
+    toolkit::ApplicationState::followWindows(false);
+    EXPECT_EQ(events, (std::vector<E>{E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive,
+                                      E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where a desktop says it has a program for "tel:" links.
+struct HandlerCase {
+    const char* name;
+    const char* file;  // relative to a fresh folder
+    const char* text;
+    bool handled;
+};
+
+void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
+
+class SchemeHandlerTest : public ::testing::TestWithParam<HandlerCase> {};
+
+TEST_P(SchemeHandlerTest, ATelephoneHandlerIsFoundWhereTheDesktopDeclaresIt) {
+    const HandlerCase& c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString path = root.path() + "/" + c.file;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.text);
+    file.close();
+    const QString applications = root.path() + "/applications";
+    EXPECT_EQ(toolkit::SchemeHandlers::hasHandler("tel", {applications}, {root.path() + "/mimeapps.list"}), c.handled);
+    EXPECT_FALSE(toolkit::SchemeHandlers::hasHandler("sip", {applications}, {root.path() + "/mimeapps.list"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, SchemeHandlerTest,
+    ::testing::Values(
+        HandlerCase{"ApplicationEntry", "applications/org.example.Dialer.desktop",
+                    "[Desktop Entry]\nName=Dialer\nExec=dialer %u\nMimeType=text/plain;x-scheme-handler/tel;\n", true},
+        HandlerCase{"EntryOfAnotherScheme", "applications/mail.desktop",
+                    "[Desktop Entry]\nName=Mail\nMimeType=x-scheme-handler/mailto;\n", false},
+        HandlerCase{"DefaultApplication", "mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=dialer.desktop\n", true},
+        HandlerCase{"RemovedAssociationOnly", "mimeapps.list", "[Removed Associations]\nx-scheme-handler/tel=dialer.desktop\n",
+                    false},
+        HandlerCase{"MimeCache", "applications/mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/tel=dialer.desktop;\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
