@@ -1,10 +1,17 @@
 #include "general/controls/CinNetworkObserver.h"
+#include "general/controls/PlatformReachability.h"
+#include "general/controls/RouteEventMonitor.h"
+
+#include "support/TempHome.h"
+#include "support/TestImManager.h"
 
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 
 #include <gtest/gtest.h>
+
+#include <QNetworkInformation>
 
 #include <future>
 #include <thread>
@@ -92,6 +99,85 @@ TEST_F(NetworkObserver, OneInstanceFromEveryThread)
     // One observer: one post per change.
     base::Reachability::shared().setStatus(base::Reachability::NotReachable);
     EXPECT_EQ(posted().size(), 1u);
+}
+
+// The routing tables of the kernel, as /proc shows them: a default route
+// that is up is a way to the Internet.
+struct RouteCase {
+    const char* name;
+    const char* ipv4;
+    const char* ipv6;
+    bool reachable;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class RouteTableTest : public ::testing::TestWithParam<RouteCase> {};
+
+constexpr const char* kV4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+
+TEST_P(RouteTableTest, ADefaultRouteThatIsUpMeansReachable)
+{
+    const RouteCase& c = GetParam();
+    EXPECT_EQ(RouteEventMonitor::hasDefaultRoute(QString::fromLatin1(kV4Header) + c.ipv4, c.ipv6), c.reachable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, RouteTableTest,
+    ::testing::Values(
+        RouteCase{"DefaultViaGateway", "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                                       "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+                  "", true},
+        RouteCase{"OnlyTheLocalNetwork", "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "", false},
+        RouteCase{"DefaultRouteDown", "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
+        RouteCase{"NothingButLoopback", "", "00000000000000000000000000000001 80 00000000000000000000000000000000 00 "
+                                           "00000000000000000000000000000000 00000000 00000002 00000000 80200001 lo\n",
+                  false},
+        RouteCase{"DefaultOverIpv6Only", "",
+                  "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fe800000000000000000000000000001 "
+                  "00000400 00000001 00000000 00000003 eth0\n",
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A change the desktop reports reaches the IM manager: no network is work
+// state 4.
+class NetworkToImManager : public NetworkObserver {
+protected:
+    void SetUp() override
+    {
+        NetworkObserver::SetUp();
+        ASSERT_TRUE(service_.start());
+        im_ = std::make_unique<TestImManager>(service_);
+    }
+    void TearDown() override
+    {
+        im_.reset();
+        service_.stop();
+        NetworkObserver::TearDown();
+    }
+    TempHome home_;
+    StandInService service_;
+    std::unique_ptr<TestImManager> im_;
+};
+
+TEST_F(NetworkToImManager, LosingTheNetworkSetsWorkStateFourAndWatchingStartsOnce)
+{
+    EXPECT_EQ(PlatformReachability::statusFor(static_cast<int>(QNetworkInformation::Reachability::Unknown)), -1);
+    EXPECT_EQ(PlatformReachability::statusFor(static_cast<int>(QNetworkInformation::Reachability::Local)), 0);
+    EXPECT_EQ(PlatformReachability::statusFor(static_cast<int>(QNetworkInformation::Reachability::Online)), 1);
+    (*im_)->setAppWorkState(KX_IMManager::kReady);
+    posted();
+    PlatformReachability::report(PlatformReachability::statusFor(static_cast<int>(QNetworkInformation::Reachability::Disconnected)));
+    EXPECT_EQ(posted(), (std::vector<base::Value>{0}));
+    EXPECT_EQ((*im_)->appWorkState(), KX_IMManager::kNoNetwork);
+    PlatformReachability::report(-1);  // unknown: nothing changes
+    EXPECT_EQ(posted(), (std::vector<base::Value>{0}));
+
+    // The machine's own news: some source serves here (Qt's back-end, or the
+    // kernel's route news), and a second start changes nothing.
+    const PlatformReachability::Source source = PlatformReachability::start();
+    EXPECT_NE(source, PlatformReachability::Source::None);
+    EXPECT_EQ(PlatformReachability::start(), source);
 }
 
 }  // namespace

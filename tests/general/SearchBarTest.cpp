@@ -60,7 +60,8 @@ public:
 class SearchBarTest : public qttest::ScreenTest {
 protected:
     // Made as every list makes it.
-    SearchBar* makeBar(SearchBarDelgt* delegate, double width = 320, double y = 0) {
+    // As the lists put it: below the status bar and a navigation bar.
+    SearchBar* makeBar(SearchBarDelgt* delegate, double width = 320, double y = 64) {
         if (!window) {
             window = makeWindow();
             screen = new toolkit::ViewController;
@@ -137,9 +138,11 @@ TEST_F(SearchBarTest, LooksLikeALightStripWithAWhiteRoundedField) {
     EXPECT_FALSE(bar->isBackButtonShow() || bar->isButtonShow() || bar->isIndicatorShow() || bar->isLabelShow());
 
     qttest::ScreenDriver::savePng(window, "search_bar_placeholder");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
     driver.tap(bar->textField());
     driver.type(bar->textField(), "张三");
     qttest::ScreenDriver::savePng(window, "search_bar_typing");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
 }
 
 TEST_F(SearchBarTest, EditingReachesTheDelegateInOrder) {
@@ -174,6 +177,7 @@ TEST_F(SearchBarTest, EditingReachesTheDelegateInOrder) {
     driver.advance(SearchBar::kLayoutDuration / 2);
     EXPECT_EQ(toolkit::frame(bar->textField()).width(), 276);
     qttest::ScreenDriver::savePng(window, "search_bar_centred");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
 
     // Editing again moves it back to the left.
     driver.tap(bar->textField());

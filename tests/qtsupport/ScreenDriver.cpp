@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace qttest {
@@ -132,6 +134,89 @@ bool ScreenDriver::isShown(const QWidget* widget) const {
     QPoint local;
     QString why;
     return hitTarget(const_cast<QWidget*>(widget), &local, &why) != nullptr;
+}
+
+namespace {
+
+// Where a widget draws its text, in its own coordinates, as its font lays
+// it out; an empty rectangle for widgets without text.
+QRectF textBox(const QWidget* w, const QString& text) {
+    const QFontMetricsF fm(w->font());
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return {};  // laid out as a document: not measured here
+        const QRectF area = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        QSizeF need;
+        if (label->wordWrap()) {
+            const QRectF bound =
+                fm.boundingRect(QRectF(0, 0, area.width(), 1e6), int(Qt::TextWordWrap) | int(label->alignment()), text);
+            need = QSizeF(std::min(bound.width(), area.width()), bound.height());
+        } else {
+            const QRectF bound = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), int(Qt::AlignLeft | Qt::AlignTop), text);
+            need = bound.size();
+        }
+        return QStyle::alignedRect(label->layoutDirection(), label->alignment(), need.toSize(), area.toRect());
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        const QMargins m = edit->textMargins();
+        const QRectF area = QRectF(edit->contentsRect()).adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        // A field scrolls sideways: only the height must fit.
+        return QRectF(area.x(), area.center().y() - fm.height() / 2, std::min(area.width(), fm.horizontalAdvance(text)),
+                      fm.height());
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const QSizeF need(fm.horizontalAdvance(text) + 4, fm.height());
+        QRectF area = button->rect();
+        if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const auto element = qobject_cast<const QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+            area = button->style()->subElementRect(element, &option, button);
+        }
+        return QRectF(area.center().x() - need.width() / 2, area.center().y() - need.height() / 2, need.width(), need.height());
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList ScreenDriver::clippedTexts() const {
+    // Half a point of slack for rounding between font metrics and frames.
+    constexpr double kSlack = 0.5;
+    QStringList out;
+    for (QWidget* r : roots()) {
+        QList<QWidget*> all = r->findChildren<QWidget*>();
+        all.prepend(r);
+        for (QWidget* w : all) {
+            if (!w->isVisible() || w->inherits("CTLabel")) continue;
+            const QString text = qobject_cast<const QLineEdit*>(w) && textOf(w).isEmpty()
+                                     ? qobject_cast<const QLineEdit*>(w)->placeholderText()
+                                     : textOf(w);
+            if (text.isEmpty() || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)) continue;
+            const QRectF box = textBox(w, text);
+            if (box.isEmpty()) continue;
+            QString why;
+            const QRectF own = QRectF(w->rect()).adjusted(-kSlack, -kSlack, kSlack, kSlack);
+            if (!own.contains(box)) {
+                why = QStringLiteral("needs %1 x %2, has %3 x %4")
+                          .arg(box.width(), 0, 'f', 1).arg(box.height(), 0, 'f', 1).arg(w->width()).arg(w->height());
+            } else {
+                for (QWidget* up = w->parentWidget(); up; up = up->parentWidget()) {
+                    const QRectF inUp = QRectF(w->mapTo(up, box.topLeft().toPoint()), box.size());
+                    if (!QRectF(up->rect()).adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(inUp)) {
+                        why = QStringLiteral("reaches past %1 \"%2\"")
+                                  .arg(QString::fromLatin1(up->metaObject()->className()), up->objectName());
+                        break;
+                    }
+                    if (up == r) break;
+                }
+            }
+            if (!why.isEmpty())
+                out << QStringLiteral("%1 \"%2\" \"%3\": %4")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text, why);
+        }
+    }
+    return out;
 }
 
 bool ScreenDriver::tap(QWidget* widget) {

@@ -54,6 +54,13 @@ public:
     static QString textOf(const QWidget* widget);
     // Visible and not hidden behind another widget at its centre.
     bool isShown(const QWidget* widget) const;
+    // The shown texts (labels, buttons, fields) that do not fit where they
+    // are drawn: wider or taller than their own frame (as the widget's font
+    // lays them out, a wrapped label at its width), or reaching past an
+    // enclosing widget or the window. One line each: class, object name,
+    // text and why. Empty when every text is whole. Labels that lay their
+    // text out themselves (CTLabel) are left to their own tests.
+    QStringList clippedTexts() const;
 
     bool tap(QWidget* widget);
     bool tap(const QString& objectNameOrText);

@@ -1,5 +1,7 @@
 #include "general/categories/NSStringUtility.h"
 
+#include <QUrl>
+
 #include "base/Digest.h"
 #include "im/KX_DataController.h"
 #include "toolkit/core/GuiThread.h"
@@ -157,4 +159,8 @@ QSizeF NSStringUtility::sizeWithFontCompatible(const std::string& text, const QF
     QSizeF size = toolkit::TextSize::measureLines(toQString(text), font, constrainedToSize.width(),
                                                   constrainedToSize.height(), kAllLines);
     return QSizeF(std::ceil(size.width()), std::ceil(size.height()));
+}
+
+QByteArray NSStringUtility::percentEscapedURL(const std::string& text) {
+    return QUrl::toPercentEncoding(QString::fromStdString(text), "!#$&'()*+,/:;=?@[]~%");
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QFont>
 #include <QSizeF>
 
@@ -24,6 +25,10 @@ public:
     // As above, except: a part without "=" is a key with the empty value (the
     // empty part too), and a part with more than one "=" is dropped.
     static Dictionary dictionaryFromParamComponents(const std::string& text);
+    // The text percent-escaped for a URL (UTF-8): every character a URL may
+    // not hold is escaped; the URL's reserved characters and the escapes the
+    // text already has are kept. Read it with QUrl::fromEncoded.
+    static QByteArray percentEscapedURL(const std::string& text);
     // "+" becomes a space, then %XX escapes are decoded; nullopt for a broken
     // escape or decoded bytes that are not UTF-8.
     static std::optional<std::string> stringByDecodingURLFormat(const std::string& text);

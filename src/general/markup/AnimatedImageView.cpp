@@ -2,8 +2,9 @@
 
 #include "toolkit/core/DelayedCalls.h"
 
-#include <QMovie>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 // A frame without a delay of its own shows this long, as browsers do.
@@ -12,18 +13,10 @@ constexpr int kDefaultDelayMs = 100;
 }  // namespace
 
 AnimatedImageView::AnimatedImageView(const QString& path, QWidget* parent)
-    : QWidget(parent), path_(path), movie_(new QMovie(path))
+    : QWidget(parent), path_(path), frames_(DecodedPictureCache::shared().framesForPath(path))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    movie_->setCacheMode(QMovie::CacheAll);
-    if (movie_->isValid() && movie_->jumpToFrame(0)) {
-        image_ = movie_->currentImage();
-        frameCount_ = std::max(1, movie_->frameCount());
-    } else {
-        image_ = QImage(path);
-        frameCount_ = image_.isNull() ? 0 : 1;
-    }
-    if (frameCount_ > 1) {
+    if (isAnimated()) {
         scheduleNext();
     }
 }
@@ -33,9 +26,14 @@ AnimatedImageView::~AnimatedImageView()
     toolkit::DelayedCalls::cancelAll(this);
 }
 
+QImage AnimatedImageView::currentImage() const
+{
+    return frames_->images.isEmpty() ? QImage() : frames_->images[frame_];
+}
+
 void AnimatedImageView::scheduleNext()
 {
-    int delay = movie_->nextFrameDelay();
+    int delay = frames_->delaysMs[frame_];
     if (delay <= 0) {
         delay = kDefaultDelayMs;
     }
@@ -45,22 +43,18 @@ void AnimatedImageView::scheduleNext()
 
 void AnimatedImageView::step()
 {
-    const int next = (frame_ + 1) % frameCount_;
-    if (!movie_->jumpToFrame(next)) {
-        return;
-    }
-    frame_ = next;
-    image_ = movie_->currentImage();
+    frame_ = (frame_ + 1) % frameCount();
     update();
     scheduleNext();
 }
 
 void AnimatedImageView::paintEvent(QPaintEvent*)
 {
-    if (image_.isNull()) {
+    const QImage image = currentImage();
+    if (image.isNull()) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), image_);
+    painter.drawImage(rect(), image);
 }

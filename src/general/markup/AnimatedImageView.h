@@ -1,15 +1,15 @@
 #pragma once
+#include "general/markup/DecodedPictureCache.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
-class QMovie;
-
 // Shows a picture file: the frames of an animated GIF in a loop, each for
 // its own delay on the project's clock (a test advances the virtual clock to
-// step them), or a still file as one frame, scaled to the view.
+// step them), or a still file as one frame, scaled to the view. The frames
+// come from the decoded-picture cache: a file is decoded once however many
+// views show it.
 class AnimatedImageView : public QWidget {
     Q_OBJECT
 public:
@@ -17,10 +17,10 @@ public:
     ~AnimatedImageView() override;
 
     QString path() const { return path_; }
-    bool isAnimated() const { return frameCount_ > 1; }
-    int frameCount() const { return frameCount_; }
+    bool isAnimated() const { return frameCount() > 1; }
+    int frameCount() const { return static_cast<int>(frames_->images.size()); }
     int currentFrame() const { return frame_; }
-    QImage currentImage() const { return image_; }
+    QImage currentImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,8 +30,6 @@ private:
     void step();
 
     QString path_;
-    std::unique_ptr<QMovie> movie_;
-    QImage image_;
-    int frameCount_ = 0;
+    DecodedPictureCache::FramesPtr frames_;
     int frame_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "general/markup/AnimatedImageView.h"
 #include "general/markup/CallPhoneTool.h"
 #include "general/markup/DataDetector.h"
+#include "general/markup/DecodedPictureCache.h"
 #include "general/markup/FolderGuard.h"
 #include "general/markup/MarkupParser.h"
 #include "general/markup/MarkupServices.h"
@@ -306,8 +307,11 @@ QSizeF CTLabel::sizeThatFits(QSizeF size)
     if (text.isEmpty()) {
         return QSizeF(0, 0);
     }
-    TextFramesetterPtr framesetter = frameRef_ ? frameRef_ : std::make_shared<TextFramesetter>(text);
-    const QSizeF suggested = framesetter->suggestFrameSize(size.width());
+    // The typesetting made for measuring is the one later drawn.
+    if (!frameRef_) {
+        frameRef_ = std::make_shared<TextFramesetter>(text);
+    }
+    const QSizeF suggested = frameRef_->suggestFrameSize(size.width());
     // Like the layout engine: no more than the height offered.
     return QSizeF(suggested.width(), size.height() > 0 ? std::min(suggested.height(), size.height())
                                                        : suggested.height());
@@ -400,12 +404,12 @@ void CTLabel::clearAnimatedViews()
 
 void CTLabel::layoutText()
 {
-    clearAnimatedViews();
     pictures_.clear();
     imagesRect_.clear();
     frame_ = TextFrame();
     drawingRect_ = QRectF(rect());
     if (!stored_) {
+        clearAnimatedViews();
         return;
     }
     if (!frameRef_) {
@@ -427,6 +431,8 @@ void CTLabel::layoutText()
     frame_ = TextFrame(frameRef_, area);
     if (!images_.empty()) {
         attachImages();
+    } else {
+        clearAnimatedViews();
     }
     // After a draw the label's own font is the 14-point system font; the
     // attributed text keeps the fonts it was laid out in.
@@ -479,7 +485,10 @@ void CTLabel::attachImages()
             }
         } else {
             if (FolderGuard::isInside(d.filePath, resources)) {
-                picture.image = QImage(d.filePath);
+                const auto frames = DecodedPictureCache::shared().framesForPath(d.filePath);
+                if (!frames->images.isEmpty()) {
+                    picture.image = frames->images.front();
+                }
             }
             if (picture.image.isNull() && toolkit::ImageBundle::shared().contains(d.fileName)) {
                 picture.image = toolkit::ImageBundle::shared().image(d.fileName);
@@ -499,14 +508,31 @@ void CTLabel::attachImages()
             break;
         }
     }
+    // The views of the last layout that show the same file move to their
+    // new places (still animating where they were); the rest go.
+    QList<QPointer<AnimatedImageView>> spare;
+    spare.swap(animated_);
     for (const Picture& picture : pictures_) {
         if (picture.path.isEmpty()) {
             continue;
         }
-        auto* view = new AnimatedImageView(picture.path, this);
+        AnimatedImageView* view = nullptr;
+        for (auto& candidate : spare) {
+            if (candidate && candidate->path() == picture.path) {
+                view = candidate.data();
+                candidate = nullptr;
+                break;
+            }
+        }
+        if (!view) {
+            view = new AnimatedImageView(picture.path, this);
+        }
         toolkit::setFrame(view, picture.rect);
         view->show();
         animated_ << view;
+    }
+    for (const auto& view : spare) {
+        delete view.data();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "general/markup/CallPhoneTool.h"
 
 #include "toolkit/alerts/AlertView.h"
+#include "toolkit/platform/PlatformMode.h"
+#include "toolkit/platform/SchemeHandlers.h"
 #include "toolkit/platform/UrlOpener.h"
 
 #include <QUrl>
@@ -10,9 +12,10 @@
 
 namespace {
 
-std::atomic<bool>& canDial()
+// Unknown (-1) until asked: then the desktop decides, once.
+std::atomic<int>& canDial()
 {
-    static std::atomic<bool> can{true};
+    static std::atomic<int> can{-1};
     return can;
 }
 
@@ -51,15 +54,25 @@ void CallPhoneTool::CallPhone(const QString& number)
         alert->show();
         return;
     }
-    toolkit::UrlOpener::openURL(QUrl(QStringLiteral("tel://%1").arg(number), QUrl::TolerantMode));
+    if (!toolkit::UrlOpener::openURL(QUrl(QStringLiteral("tel://%1").arg(number), QUrl::TolerantMode))) {
+        // The desktop would not take it after all: from now on it cannot dial.
+        setCanOpenTelephoneURLs(false);
+        (new toolkit::AlertView(QString(), QStringLiteral("当前设备不支持打电话"), nullptr, QStringLiteral("确定")))->show();
+    }
 }
 
 bool CallPhoneTool::canOpenTelephoneURLs()
 {
-    return canDial().load();
+    int can = canDial().load();
+    if (can < 0) {
+        // Tests record what is opened: every link can be followed there.
+        can = toolkit::PlatformMode::recordOnly() || toolkit::SchemeHandlers::hasHandler(QStringLiteral("tel")) ? 1 : 0;
+        canDial().store(can);
+    }
+    return can == 1;
 }
 
 void CallPhoneTool::setCanOpenTelephoneURLs(bool can)
 {
-    canDial().store(can);
+    canDial().store(can ? 1 : 0);
 }

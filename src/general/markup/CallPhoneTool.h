@@ -7,11 +7,13 @@ public:
     static CallPhoneTool& shareInstance();
 
     // A number that does not begin with a positive whole number gets the
-    // alert "手机号不可用"; any other is dialled.
+    // alert "手机号不可用"; any other is dialled. When the desktop then
+    // refuses the address, the alert "当前设备不支持打电话" follows and the
+    // desktop counts as one that cannot dial.
     void CallPhone(const QString& number);
 
-    // Whether this desktop can dial at all. Decided once per process (yes,
-    // unless set otherwise: the desktop hands "tel:" to whatever handles it).
+    // Whether this desktop can dial at all: a program for "tel:" links is
+    // installed (SchemeHandlers). Decided once per process unless set.
     static bool canOpenTelephoneURLs();
     static void setCanOpenTelephoneURLs(bool can);
 

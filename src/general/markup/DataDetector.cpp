@@ -57,6 +57,10 @@ std::vector<LinkResult> DataDetector::matchesInString(const QString& text) const
             int start = static_cast<int>(match.capturedStart(0));
             QString shown = match.captured(0);
             while (!shown.isEmpty() && isTrailingPunctuation(shown.back())) {
+                // A closing bracket stays when the address opened one.
+                const QChar last = shown.back();
+                if (last == QLatin1Char(')') && shown.count(QLatin1Char('(')) >= shown.count(QLatin1Char(')'))) break;
+                if (last == QLatin1Char(']') && shown.count(QLatin1Char('[')) >= shown.count(QLatin1Char(']'))) break;
                 shown.chop(1);
             }
             if (shown.isEmpty()) {

@@ -16,7 +16,9 @@ std::shared_ptr<TextCellCache> TextCellCache::build(const MessageFacts& message,
         record->linkArray = links;
     });
     text.setFont(font);
-    const QSizeF size = TextFramesetter(text).suggestFrameSize(textWidth);
+    // The typesetting made for measuring is kept for drawing.
+    record->frameRef_ = std::make_shared<TextFramesetter>(text);
+    const QSizeF size = record->frameRef_->suggestFrameSize(textWidth);
     record->attString = std::move(text);
     record->images = parser.images();
     record->textSize = size;

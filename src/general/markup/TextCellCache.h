@@ -23,7 +23,7 @@ public:
     QSizeF textSize;                      // the text area
     QSizeF CellSize;                      // the row; its height is the row height
 
-    // The typeset text, once a label has made one for this record.
+    // The typeset text: the one made for measuring, or one a label made.
     TextFramesetterPtr frameRef() const { return frameRef_; }
     void setFrameRef(TextFramesetterPtr framesetter) { frameRef_ = std::move(framesetter); }
 
@@ -35,8 +35,8 @@ public:
 
     // Hands the record to a label: its framesetter (or none, so the label
     // makes one), the text with its pictures, the links. When the record had
-    // no framesetter it keeps the one the label made and answers true (the
-    // owner stores the record again).
+    // no framesetter (one a builder made without build()) it keeps the one
+    // the label made and answers true (the owner stores the record again).
     bool showIn(CTLabel& label);
 
 private:

@@ -8,12 +8,18 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Lines without a width limit.
 constexpr double kNoLimit = 1e7;
+// Room for rounding when a line is compared with a width.
+constexpr double kWidthSlack = 0.01;
+
+size_t typesets = 0;
+size_t lineLayouts = 0;
 
 TextPlaceholderObject& placeholderObject()
 {
@@ -65,6 +71,7 @@ bool hasPlaceholders(const AttributedString& text)
 
 TextFramesetter::TextFramesetter(const AttributedString& text) : text_(text)
 {
+    ++typesets;
     if (hasPlaceholders(text_)) {
         makeDocument();
     } else {
@@ -73,6 +80,38 @@ TextFramesetter::TextFramesetter(const AttributedString& text) : text_(text)
 }
 
 TextFramesetter::~TextFramesetter() = default;
+
+size_t TextFramesetter::typesetCount()
+{
+    return typesets;
+}
+
+size_t TextFramesetter::lineLayoutCount()
+{
+    return lineLayouts;
+}
+
+bool TextFramesetter::linesServe(double width) const
+{
+    if (!laidOut_) {
+        return false;
+    }
+    if (width == width_) {
+        return true;
+    }
+    // Only left-aligned left-to-right text keeps its lines where they are
+    // whatever the width; a narrower width keeps the breaks while the widest
+    // line still fits, a wider one only when nothing wrapped.
+    const Qt::Alignment alignment = text_.paragraph().alignment & Qt::AlignHorizontal_Mask;
+    const bool leftAligned =
+        alignment == Qt::AlignLeft || alignment == (Qt::AlignLeft | Qt::AlignAbsolute) || alignment == Qt::AlignLeading;
+    if (!leftAligned || text_.string().isRightToLeft()) {
+        return false;
+    }
+    const double was = width_ > 0 ? width_ : kNoLimit;
+    const double now = width > 0 ? width : kNoLimit;
+    return now <= was && widest_ <= now + kWidthSlack;
+}
 
 void TextFramesetter::makePlainLayout()
 {
@@ -116,16 +155,20 @@ void TextFramesetter::makeDocument()
 QTextLayout* TextFramesetter::layoutAt(double width)
 {
     const double w = width > 0 ? width : -1;
+    if (linesServe(w)) {
+        return document_ ? document_->firstBlock().layout() : plain_.get();
+    }
+    ++lineLayouts;
+    laidOut_ = true;
     if (document_) {
-        if (w != width_) {
-            document_->setTextWidth(w);
-            width_ = w;
-        }
+        document_->setTextWidth(w);
+        width_ = w;
         // Make sure the layout is done before anyone reads its lines.
         document_->documentLayout()->documentSize();
+        widest_ = document_->idealWidth();
         return document_->firstBlock().layout();
     }
-    if (w != width_) {
+    {
         width_ = w;
         QTextOption option = textOption(text_.paragraph());
         if (w < 0) {
@@ -141,6 +184,10 @@ QTextLayout* TextFramesetter::layoutAt(double width)
             y += line.height();
         }
         plain_->endLayout();
+        widest_ = 0;
+        for (int i = 0; i < plain_->lineCount(); ++i) {
+            widest_ = std::max(widest_, static_cast<double>(plain_->lineAt(i).naturalTextWidth()));
+        }
     }
     return plain_.get();
 }

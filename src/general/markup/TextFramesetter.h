@@ -3,6 +3,7 @@
 
 #include <QSizeF>
 
+#include <cstddef>
 #include <memory>
 
 class QTextDocument;
@@ -32,17 +33,28 @@ public:
     QSizeF suggestFrameSize(double width);
 
     // The text laid out at `width`; the lines of the one layout hold all of it.
+    // Lines already laid out at a wider width serve a narrower one as long
+    // as the widest line still fits (left-aligned text breaks at the same
+    // places), so measuring and drawing at the measured width lay out once.
     QTextLayout* layoutAt(double width);
     double laidOutWidth() const { return width_; }
+
+    // Framesetters made and line layouts done in this process (how often
+    // text was typeset and broken into lines).
+    static size_t typesetCount();
+    static size_t lineLayoutCount();
 
 private:
     void makePlainLayout();
     void makeDocument();
+    bool linesServe(double width) const;
 
     AttributedString text_;
     std::unique_ptr<QTextDocument> document_;  // with placeholders
     std::unique_ptr<QTextLayout> plain_;       // without
     double width_ = -1;
+    double widest_ = 0;  // the widest line at width_
+    bool laidOut_ = false;
 };
 
 using TextFramesetterPtr = std::shared_ptr<TextFramesetter>;

@@ -4,6 +4,7 @@
 
 #include "general/markup/AnimatedImageView.h"
 #include "general/markup/CallPhoneTool.h"
+#include "general/markup/DecodedPictureCache.h"
 #include "general/markup/MarkupParser.h"
 #include "general/markup/MarkupScreenTest.h"
 #include "general/markup/TextCellCache.h"
@@ -13,6 +14,7 @@
 #include "toolkit/platform/UrlOpener.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
@@ -405,6 +407,34 @@ TEST_F(CTLabelTest, AnimatedEmoticonsStepOnTheClock)
     EXPECT_EQ(gif->animatedViews()[0]->frameCount(), 2);
     EXPECT_EQ(toolkit::frame(gif->animatedViews()[0]).size(), QSizeF(40, 20));
     EXPECT_TRUE(gif->imagesRect().empty());
+}
+
+TEST_F(CTLabelTest, PicturesAreDecodedOnceHoweverOftenTheTextIsLaidOut)
+{
+    env_->emotions->addFile("p1", "dance", animatedGif(16, 16, {Qt::red, Qt::blue}, 10), ".gif");
+    const std::string key = env_->session->fileRoot + "/still.png&uid=" + env_->session->jid;
+    env_->resources->putImage(key, solid(30, 20, Qt::red));
+    const std::string body = R"(go [obj type="emoticon" value="[dance]" width=p1 ] and [obj type="image" value="still.png" width=30 height=20 ])";
+    DecodedPictureCache::shared().clear();
+    const size_t decodes = DecodedPictureCache::shared().decodeCount();
+    CTLabel* label = show(body, 220);
+    ASSERT_EQ(label->animatedViews().size(), 1);
+    ASSERT_EQ(label->imagesRect().size(), 1u);
+    QPointer<AnimatedImageView> dancing = label->animatedViews()[0];
+    qttest::ScreenDriver::advance(0.1);
+    EXPECT_EQ(dancing->currentFrame(), 1);
+    // Each new width lays the text out again; the pictures stay decoded and
+    // the emoticon keeps animating in the same view.
+    for (int width : {200, 240, 180}) {
+        label->resize(width, label->height() + 10);
+        label->grab();
+    }
+    ASSERT_EQ(label->animatedViews().size(), 1);
+    EXPECT_EQ(label->animatedViews()[0], dancing.data());
+    EXPECT_EQ(dancing->currentFrame(), 1);
+    // A second message with the same pictures decodes nothing more.
+    show(body, 220, 10, 100);
+    EXPECT_EQ(DecodedPictureCache::shared().decodeCount() - decodes, 2u);
 }
 
 TEST_F(CTLabelTest, PlainTextAndFontAfterLayout)

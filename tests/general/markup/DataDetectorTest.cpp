@@ -43,6 +43,7 @@ TEST(DataDetector, LinksAndPhoneNumbersInText)
         {"short numbers are no phone", "room 12345 at 10:30", {}},
         {"digits inside an address are not a phone", "http://zarvo.example/12345678", {{"http://zarvo.example/12345678", "http://zarvo.example/12345678", false}}},
         {"closing Chinese punctuation is left out", "链接http://zarvo.example/a，好", {{"http://zarvo.example/a", "http://zarvo.example/a", false}}},
+        {"a bracket the address opened stays", "(see http://zarvo.example/A_(b))", {{"http://zarvo.example/A_(b)", "http://zarvo.example/A_(b)", false}}},
         {"plain words", "nothing here.", {}},
     };
     for (const Case& c : cases) {

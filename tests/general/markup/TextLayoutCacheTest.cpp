@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextLayout>
+
+#include <cmath>
+
 using markuptest::MarkupTest;
 using markuptest::solid;
 
@@ -95,31 +99,47 @@ TEST_F(TextLayoutCacheTest, ForgettingAMessageLaysItOutAgain)
     EXPECT_EQ(cache.size(), 0u);
 }
 
-TEST_F(TextLayoutCacheTest, RecordSetsItsFontAndKeepsTheLabelsFramesetter)
+TEST_F(TextLayoutCacheTest, AMessageIsTypesetOnceForMeasuringAndDrawing)
 {
+    const size_t typesets = TextFramesetter::typesetCount();
+    const size_t lineLayouts = TextFramesetter::lineLayoutCount();
     const TextCellCachePtr record = TextCellCache::build(message("m3", kBody), chatFont(16), 240);
     for (const AttributedString::Run& run : record->attString.runs()) {
         EXPECT_EQ(run.font, chatFont(16));
     }
     EXPECT_EQ(record->linkArray.size(), 1u);
     EXPECT_EQ(record->CellSize, record->textSize);
-    EXPECT_FALSE(record->frameRef());
-
-    CTLabel label;
-    label.resize(240, static_cast<int>(std::ceil(record->textSize.height())));
-    EXPECT_TRUE(record->showIn(label));  // the label made one; the record keeps it
     const TextFramesetterPtr kept = record->frameRef();
     ASSERT_TRUE(kept);
+
+    // Shown in a label as wide as the text (a cell's bubble), and drawn.
+    CTLabel label;
+    label.resize(static_cast<int>(std::ceil(record->textSize.width())), static_cast<int>(std::ceil(record->textSize.height())));
+    EXPECT_FALSE(record->showIn(label));
+    label.grab();
     EXPECT_EQ(label.frameRef(), kept);
+    EXPECT_EQ(label.textFrame().lines().size(), static_cast<size_t>(kept->layoutAt(240)->lineCount()));
 
     CTLabel again;
     again.resize(240, 100);
     EXPECT_FALSE(record->showIn(again));  // shown again: the same typesetting
-    again.layoutIfNeeded();
+    again.grab();
     EXPECT_EQ(again.frameRef(), kept);
     EXPECT_EQ(again.customLinks().size(), 1u);
+    EXPECT_EQ(TextFramesetter::typesetCount() - typesets, 1u);
+    EXPECT_EQ(TextFramesetter::lineLayoutCount() - lineLayouts, 1u);
 
     EXPECT_TRUE(TextCellCache::build(message("m4", ""), chatFont(16), 240)->attString.isEmpty());
+}
+
+TEST_F(TextLayoutCacheTest, ALabelWithoutARecordKeepsWhatItMadeForTheRecord)
+{
+    TextCellCache record;
+    record.attString = TextCellCache::build(message("m5", kBody), chatFont(16), 240)->attString;
+    CTLabel label;
+    label.resize(240, 200);
+    EXPECT_TRUE(record.showIn(label));  // the label made one; the record keeps it
+    EXPECT_EQ(label.frameRef(), record.frameRef());
 }
 
 }  // namespace
