@@ -1,5 +1,7 @@
 #include "store/KX_NavConfigManager.h"
 
+#include "store/DeploymentAddresses.h"
+
 #include "base/AppHome.h"
 #include "base/HttpClient.h"
 #include "store/AppBundle.h"
@@ -74,12 +76,12 @@ const char* flag(bool on)
 
 std::string KX_NavConfigManager::defaultNavUrl()
 {
-    return std::string("https://") + BuildSettings::kNavigationHost + "/pirun_nav.php";
+    return DeploymentAddresses::value(DeploymentAddresses::kNavigation);
 }
 
 std::string KX_NavConfigManager::defaultAdvertServiceUrl()
 {
-    return std::string("https://") + BuildSettings::kNavigationHost + "/zarvo_advert.php";
+    return DeploymentAddresses::value(DeploymentAddresses::kAdvert);
 }
 
 KX_NavConfigManager& KX_NavConfigManager::sharedInstance()
@@ -90,8 +92,7 @@ KX_NavConfigManager& KX_NavConfigManager::sharedInstance()
 
 KX_NavConfigManager::KX_NavConfigManager(base::ClockPtr clock, ZarvoUserCacheManager* cache)
     : clock_(std::move(clock)),
-      cache_(cache ? cache : &ZarvoUserCacheManager::shareInstance()),
-      advertServiceUrl_(defaultAdvertServiceUrl())
+      cache_(cache ? cache : &ZarvoUserCacheManager::shareInstance())
 {
     applyServerList(LooseValue::member(cache_->appObjectForKey(kNavConfigKey), "baseaddess"));
     applyAdvert(LooseValue::member(cache_->appObjectForKey(kAdvertConfigKey), "ad"), false);
@@ -130,8 +131,11 @@ bool KX_NavConfigManager::debug()
 
 std::string KX_NavConfigManager::advertServiceUrl() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return advertServiceUrl_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!advertServiceUrl_.empty()) return advertServiceUrl_;
+    }
+    return defaultAdvertServiceUrl();
 }
 
 void KX_NavConfigManager::setAdvertServiceUrl(const std::string& url)

@@ -46,8 +46,8 @@ public:
     // "KX_Debug"; stores false when absent.
     bool debug();
 
-    // Address of the advert service. Built in; changed only by tests and
-    // deployments that run their own service.
+    // Address of the advert service: the setting of DeploymentAddresses
+    // (read at every call), unless a test set one here.
     std::string advertServiceUrl() const;
     void setAdvertServiceUrl(const std::string& url);
 

@@ -4,6 +4,7 @@
 #include "app/web/WebEngine.h"
 #include "im/manager/KX_IMManager.h"
 #include "service/ServicePaths.h"
+#include "store/DeploymentAddresses.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "toolkit/screens/Window.h"
@@ -44,20 +45,20 @@ void AppScreenTest::SetUp() {
     auto manager = KX_IMManager::sharedInstance();
     ASSERT_TRUE(service_.start());
     // Nothing a test does reaches past loopback: every address the client
-    // knows from its build is the stand-in's until the test sets its own.
-    ImServiceAddresses addresses = manager->serviceAddresses();
-    addresses.clientConfigService = serviceUrl(ServicePaths::kClientConfigService);
-    addresses.clientIpService = serviceUrl(ServicePaths::kClientIpService);
-    addresses.versionService = serviceUrl(ServicePaths::kVersionService);
-    addresses.usageCollector = serviceUrl(ServicePaths::kUsageCollector);
-    addresses.devCollector = serviceUrl(ServicePaths::kDevCollector);
-    addresses.operationsService = serviceUrl(ServicePaths::kOperationsService);
-    manager->setServiceAddresses(addresses);
-    for (const char* key : {AppSettings::kBrowserDefaultPageKey, AppSettings::kWebLoginSiteKey,
-                            AppSettings::kVerificationServiceKey, AppSettings::kProductServiceRootKey})
-        AppSettings::setString(key, serviceUrl("/unset"));
-    ZarvoUserCacheManager::shareInstance().setAppObject(serviceUrl("/unset/nav"), KX_NavConfigManager::kNavUrlKey);
-    KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(serviceUrl("/unset/advert"));
+    // knows (one setting each) is the stand-in's until the test sets its own.
+    using D = DeploymentAddresses;
+    const std::pair<const char*, const char*> addresses[] = {
+        {D::kClientConfig, ServicePaths::kClientConfigService}, {D::kClientIp, ServicePaths::kClientIpService},
+        {D::kVersion, ServicePaths::kVersionService},           {D::kUsageLog, ServicePaths::kUsageCollector},
+        {D::kDevelopmentLog, ServicePaths::kDevCollector},      {D::kOperations, ServicePaths::kOperationsService},
+        {D::kVerificationCode, ServicePaths::kSmsTokenService}, {D::kBrowserDefaultPage, "/unset"},
+        {D::kWebLoginSite, "/unset"},                           {D::kProductService, "/unset"},
+        {D::kNavigation, "/unset/nav"},                         {D::kAdvert, "/unset/advert"},
+        {D::kEmoticonService, "/unset/emoticons"},
+    };
+    for (const auto& [key, path] : addresses) AppSettings::setString(key, serviceUrl(path));
+    manager->setServiceAddresses(ImServiceAddresses::defaults());
+    KX_NavConfigManager::sharedInstance().setAdvertServiceUrl({});
     app_ = std::make_unique<VelkoUGCAppDelegate>();
     app_->makeWindow()->makeKeyAndVisible();
     driver.settle();

@@ -48,6 +48,7 @@ void LoginServerTest::SetUp() {
     AppSettings::setString(AppSettings::kCookieDomainKey, LoginService::kCookieDomain);
     AppSettings::setString(AppSettings::kWebLoginSiteKey, login_.webSite());
     AppSettings::setString(AppSettings::kVerificationServiceKey, login_.verificationService());
+    KX_IMManager::sharedInstance()->setServiceAddresses(ImServiceAddresses::defaults());
     SharedCookieStorage::shared().deleteAllCookies();
 }
 

@@ -75,14 +75,24 @@ service="http://127.0.0.1:$service_port"
 web="http://www.app.localhost:$service_port"
 echo "run-zarvo: the service's stand-in answers on $service (web login site $web)"
 
+# Every address the client knows is one setting (DeploymentAddresses):
+# each points at the stand-in here, so nothing leaves this machine.
 cat >"$work/settings.json" <<JSON
 {
   "KX_NavUrl": "$service/pirun_nav.php",
   "KX_Debug": 1,
   "ZarvoXmppTrustedCAFile": "$work/certs/$domain.crt",
+  "ZarvoAdvertService": "$service/zarvo_advert.php",
+  "ZarvoVersionService": "$service/version",
+  "ZarvoClientConfigService": "$service/config",
+  "ZarvoClientIpService": "$service/ip",
+  "ZarvoUsageCollector": "$service/log",
+  "ZarvoDevCollector": "$service/devlog",
+  "ZarvoOperationsService": "$service/ops",
+  "ZarvoVerificationService": "$service/vcode",
+  "kEmotionServiceBaseUrl": "$service",
   "ZarvoWebLoginSite": "$web",
   "ZarvoCookieDomain": ".app.localhost",
-  "ZarvoVerificationService": "$service/vcode",
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
@@ -124,4 +134,15 @@ echo "run-zarvo: bob sent alice a message"
 status=0
 wait "$client" || status=$?
 sleep 0.2
+# The client's log names the hosts of its calls that failed (and the server
+# list's): none may lie outside this machine.
+outside="$(grep -oE '[a-z][a-z0-9+.-]*://[^/: "]+' "$work/client.err" "$work/client.out" 2>/dev/null |
+           sed -E 's#.*://##' | sort -u |
+           grep -vE '^(127\.[0-9.]+|localhost|([a-z0-9-]+\.)*localhost|\[?::1\]?)$' || true)"
+if [[ -n "$outside" ]]; then
+    echo "run-zarvo: the client called hosts outside this machine:" >&2
+    printf '  %s\n' $outside >&2
+    exit 1
+fi
+echo "run-zarvo: every host the client named was on this machine"
 exit $status

@@ -5,7 +5,6 @@
 #include "app/login/AgreementViewController.h"
 #include "app/login/NavConfigSettingVC.h"
 #include "app/navigation/ZarvoNavController.h"
-#include "app/seams/VerificationCodeService.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/categories/UIColorUtility.h"
@@ -15,6 +14,7 @@
 #include "general/platform/LocalizedStrings.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/service/ImHttpApi.h"
 #include "im/payloads/PayloadJson.h"
 
 #include "store/AppBundle.h"
@@ -203,7 +203,7 @@ void RemoteLoginViewController::getIdentCode() {
     const std::string name = plainUserName(usernameTextField_->text());
     QPointer<RemoteLoginViewController> self(this);
     base::GlobalQueue::shared()->async([self, name] {
-        const base::Value reply = VerificationCodeService::shared().getVerifyCodeWithUserName(name);
+        const base::Value reply = ImHttpApi::getVerifyCodeWithUserName(name);
         base::MainQueue::shared()->async([self, reply] {
             if (!self) return;
             // No reply is a failure, not a sent code.
@@ -259,7 +259,7 @@ void RemoteLoginViewController::login() {
     base::GlobalQueue::shared()->async([self, name, code] {
         std::string token = storedToken();
         if (token.empty()) {
-            const base::Value reply = VerificationCodeService::shared().getUserTokenWithUserNameWihtVerifyCode(name, code);
+            const base::Value reply = ImHttpApi::getUserTokenWithUserName(name, code);
             if (!reply.is_object() || PayloadJson::integer(reply, "status_id") != 0) {
                 const QString message = reply.is_object() ? QString::fromStdString(PayloadJson::text(reply, "msg"))
                                                           : QString::fromUtf8(kNoReplyText);

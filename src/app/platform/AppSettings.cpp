@@ -1,6 +1,7 @@
 #include "app/platform/AppSettings.h"
 
 #include "im/manager/KX_IMManager.h"
+#include "store/DeploymentAddresses.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include <algorithm>
@@ -21,11 +22,11 @@ std::string lowerCasedHost(std::string s) {
 
 }  // namespace
 
-std::string AppSettings::browserDefaultPage() { return text(kBrowserDefaultPageKey, "https://www.zarvo.com/"); }
-std::string AppSettings::webLoginSite() { return text(kWebLoginSiteKey, "https://passport.zarvo.com"); }
-std::string AppSettings::cookieDomain() { return text(kCookieDomainKey, ".zarvo.com"); }
-std::string AppSettings::verificationService() { return text(kVerificationServiceKey, "https://vcode.zarvo.com"); }
-std::string AppSettings::productServiceRoot() { return text(kProductServiceRootKey, "https://admin.zarvo.com"); }
+std::string AppSettings::browserDefaultPage() { return DeploymentAddresses::value(kBrowserDefaultPageKey); }
+std::string AppSettings::webLoginSite() { return DeploymentAddresses::value(kWebLoginSiteKey); }
+std::string AppSettings::cookieDomain() { return DeploymentAddresses::value(kCookieDomainKey); }
+std::string AppSettings::verificationService() { return DeploymentAddresses::value(kVerificationServiceKey); }
+std::string AppSettings::productServiceRoot() { return DeploymentAddresses::value(kProductServiceRootKey); }
 std::string AppSettings::productLine() { return text(kProductLineKey, "zarvo"); }
 std::string AppSettings::mapServiceKey() {
     // A deployment may clear the key on purpose: an empty text stays empty.
@@ -35,16 +36,7 @@ std::string AppSettings::mapServiceKey() {
 std::string AppSettings::pageSignatureSuffix() { return text(kPageSignatureSuffixKey, ""); }
 std::string AppSettings::xmppTrustedCAFile() { return text(kXmppTrustedCAFileKey, ""); }
 
-std::vector<std::string> AppSettings::redPacketHosts() {
-    const base::Value v = ZarvoUserCacheManager::shareInstance().appObjectForKey(kRedPacketHostsKey);
-    std::vector<std::string> hosts;
-    if (v.is_array()) {
-        for (const auto& h : v)
-            if (h.is_string() && !h.get<std::string>().empty()) hosts.push_back(lowerCasedHost(h.get<std::string>()));
-    }
-    if (v.is_null()) hosts.push_back("pay.zarvo.com");
-    return hosts;
-}
+std::vector<std::string> AppSettings::redPacketHosts() { return DeploymentAddresses::redPacketHosts(); }
 
 bool AppSettings::isRedPacketHost(const std::string& host) {
     if (host.empty()) return false;

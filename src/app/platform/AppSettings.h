@@ -1,4 +1,6 @@
 #pragma once
+#include "store/DeploymentAddresses.h"
+
 #include <string>
 #include <vector>
 
@@ -11,14 +13,16 @@ class AppSettings {
 public:
     AppSettings() = delete;
 
-    static constexpr const char* kBrowserDefaultPageKey = "ZarvoBrowserDefaultPage";
-    static constexpr const char* kWebLoginSiteKey = "ZarvoWebLoginSite";
-    static constexpr const char* kCookieDomainKey = "ZarvoCookieDomain";
-    static constexpr const char* kVerificationServiceKey = "ZarvoVerificationService";
-    static constexpr const char* kProductServiceRootKey = "ZarvoProductServiceRoot";
+    // The addresses are DeploymentAddresses' settings (the store's one
+    // place of every address).
+    static constexpr const char* kBrowserDefaultPageKey = DeploymentAddresses::kBrowserDefaultPage;
+    static constexpr const char* kWebLoginSiteKey = DeploymentAddresses::kWebLoginSite;
+    static constexpr const char* kCookieDomainKey = DeploymentAddresses::kCookieDomain;
+    static constexpr const char* kVerificationServiceKey = DeploymentAddresses::kVerificationCode;
+    static constexpr const char* kProductServiceRootKey = DeploymentAddresses::kProductService;
     static constexpr const char* kProductLineKey = "ZarvoProductLine";
     static constexpr const char* kMapServiceKeyKey = "ZarvoMapServiceKey";
-    static constexpr const char* kRedPacketHostsKey = "ZarvoRedPacketHosts";
+    static constexpr const char* kRedPacketHostsKey = DeploymentAddresses::kRedPacketHosts;
     static constexpr const char* kPageSignatureSuffixKey = "ZarvoPageSignatureSuffix";
     static constexpr const char* kAllowUnencryptedLoginKey = "ZarvoAllowUnencryptedLogin";
     static constexpr const char* kXmppTrustedCAFileKey = "ZarvoXmppTrustedCAFile";

@@ -1,15 +1,18 @@
 #include "im/service/ImServiceAddresses.h"
 
+#include "store/DeploymentAddresses.h"
+
 ImServiceAddresses ImServiceAddresses::defaults() {
+    using D = DeploymentAddresses;
     ImServiceAddresses a;
-    a.clientConfigService = "https://config.zarvo.com";
-    a.clientIpService = "https://www.zarvo.com";
-    a.versionService = "https://version.zarvo.com";
-    a.usageCollector = "https://log.zarvo.com";
-    a.devCollector = "https://devlog.zarvo.com";
-    a.operationsService = "https://ops.zarvo.com";
-    a.webCookieDomain = ".zarvo.com";
-    a.smsTokenService = "https://sms.zarvo.com";
+    a.clientConfigService = D::value(D::kClientConfig);
+    a.clientIpService = D::value(D::kClientIp);
+    a.versionService = D::value(D::kVersion);
+    a.usageCollector = D::value(D::kUsageLog);
+    a.devCollector = D::value(D::kDevelopmentLog);
+    a.operationsService = D::value(D::kOperations);
+    a.webCookieDomain = D::value(D::kCookieDomain);
+    a.smsTokenService = D::value(D::kVerificationCode);
     return a;
 }
 

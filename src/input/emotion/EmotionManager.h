@@ -1,4 +1,5 @@
 #pragma once
+#include "store/DeploymentAddresses.h"
 #include "base/Clock.h"
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
@@ -59,7 +60,7 @@ public:
     static constexpr const char* kMigrationKey = "emotionUpdateKey220";
     static constexpr const char* kNewAppVersionKey = "newAppVersion";
     static constexpr const char* kEmotionCheckKey = "emotion_check";
-    static constexpr const char* kServiceBaseUrlKey = "kEmotionServiceBaseUrl";
+    static constexpr const char* kServiceBaseUrlKey = DeploymentAddresses::kEmoticonService;
     static constexpr const char* kUploadBaseUrlKey = "kEmotionUploadBaseUrl";
     // Where versions before the migration unpacked archives (caches folder).
     static constexpr const char* kOldUnpackFolder = "EmotionUnpack";
@@ -87,8 +88,9 @@ public:
     // What the process's manager runs last in its start-up job (the input
     // bar's keyboard preload); set before its first use.
     static void setSharedPreloadKeyboards(std::function<void()> preload);
-    // Where the built-in pack's archive is looked for: ZARVO_RESOURCES when
-    // set, else the build's generated resources.
+    // Where the built-in pack's archive is looked for: "emoticons" of the
+    // application's shipped files (toolkit::ResourceFolder: ZARVO_RESOURCES,
+    // beside the installed program, or the build's generated resources).
     static std::string bundleResourcePath();
 
     EmotionManager();
