@@ -1,7 +1,6 @@
 #include "EmotionTestFixture.h"
 
 #include "input/text/EmojiTextAttachment.h"
-#include "input/text/LinkDetector.h"
 
 using inputtest::EmotionTest;
 
@@ -39,7 +38,12 @@ TEST_F(EmotionTest, LinksOfATypedTextAreWrappedIntoLinkObjects)
          url("https://a.test/page/more") + " then " + url("https://a.test/page")},
         {"www and bare host names", "go to www.zarvo.com or zarvo.cn/help.",
          "go to " + url("www.zarvo.com") + " or " + url("zarvo.cn/help") + "."},
-        {"an e-mail address is no link", "mail bob@zarvo.com", "mail bob@zarvo.com"},
+        // What the chat shows as a link, also a mail address, goes as one.
+        {"an e-mail address", "mail bob@zarvo.com", "mail " + url("bob@zarvo.com")},
+        {"sentence punctuation ends a link", "see http://a.test/x, then (http://b.test/y).",
+         "see " + url("http://a.test/x") + ", then (" + url("http://b.test/y") + ")."},
+        {"a bracket the link opened stays", "http://a.test/wiki/A_(b)", url("http://a.test/wiki/A_(b)")},
+        {"version numbers and file names are no links", "version 1.2.3 and file.txt", "version 1.2.3 and file.txt"},
         // What the user typed stays as typed, whatever it looks like.
         {"an ampersand mark typed", "&0; &1; http://a.test", "&0; &1; " + url("http://a.test")},
         {"a link inside a longer one, and alone", "http://a.test/x/http://a.test http://a.test",
@@ -51,14 +55,6 @@ TEST_F(EmotionTest, LinksOfATypedTextAreWrappedIntoLinkObjects)
     for (const auto& c : cases) {
         EXPECT_EQ(manager.decodeHtmlUrlForText(c.typed), c.sent) << c.name;
     }
-}
-
-TEST(LinkDetectorTest, SentencePunctuationEndsALink)
-{
-    EXPECT_EQ(LinkDetector::links("see http://a.test/x, then (http://b.test/y)."),
-              (std::vector<std::string>{"http://a.test/x", "http://b.test/y"}));
-    EXPECT_EQ(LinkDetector::links("http://a.test/wiki/A_(b)"), (std::vector<std::string>{"http://a.test/wiki/A_(b)"}));
-    EXPECT_TRUE(LinkDetector::links("version 1.2.3 and file.txt").empty());
 }
 
 struct CopyCase {

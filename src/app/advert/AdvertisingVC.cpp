@@ -1,4 +1,5 @@
 #include "app/advert/AdvertisingVC.h"
+#include "general/categories/NSStringUtility.h"
 
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/web/ZarvoWebPage.h"
@@ -21,7 +22,7 @@
 namespace {
 
 QUrl escapedUrl(const std::string& address) {
-    return QUrl::fromEncoded(QUrl::toPercentEncoding(QString::fromStdString(address), "!#$&'()*+,/:;=?@[]~%"));
+    return QUrl::fromEncoded(NSStringUtility::percentEscapedURL(address));
 }
 
 }  // namespace

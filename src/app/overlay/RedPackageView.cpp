@@ -106,8 +106,7 @@ void RedPackageView::resizeEvent(QResizeEvent* event) {
 }
 
 void RedPackageView::loadUrl(const std::string& url) {
-    const QByteArray escaped = QUrl::toPercentEncoding(QString::fromStdString(url), "!#$&'()*+,/:;=?@[]~%");
-    page_->load(QUrl::fromEncoded(escaped));
+    page_->load(QUrl::fromEncoded(NSStringUtility::percentEscapedURL(url)));
 }
 
 void RedPackageView::close() {

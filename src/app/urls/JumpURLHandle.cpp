@@ -107,8 +107,7 @@ void JumpURLHandle::decodeQCodeStr(const std::string& text) {
         return;
     }
     // Read as a URL: escaped as a link would be, and with a scheme.
-    const QByteArray escaped = QUrl::toPercentEncoding(QString::fromStdString(text), "!#$&'()*+,/:;=?@[]~");
-    const QUrl url = QUrl::fromEncoded(escaped, QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(NSStringUtility::percentEscapedURL(text), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
         if (lowerCased(url.scheme().toStdString()) == kScheme) parseURL(url);
         else toolkit::UrlOpener::openURL(url);

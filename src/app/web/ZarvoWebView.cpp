@@ -93,7 +93,7 @@ void ZarvoWebView::viewDidLoad() {
     });
 
     requestUrl_ = QUrl(QString::fromStdString(url_), QUrl::StrictMode);
-    if (!requestUrl_.isValid()) requestUrl_ = QUrl::fromEncoded(QUrl::toPercentEncoding(QString::fromStdString(url_), "!#$&'()*+,/:;=?@[]~%"));
+    if (!requestUrl_.isValid()) requestUrl_ = QUrl::fromEncoded(NSStringUtility::percentEscapedURL(url_));
     if (requestUrl_.isValid()) page_->load(requestUrl_);
     layoutSubviews();
 }

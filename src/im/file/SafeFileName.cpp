@@ -1,7 +1,8 @@
 #include "im/file/SafeFileName.h"
 
 std::optional<std::string> SafeFileName::checked(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    // Not "." or "..", and no hidden file either.
+    if (name.empty() || name.front() == '.') return std::nullopt;
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return std::nullopt;
     return name;
 }
@@ -17,3 +18,5 @@ std::optional<std::string> SafeFileName::inFolder(const std::string& folder, con
     if (!safe) return std::nullopt;
     return folder.back() == '/' ? folder + *safe : folder + "/" + *safe;
 }
+
+bool SafeFileName::isValid(std::string_view name) { return checked(std::string(name)).has_value(); }

@@ -2,6 +2,9 @@
 // stanzas, and the shares that incoming messages recorded.
 #include "im/manager/KX_IMManager.h"
 
+#include "im/payloads/MessageTypes.h"
+#include "im/payloads/ShareLocationPayload.h"
+
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImPayload.h"
 
@@ -12,23 +15,17 @@
 
 using base::Value;
 
-namespace {
-
-constexpr const char* kShareStartText = "发起了位置共享,请升级最新App客户端查看。";
-constexpr int32_t kShareLocationType = 8192;
-
-}  // namespace
-
 MessagePtr KX_IMManager::beginShareLocationToUserId(const std::string& jid, const std::string& shareId) {
     if (shareId.empty()) return nullptr;
-    const std::string info = Value{{"shareId", shareId}, {"fromId", getLastJid()}}.dump();
-    return sendMessageWithInfoToUserIdWihtMsgType(kShareStartText, info, jid, kShareLocationType);
+    const std::string info = ShareLocationPayload{shareId, getLastJid()}.toJson();
+    return sendMessageWithInfoToUserIdWihtMsgType(ShareLocationPayload::kText, info, jid, kMessageTypeShareLocation);
 }
 
 MessagePtr KX_IMManager::beginShareLocationToGroupId(const std::string& groupJid, const std::string& shareId) {
     if (shareId.empty()) return nullptr;
-    const std::string info = Value{{"shareId", shareId}, {"fromId", getLastJid()}}.dump();
-    return sendMessageWithInfoToGroupIdWihtMsgType(kShareStartText, info, groupJid, kShareLocationType);
+    const std::string info = ShareLocationPayload{shareId, getLastJid()}.toJson();
+    return sendMessageWithInfoToGroupIdWihtMsgType(ShareLocationPayload::kText, info, groupJid,
+                                                  kMessageTypeShareLocation);
 }
 
 bool KX_IMManager::joinShareLocationToUsers(const std::vector<std::string>& users, const std::string& shareId) {

@@ -9,6 +9,8 @@
 // was asked for.
 #include "im/manager/KX_IMManager.h"
 
+#include "im/file/SafeFileName.h"
+
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImPayload.h"
 #include "im/manager/ImSettingsKeys.h"
@@ -65,10 +67,7 @@ std::string versionText(const Value& row, const char* key) {
 
 // --- files of the image cache
 
-bool KX_IMManager::isSafeFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
+bool KX_IMManager::isSafeFileName(const std::string& name) { return SafeFileName::isValid(name); }
 
 std::string KX_IMManager::imageCacheFolder() {
     std::string folder = imageCachePath();

@@ -1,9 +1,8 @@
 #include "input/common/PlainFileName.h"
 
+#include "im/file/SafeFileName.h"
+
 bool PlainFileName::isValid(std::string_view name)
 {
-    if (name.empty() || name.front() == '.') {
-        return false;
-    }
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return SafeFileName::isValid(name);
 }

@@ -1,8 +1,9 @@
 // The text conversions around sending and copying: links of a typed text
-// wrapped into link objects, and mark-up bodies turned back into plain text.
+// (as the chat's text view finds them) wrapped into link objects, and
+// mark-up bodies turned back into plain text.
 #include "input/emotion/EmotionManager.h"
 
-#include "input/text/LinkDetector.h"
+#include "general/markup/DataDetector.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -29,8 +30,12 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string EmotionManager::decodeHtmlUrlForText(const std::string& text)
 {
-    const auto found = LinkDetector::links(text);
-    std::vector<std::string> links(found.begin(), found.end());
+    // The links the chat's text view shows as links (the renderer's own
+    // detector): web addresses, bare domains, mail addresses.
+    const QString typed = QString::fromStdString(text);
+    std::vector<std::string> links;
+    for (const LinkResult& found : DataDetector(TextCheckingType::kLink).matchesInString(typed))
+        links.push_back(typed.mid(found.location, found.length).toStdString());
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
     std::stable_sort(links.begin(), links.end(),

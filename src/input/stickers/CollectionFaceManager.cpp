@@ -1,4 +1,5 @@
 #include "input/stickers/CollectionFaceManager.h"
+#include "general/categories/NSStringUtility.h"
 
 #include "base/AppHome.h"
 #include "base/AtomicFile.h"
@@ -398,7 +399,7 @@ void CollectionFaceManager::downloadRoamingCollectionFace()
         base::GlobalQueue::shared()->async([this, alive, url = url, isGif = isGif] {
             std::string address = url;
             if (!QUrl(QString::fromStdString(address), QUrl::StrictMode).isValid()) {
-                address = QUrl::toPercentEncoding(QString::fromStdString(address), ":/?#[]@!$&'()*+,;=%~").toStdString();
+                address = NSStringUtility::percentEscapedURL(address).toStdString();
             }
             const base::HttpResponse response = base::HttpClient::shared().get(address);
             // Only a whole reply is the picture: an error page is not kept.

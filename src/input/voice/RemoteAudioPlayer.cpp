@@ -1,4 +1,5 @@
 #include "input/voice/RemoteAudioPlayer.h"
+#include "general/categories/NSStringUtility.h"
 
 #include "base/AppHome.h"
 #include "base/AtomicFile.h"
@@ -98,7 +99,7 @@ std::string RemoteAudioPlayer::downloadUrlForVoiceURL(const std::string& voiceUr
         text = ServiceUrl::withCredentials(text, session->getLastUserName(), session->myRemotelogginKey());
     }
     if (!QUrl(QString::fromStdString(text), QUrl::StrictMode).isValid()) {
-        text = QUrl::toPercentEncoding(QString::fromStdString(text), ":/?#[]@!$&'()*+,;=%~").toStdString();
+        text = NSStringUtility::percentEscapedURL(text).toStdString();
     }
     return text;
 }
