@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
   qt6-image-formats-plugins libjs-highlight.js
+  pulseaudio gstreamer1.0-pulseaudio
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -10,6 +10,8 @@
 #include "app/seams/MapServices.h"
 #include "app/urls/JumpURLHandle.h"
 
+#include "general/controls/CinNetworkObserver.h"
+#include "general/controls/PlatformReachability.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "store/AppBundle.h"
@@ -27,6 +29,7 @@
 #include "base/Clock.h"
 #include "base/GlobalQueue.h"
 #include "base/HttpClient.h"
+#include "base/Logger.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
@@ -152,6 +155,10 @@ bool VelkoUGCAppDelegate::handleOpenURL(const QUrl& url) { return JumpURLHandle:
 bool VelkoUGCAppDelegate::didFinishLaunchingWithOptions() {
     // No crash reporter runs on this platform.
     base::HttpClient::shared().resetConnections();
+    // The network observer, fed by the desktop's news of the network: the
+    // IM manager hears its "kNotifyNetworkChange".
+    CinNetworkObserver::Instance();
+    PlatformReachability::start();
     checkApplicationVersion();
     // A refreshed server list reaches the IM manager too (it copies the list
     // only when it starts).
@@ -199,6 +206,7 @@ bool VelkoUGCAppDelegate::didFinishLaunchingWithOptions() {
         case Event::DidEnterBackground: applicationDidEnterBackground(); break;
         case Event::WillEnterForeground: applicationWillEnterForeground(); break;
         case Event::DidBecomeActive: applicationDidBecomeActive(); break;
+        case Event::WillTerminate: applicationWillTerminate(); break;
         }
     });
     return true;
@@ -263,4 +271,7 @@ void VelkoUGCAppDelegate::applicationDidBecomeActive() {
     if (needRelogin()) manager->relogin();
 }
 
-void VelkoUGCAppDelegate::applicationWillTerminate() { checkMessageState(); }
+void VelkoUGCAppDelegate::applicationWillTerminate() {
+    BLOG(Info, "the application will terminate");
+    checkMessageState();
+}

@@ -9,9 +9,11 @@
 #include "app/login/LoginViewController.h"
 #include "app/login/WebLoginVC.h"
 #include "app/navigation/ZarvoNavController.h"
+#include "app/platform/ZarvoImApplication.h"
 #include "app/registry/ZarvoMessageManager.h"
 #include "app/seams/EmotionStore.h"
 
+#include "general/controls/PlatformReachability.h"
 #include "im/manager/ImNotifications.h"
 #include "store/IMDataManager.h"
 #include "store/KX_NavConfigManager.h"
@@ -21,6 +23,11 @@
 
 #include "base/NotificationCenter.h"
 #include "base/UserDefaults.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <utility>
 
 namespace {
 
@@ -64,6 +71,31 @@ TEST_F(LaunchSequenceTest, TheDebugSwitchChoosesTheLoginScreenAndTheChecksRun) {
     app_->launchMainControllerWihtLinkUrl(std::nullopt);
     driver.settle();
     EXPECT_TRUE(qobject_cast<WebLoginVC*>(window()->rootViewController()));
+}
+
+TEST_F(LaunchSequenceTest, TheNewMessageAndRedPacketSoundsAreShipped) {
+    app_->didFinishLaunchingWithOptions();
+    driver.settle();
+    // The IM manager asks for its sounds in a phone's formats; the shipped
+    // WAV files answer, short enough for a notification.
+    ZarvoImApplication application;
+    for (const auto& [name, type] : {std::pair{"in", "caf"}, {"hongbao", "aac"}}) {
+        SCOPED_TRACE(name);
+        const auto path = application.pathForResource(name, type);
+        ASSERT_TRUE(path);
+        QFile file(QString::fromStdString(*path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        ASSERT_GE(wav.size(), 44);
+        EXPECT_EQ(wav.left(4), "RIFF");
+        EXPECT_EQ(wav.mid(8, 4), "WAVE");
+        const auto word = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+        const double seconds = static_cast<double>(wav.size() - 44) / word(28);  // bytes per second
+        EXPECT_GT(seconds, 0.2);
+        EXPECT_LT(seconds, 1.5);
+    }
+    // The network observer runs, fed by the desktop.
+    EXPECT_NE(PlatformReachability::source(), PlatformReachability::Source::None);
 }
 
 TEST_F(LaunchSequenceTest, TheAdvertWindowLiesAboveTheLoginScreen) {

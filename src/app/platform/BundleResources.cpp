@@ -1,15 +1,13 @@
 #include "app/platform/BundleResources.h"
 
+#include "toolkit/platform/ResourceFolder.h"
+
 #include <QFileInfo>
 #include <QString>
 
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
-
-#ifndef ZARVO_INSTALLED_DATA_DIR
-#define ZARVO_INSTALLED_DATA_DIR "/usr/local/share/zarvo"
-#endif
 
 namespace {
 
@@ -54,7 +52,9 @@ std::vector<std::string> BundleResources::folders() {
             if (!folder.empty()) all.push_back(folder);
         }
     }
-    all.push_back(ZARVO_INSTALLED_DATA_DIR);
+    // The installed data folder (a deployment's key), and the shipped sounds.
+    all.push_back(toolkit::ResourceFolder::installedRoot().toStdString());
+    all.push_back(toolkit::ResourceFolder::path("sounds").toStdString());
     all.push_back(":/bundle");
     return all;
 }

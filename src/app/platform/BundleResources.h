@@ -6,7 +6,8 @@
 // The files that come with the application, found by resource name and
 // type: first in the folders given here or by ZARVO_BUNDLE_DIR (a colon-
 // separated list; a deployment's or a test's own files, such as the
-// service's public key), then in the installed data folder, then among the
+// service's public key), then in the data folder of the installed program,
+// then among the shipped sounds (toolkit::ResourceFolder), then among the
 // files compiled into the program (":/bundle/...").
 //
 // A name is one plain file name: empty names and names holding "/" or ".."

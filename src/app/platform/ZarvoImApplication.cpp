@@ -47,11 +47,16 @@ void ZarvoImApplication::vibrate() { toolkit::Feedback::vibrate(); }
 
 std::optional<std::string> ZarvoImApplication::pathForResource(const std::string& name,
                                                                const std::string& type) const {
-    return BundleResources::pathForResource(name, type);
+    if (auto path = BundleResources::pathForResource(name, type)) return path;
+    // The sounds ship as WAV, which the desktop's sound effect plays, under
+    // the names the IM manager asks for in a phone's formats.
+    if (type == "caf" || type == "aac") return BundleResources::pathForResource(name, "wav");
+    return std::nullopt;
 }
 
 void ZarvoImApplication::playSystemSound(const std::string& path) {
-    toolkit::Feedback::playSound(QFileInfo(QString::fromStdString(path)).fileName());
+    const QString file = QString::fromStdString(path);
+    toolkit::Feedback::playSound(QFileInfo(file).fileName(), file);
 }
 
 ImApplication::Point ZarvoImApplication::rootViewOrigin() const {

@@ -3,8 +3,9 @@
 //   zarvo [--settings FILE] [--account USER] [--screens DIR [--exit-after-message]] [URL...]
 //
 // --settings: a JSON object of application-scope settings applied before the
-//   launch (a deployment's addresses, the navigation address "KX_NavUrl",
-//   the debug switch "KX_Debug", ...).
+//   launch and kept in the settings file: a deployment's addresses (every
+//   address is a setting of DeploymentAddresses, the navigation address
+//   "KX_NavUrl" among them), the debug switch "KX_Debug", ...
 // --account: the account the password login signs in with at once; its
 //   password comes from the environment variable ZARVO_PASSWORD (never from
 //   the command line, never printed).
@@ -12,11 +13,15 @@
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/platform/ImManagerSetup.h"
+#include "app/platform/SingleInstance.h"
+#include "app/platform/SoundEffects.h"
+#include "app/platform/ZarvoImApplication.h"
 #include "app/program/ScriptedRun.h"
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
 #include "base/BackgroundWork.h"
+#include "base/Logger.h"
 #include "chat/base/ChatCellCatalog.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
@@ -30,9 +35,11 @@
 
 #include "toolkit/core/MainQueuePump.h"
 #include "toolkit/platform/ApplicationState.h"
+#include "toolkit/screens/Window.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdio>
@@ -71,6 +78,21 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zarvo");
     QGuiApplication::setDesktopFileName("zarvo");
     toolkit::MainQueuePump::install();
+    // One client per user and data folder: a later start (a link opened
+    // from the desktop) hands its links to the running one and ends here.
+    SingleInstance instance;
+    {
+        QStringList links;
+        for (const std::string& url : urls) links << QString::fromStdString(url);
+        if (instance.handOverOrListen(links)) {
+            std::printf("zarvo already runs for this user: %lld link(s) handed to it\n",
+                        static_cast<long long>(links.size()));
+            toolkit::MainQueuePump::uninstall();
+            return 0;
+        }
+    }
+    // The new-message and red-packet sounds play through Qt Multimedia.
+    SoundEffects::install();
 
     // The IM manager works with the screens (window, pictures, message types,
     // text measurement) and the text views read the session through it.
@@ -91,6 +113,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // The IM manager was made before the settings: its addresses again.
+        KX_IMManager::sharedInstance()->setServiceAddresses(ImServiceAddresses::defaults());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
@@ -108,6 +132,13 @@ int main(int argc, char** argv) {
         KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");
     }
 
+    // Where this copy of the program found its shipped files.
+    {
+        const ZarvoImApplication files;
+        BLOG(Info, "emoticon pack in " << EmotionManager::bundleResourcePath() << "; sounds "
+                                       << files.pathForResource("in", "caf").value_or("(missing)") << ", "
+                                       << files.pathForResource("hongbao", "aac").value_or("(missing)"));
+    }
     // The chat layer's cell classes are known by name before the launch
     // registers the message types.
     ChatCellCatalog::enterAll();
@@ -115,6 +146,15 @@ int main(int argc, char** argv) {
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();
     for (const std::string& url : urls) app.handleOpenURL(QUrl(QString::fromStdString(url)));
+    instance.setHandOverHandler([&app](const QStringList& links) {
+        for (const QString& link : links) app.handleOpenURL(QUrl(link));
+        if (toolkit::Window* window = app.window()) {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    BLOG(Info, "launched: the window shows");
 
     ScriptedRun* run = nullptr;
     if (!screens.isEmpty()) {

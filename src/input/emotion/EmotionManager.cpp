@@ -2,6 +2,8 @@
 // downloaded archives and removal.
 #include "input/emotion/EmotionManager.h"
 
+#include "toolkit/platform/ResourceFolder.h"
+
 #include "base/AppHome.h"
 #include "base/GlobalQueue.h"
 #include "base/Logger.h"
@@ -88,9 +90,8 @@ EmotionManager& EmotionManager::shareInstance()
 
 std::string EmotionManager::bundleResourcePath()
 {
-    const char* env = std::getenv("ZARVO_RESOURCES");
-    if (env && *env) return std::string(env) + "/emoticons";
-    return ZARVO_GENERATED_RESOURCE_DIR;
+    // Beside an installed program, or in the build tree (made at build time).
+    return toolkit::ResourceFolder::path(QStringLiteral("emoticons")).toStdString();
 }
 
 EmotionManager::EmotionManager() : EmotionManager(Config{}) {}
