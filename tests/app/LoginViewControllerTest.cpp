@@ -103,6 +103,7 @@ TEST_F(LoginViewControllerTest, ASuccessfulLoginKeepsTheCookiesAndShowsTheMainTa
     LoginViewController* screen = showLogin();
     fill(screen, "alice@example.com", "s3cret pass");
     qttest::ScreenDriver::savePng(window(), "login");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
     ASSERT_TRUE(driver.tap("loginButton"));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ZarvoNavController*>(window()->rootViewController()) != nullptr; }, 30))
         << prosody_->logTail(20);

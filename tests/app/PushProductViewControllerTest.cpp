@@ -80,6 +80,11 @@ TEST_F(PushProductViewControllerTest, TheIdReachesTheServiceAsTypedAndOneProduct
     EXPECT_EQ(driver.find<QLabel>("productTag")->text(), "");  // null shows nothing
     EXPECT_EQ(driver.find<QLabel>("productShop")->text(), "海边酒店");
     qttest::ScreenDriver::savePng(window(), "product-card");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+    // Before its picture arrives the card shows a placeholder, not a blank.
+    const QImage picture = driver.find("productImage")->grab().toImage();
+    EXPECT_NE(picture.pixelColor(picture.width() / 2, picture.height() / 2),
+              picture.pixelColor(4, 4));
     // The shop's name draws in white on the picture's band.
     const QLabel* shop = driver.find<QLabel>("productShop");
     EXPECT_EQ(shop->palette().color(shop->foregroundRole()), Qt::white);

@@ -13,17 +13,22 @@
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "im/manager/ImNotifications.h"
+#include "im/manager/ImSettingsKeys.h"
 #include "im/manager/KX_IMManager.h"
 #include "store/IMDataManager.h"
+#include "store/ZarvoUserCacheManager.h"
 
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationItem.h"
 #include "toolkit/screens/Window.h"
 
+#include "base/AppHome.h"
 #include "base/NotificationCenter.h"
 
 #include <QLabel>
+
+#include <filesystem>
 
 namespace {
 
@@ -83,6 +88,7 @@ TEST_F(ZarvoMainVCTest, ShowsTheChatTabWithItsUnreadBadgeAndTheConnectionOverlay
     EXPECT_FALSE(main_->isLoadingViewShown());
     EXPECT_TRUE(driver.find("globalSearchBar")->isVisible());
     qttest::ScreenDriver::savePng(window(), "main-tabs");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
 
     // Reading the messages elsewhere: the badge follows the count.
     for (int i = 0; i < 3; ++i) store_->updateMsgState(16, "M" + std::to_string(i));
@@ -132,6 +138,52 @@ TEST_F(ZarvoMainVCTest, GlobalSearchFindsUsersThenGroupsByNameOrPinyin) {
     EXPECT_TRUE(resultNames().isEmpty());
 }
 
+TEST_F(ZarvoMainVCTest, ResultsShowCachedHeadImagesInColourForOnlineUsers) {
+    // The IM manager's own look-ups: lina's head image in its image cache,
+    // lina online and zhangwei offline by the service's presence list.
+    auto manager = KX_IMManager::sharedInstance();
+    ZarvoUserCacheManager::shareInstance().setAppObject("me", ImSettingsKeys::kLastUserId);
+    manager->setRemoteKey("K");
+    manager->resetIP("127.0.0.1", 5222, "zarvo.local", serviceUrl("/api"), serviceUrl("/file"));
+    store_->InsertOrUpdateUserInfos(base::Value::array({{{"U", "lina"}, {"N", "李娜"}, {"D", "产品部"}, {"H", "lina.png"}}}));
+    // The image cache of the signed-in user's folder.
+    const std::string images = base::AppHome::documents() + "/" + manager->getLastJid() + "/imageCache/";
+    std::filesystem::create_directories(images);
+    QImage red(90, 90, QImage::Format_RGB32);
+    red.fill(QColor(0xE0, 0x20, 0x20));
+    ASSERT_TRUE(red.save(QString::fromStdString(images + "lina.png")));
+    service_.setResponse("POST", "/api/domain/get_user_status",
+                         StandInResponse::json(R"({"ret":true,"data":[{"domain":"zarvo.local","ul":[{"u":"lina","o":"online"},{"u":"zhangwei","o":"offline"}]}]})"));
+    manager->updateUserStatus();
+    ASSERT_EQ(manager->userOnlineStatus("lina@zarvo.local"), "online");
+
+    ASSERT_TRUE(driver.tap("globalSearchBar"));
+    search("n");
+    toolkit::TableView* results = main_->mySearchDisplayController()->searchResultsTableView();
+    int linaRow = -1, zhangweiRow = -1;
+    for (size_t i = 0; i < main_->searchResults().size(); ++i) {
+        const std::string name = main_->searchResults()[i].value("Name", "");
+        if (name == "李娜") linaRow = static_cast<int>(i);
+        if (name == "张伟") zhangweiRow = static_cast<int>(i);
+    }
+    ASSERT_GE(linaRow, 0);
+    ASSERT_GE(zhangweiRow, 0);
+    qttest::ScreenDriver::savePng(window(), "main-tabs-search-heads");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+    auto headColour = [&](int row) {
+        auto* cell = static_cast<SearchResultCell*>(results->cellForRowAtIndexPath({0, row}));
+        auto* head = cell->findChild<QWidget*>("searchResultHead");
+        const QImage shot = head->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    const QColor lina = headColour(linaRow);
+    EXPECT_GT(lina.red(), 180);  // the cached picture, in colour
+    EXPECT_LT(lina.green(), 80);
+    const QColor zhangwei = headColour(zhangweiRow);
+    EXPECT_EQ(zhangwei.red(), zhangwei.green());  // the default picture, grey: offline
+    EXPECT_EQ(zhangwei.green(), zhangwei.blue());
+}
+
 TEST_F(ZarvoMainVCTest, ChoosingAResultOpensItsChatAboveTheTabsAndEndsTheSearch) {
     std::vector<base::Value> selected;
     auto token = base::NotificationCenter::defaultCenter().addObserver(
@@ -143,6 +195,13 @@ TEST_F(ZarvoMainVCTest, ChoosingAResultOpensItsChatAboveTheTabsAndEndsTheSearch)
     ASSERT_TRUE(results->isVisible());
     ASSERT_GE(results->numberOfRowsInSection(0), 1);
     qttest::ScreenDriver::savePng(window(), "main-tabs-search");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+    // The blurred backdrop lies below the search bar, which stays usable.
+    QWidget* bar = driver.find("globalSearchBar");
+    QWidget* blur = driver.find("searchBlurView");
+    ASSERT_TRUE(blur);
+    EXPECT_GE(blur->mapTo(window(), QPoint(0, 0)).y(), bar->mapTo(window(), QPoint(0, bar->height())).y());
+    EXPECT_TRUE(driver.isShown(bar));
     auto* cell = static_cast<SearchResultCell*>(results->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->isGroup());

@@ -21,7 +21,6 @@
 #include "store/ZarvoUserCacheManager.h"
 #include "xmpp/facade/XmppImManager.h"
 
-#include "toolkit/core/Animator.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
@@ -170,13 +169,18 @@ void LoginViewController::layoutSubviews() {
     if (!usernameTextField_) return;
     const double w = width();
     const double left = (w - 250) / 2;
-    if (auto* title = findChild<QLabel*>("loginTitle")) toolkit::setFrame(title, 0, 100, w, 40);
-    toolkit::setFrame(usernameTextField_, left, 180, 250, 40);
-    toolkit::setFrame(passwordTextField_, left, 230, 250, 40);
-    toolkit::setFrame(dashLineView_, (w - 300) / 2, 284, 300, 4);
-    toolkit::setFrame(loginButton_, left, 300, 250, 40);
-    toolkit::setFrame(registerButton_, left, 350, 250, 30);
-    toolkit::setFrame(loadingView_, (w - 50) / 2, (height() - 50) / 2, 50, 50);
+    // The loading indicator sits at the centre of the view: the fields and
+    // the login button stay above it and the register button below it, so
+    // it never covers a title.
+    const double spinnerTop = (height() - 50) / 2;
+    const double buttonTop = spinnerTop - 8 - 40;
+    if (auto* title = findChild<QLabel*>("loginTitle")) toolkit::setFrame(title, 0, buttonTop - 190, w, 40);
+    toolkit::setFrame(usernameTextField_, left, buttonTop - 116, 250, 40);
+    toolkit::setFrame(passwordTextField_, left, buttonTop - 66, 250, 40);
+    toolkit::setFrame(dashLineView_, (w - 300) / 2, buttonTop - 14, 300, 4);
+    toolkit::setFrame(loginButton_, left, buttonTop, 250, 40);
+    toolkit::setFrame(registerButton_, left, spinnerTop + 50 + 8, 250, 30);
+    toolkit::setFrame(loadingView_, (w - 50) / 2, spinnerTop, 50, 50);
     const double shorter = std::min<double>(w, height());
     toolkit::setFrame(agreementRow_, (shorter - 258) / 2, height() - 30, 258, 18);
 }
@@ -362,12 +366,8 @@ bool LoginViewController::textFieldShouldReturn(toolkit::TextField* textField) {
 void LoginViewController::textFieldDidBeginEditing(toolkit::TextField*) { animateTextField(true); }
 void LoginViewController::textFieldDidEndEditing(toolkit::TextField*) { animateTextField(false); }
 
-void LoginViewController::animateTextField(bool up) {
-    lift_ += up ? -80 : 80;
-    const double to = lift_;
-    QWidget* v = view();
-    const double from = v->y();
-    toolkit::Animator::animate(v, 0.3, toolkit::Animator::Curve::EaseInOut, [v, from, to](double t) {
-        v->move(v->x(), static_cast<int>(from + (to - from) * t));
-    });
+void LoginViewController::animateTextField(bool) {
+    // A phone lifts the screen above its keyboard; a desktop has no keyboard
+    // on screen, so nothing moves (a moving screen would slide the next
+    // field out from under the pointer).
 }

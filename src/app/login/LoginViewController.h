@@ -88,5 +88,4 @@ private:
     QPushButton* agreeButton_ = nullptr;
     AgreementRow* agreementRow_ = nullptr;
     toolkit::ActivityIndicatorView* loadingView_ = nullptr;
-    double lift_ = 0;
 };

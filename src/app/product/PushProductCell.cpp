@@ -11,7 +11,11 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +48,34 @@ private:
     double radius_;
 };
 
+// A light field with the outline of a picture (a frame, a sun, two hills)
+// in its middle, drawn at twice the point size.
+QImage placeholderPicture() {
+    constexpr int kScale = 2;
+    QImage image(375 * kScale, 200 * kScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kScale);
+    image.fill(toolkit::rgba(0xEEF2F4));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = toolkit::rgba(0xC3CCD3);
+    const QRectF frame(375 / 2.0 - 32, 100 - 24, 64, 48);
+    painter.setPen(QPen(ink, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, 6, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(frame.right() - 16, frame.top() + 14), 6, 6);
+    QPainterPath hills;
+    hills.moveTo(frame.left() + 6, frame.bottom() - 6);
+    hills.lineTo(frame.left() + 24, frame.top() + 20);
+    hills.lineTo(frame.left() + 38, frame.bottom() - 16);
+    hills.lineTo(frame.left() + 46, frame.bottom() - 24);
+    hills.lineTo(frame.right() - 6, frame.bottom() - 6);
+    hills.closeSubpath();
+    painter.drawPath(hills);
+    return image;
+}
+
 double widthOf(const QLabel* l) {
     return NSStringUtility::sizeWithFontCompatible(l->text().toStdString(), l->font()).width();
 }
@@ -57,10 +89,9 @@ PushProductCell::PushProductCell(const QString& reuseIdentifier)
     picture_ = new MoskAutoImageView(QRectF(), content);
     picture_->setObjectName("productImage");
     picture_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-    // No placeholder: an empty picture until the download arrives.
-    QImage nothing(1, 1, QImage::Format_ARGB32);
-    nothing.fill(Qt::transparent);
-    picture_->setDefaultImage(nothing);
+    // Until the download arrives the picture's place shows a placeholder,
+    // not a blank area.
+    picture_->setDefaultImage(placeholderPicture());
     typeTab_ = new Shade(picture_, toolkit::rgba(0x000000, 0.3), 10);
     typeLabel_ = label(picture_, "productType", toolkit::Fonts::systemFont(16), Qt::white);
     typeLabel_->setAlignment(Qt::AlignCenter);
@@ -110,7 +141,12 @@ void PushProductCell::layoutSubviews() {
     const double titleBottom = 245;
     const double priceWidth = widthOf(priceLabel_);
     toolkit::setFrame(priceLabel_, 15, titleBottom + 5, priceWidth, 20);
-    toolkit::setFrame(marketPriceLabel_, 15 + priceWidth + 10, titleBottom + 10, widthOf(marketPriceLabel_), 15);
+    // At least as high as its font's line, centred where a 15-point line would be.
+    const double marketHeight = std::max(15.0, std::ceil(NSStringUtility::sizeWithFontCompatible(
+                                                             marketPriceLabel_->text().toStdString(), marketPriceLabel_->font())
+                                                             .height()));
+    toolkit::setFrame(marketPriceLabel_, 15 + priceWidth + 10, titleBottom + 10 - (marketHeight - 15) / 2,
+                      widthOf(marketPriceLabel_), marketHeight);
     toolkit::setFrame(sendButton_, 0, h - 1 - 50, w, 50);
 }
 

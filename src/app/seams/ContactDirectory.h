@@ -8,11 +8,10 @@
 #include <string>
 
 // The look-ups of users and groups that the main tabs' search and the URL
-// handler ask the IM manager for and that its later parts provide (the
-// roster and organisation caches, group cards and head images, online
-// states). Those parts install their own; until then the defaults read the
-// user's open store directly, refresh nothing, know no presence and draw the
-// default pictures.
+// handler ask of the IM manager: its user search (with the roster's
+// descriptions), the roster refresh, group lists, cards and head images,
+// the users' head images from its image cache, online states. The default
+// asks the process's IM manager; tests may install another.
 class ContactDirectory {
 public:
     virtual ~ContactDirectory() = default;
@@ -21,8 +20,8 @@ public:
 
     // Stored users matching the text (rows with "XmppId", "UserId", "Name" ...).
     virtual base::Value searchUserListBySearchStr(const std::string& text);
-    // Refreshes the roster caches when forced or a day old; blocks.
-    virtual void checkRosterList(bool force) {}
+    // Refreshes the roster caches when a day old, else loads them; blocks.
+    virtual void checkRosterList(bool force);
     // The user's stored groups ("GroupId", "Name" ...), or null.
     virtual base::Value getMyGroupList();
     // The stored card of a group ("Topic", "Name" ...), or null.
@@ -32,5 +31,5 @@ public:
     // The stored row of a user ("UserId", "XmppId", "Name" ...), or null.
     virtual base::Value getUserInfoByUserId(const std::string& jid);
     // "online", "away", another text, or nothing when offline or unknown.
-    virtual std::optional<std::string> userOnlineStatus(const std::string& jid) { return std::nullopt; }
+    virtual std::optional<std::string> userOnlineStatus(const std::string& jid);
 };

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 CustomTabBarButton::CustomTabBarButton(QWidget* parent) : QAbstractButton(parent) {}
 
 void CustomTabBarButton::setSelected(bool selected) {
@@ -44,8 +46,12 @@ void CustomTabBarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = image.deviceIndependentSize();
-    // Centred, then 15 points higher (the top inset of -15).
-    const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2 - 15, size.width(),
-                        size.height());
+    // Centred across, its bottom 2 points above the title, so both stay
+    // whole inside the bar (a phone's top inset of -15 would push the image
+    // past the bar's top edge here); without a title, centred, 15 higher.
+    const double top = barTitleLabel_ && !barTitleLabel_->isHidden()
+                           ? barTitleLabel_->y() - 2 - size.height()
+                           : (height() - size.height()) / 2 - 15;
+    const QRectF target((width() - size.width()) / 2, std::max(0.0, top), size.width(), size.height());
     painter.drawImage(target, image);
 }

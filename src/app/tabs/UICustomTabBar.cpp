@@ -12,6 +12,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/input/TapGestureRecognizer.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 
@@ -43,9 +44,13 @@ UICustomTabBar::UICustomTabBar(unsigned itemCount, const QRectF& frame, QWidget*
 
         auto* title = new QLabel(button);
         title->setObjectName(QStringLiteral("tabBarTitle%1").arg(i));
-        toolkit::setFrame(title, 0, h - 16, w, 12);
-        title->setAlignment(Qt::AlignCenter);
         title->setFont(toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", 14));
+        // As high as its font's line (a 12-point frame would cut the title),
+        // its bottom 2 points inside the bar's bottom edge; the item's image
+        // stands just above it (CustomTabBarButton).
+        const double titleHeight = std::ceil(QFontMetricsF(title->font()).height());
+        toolkit::setFrame(title, 0, h - 4 - titleHeight, w, titleHeight);
+        title->setAlignment(Qt::AlignCenter);
         toolkit::setBackgroundColor(title, Qt::transparent);
         button->setBarTitleLabel(title);
 

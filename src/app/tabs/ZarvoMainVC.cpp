@@ -274,10 +274,16 @@ void ZarvoMainVC::didSelectRowAtIndexPath(toolkit::TableView& tableView, const t
 
 void ZarvoMainVC::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
     if (blurImageView_) return;
-    const QImage snapshot = grab().toImage();
+    // Below the search bar, which stays where it is while the user types
+    // (a phone's bar moves up into the status bar; this one does not): the
+    // blurred picture of what lies there.
+    int top = 0;
+    if (SearchBar* bar = searchDisplay_ ? searchDisplay_->searchBar() : nullptr; bar && bar->isVisible())
+        top = std::max(0, bar->mapTo(view(), QPoint(0, bar->height())).y());
+    const QImage snapshot = grab(QRect(0, top, width(), height() - top)).toImage();
     blurImageView_ = new toolkit::ImageView(UIImageImageEffects::blurImageWithRadius(snapshot, 3), view());
     blurImageView_->setObjectName("searchBlurView");
-    toolkit::setFrame(blurImageView_, 0, 20, width(), height() + 44);
+    toolkit::setFrame(blurImageView_, 0, top, width(), height() - top);
     blurImageView_->show();
     blurImageView_->raise();
     if (searchDisplay_) searchDisplay_->searchResultsTableView()->raise();

@@ -1,6 +1,10 @@
 #include "app/web/WebEngine.h"
 
+#include "base/AppHome.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -19,6 +23,14 @@ public:
 bool& registered() {
     static bool done = false;
     return done;
+}
+
+// A folder only the user may enter (0700), made when missing.
+QString privateFolder(const std::string& path) {
+    const QString folder = QString::fromStdString(path);
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
 }
 
 QString& defaultAgent() {
@@ -42,7 +54,12 @@ void WebEngine::registerSchemes() {
 
 QWebEngineProfile* WebEngine::profile() {
     static QWebEngineProfile* profile = [] {
-        auto* p = new QWebEngineProfile(QCoreApplication::instance());  // off the record
+        // A profile on disk, private to the user, so the web login's lasting
+        // cookies (and the pages' own storage) outlive the process.
+        auto* p = new QWebEngineProfile(QStringLiteral("zarvo"), QCoreApplication::instance());
+        p->setPersistentStoragePath(privateFolder(base::AppHome::library() + "/WebEngine"));
+        p->setCachePath(privateFolder(base::AppHome::caches() + "/WebEngine"));
+        p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         defaultAgent() = p->httpUserAgent();
         for (const QString& name : callbackSchemes()) {
             if (QWebEngineUrlScheme::schemeByName(name.toLatin1()).name().isEmpty()) continue;

@@ -7,7 +7,10 @@ class QWebEngineProfile;
 // The one web profile of the application: every web view (the browser, the
 // web login, the advert, the agreement page, the red-packet overlay) shares
 // its cookies and its user agent, as a phone's web views share the system's.
-// It keeps nothing on disk: cookies and caches live as long as the process.
+// It keeps its lasting cookies and the pages' storage on disk, in the
+// user's private data folder (Library/WebEngine, 0700; its cache under
+// Caches/WebEngine): a web login's lasting cookies outlive the process, and
+// session cookies end with it.
 //
 // The service's pages call back by navigating to URLs of the application's
 // own schemes. Those are registered with the engine before the application

@@ -1,5 +1,7 @@
 #include "general/imaging/QtImGraphics.h"
 
+#include "im/platform/ImBitmap.h"
+
 #include "general/categories/UIImageUtility.h"
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageCodec.h"
@@ -10,8 +12,10 @@
 #include <cmath>
 
 QImage QtImGraphics::imageOf(const ImImagePtr& image) {
-    auto picture = std::dynamic_pointer_cast<const Picture>(image);
-    return picture ? picture->image() : QImage();
+    if (auto picture = std::dynamic_pointer_cast<const Picture>(image)) return picture->image();
+    // The head images the IM manager decodes itself (its image cache).
+    if (auto bitmap = std::dynamic_pointer_cast<const ImBitmap>(image)) return bitmap->image();
+    return QImage();
 }
 
 double QtImGraphics::screenWidth() const { return toolkit::Screen::metrics().size.width(); }

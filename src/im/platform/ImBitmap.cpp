@@ -14,6 +14,12 @@ struct ImBitmap::Pixels {
 ImBitmap::ImBitmap(std::shared_ptr<const Pixels> pixels, double scale)
     : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1) {}
 
+QImage ImBitmap::image() const {
+    QImage copy = pixels_->image;
+    copy.setDevicePixelRatio(scale_);
+    return copy;
+}
+
 std::shared_ptr<const ImBitmap> ImBitmap::fromData(const std::string& bytes, double scale) {
     if (bytes.empty()) return nullptr;
     auto pixels = std::make_shared<Pixels>();

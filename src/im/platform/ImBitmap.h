@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+class QImage;
+
 // A picture decoded from bytes (JPEG, PNG, GIF, BMP) or a file: the head
 // images the manager fetches, stores and hands to the screens. Pixels are
 // kept as they are; the size in points is the size in pixels divided by the
@@ -18,6 +20,8 @@ public:
     double height() const override;
     int pixelWidth() const;
     int pixelHeight() const;
+    // The pixels, with the scale as their device pixel ratio.
+    QImage image() const;
 
     // The picture drawn into a `side` x `side` canvas (white where the
     // picture does not reach), scaled by the smaller of the two ratios and
