@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <unistd.h>
 
@@ -55,9 +59,23 @@ std::string tone(int seconds) {
 
 std::string jpeg(const std::string& path, int w, int h, int exifOrientation) {
     QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(70, 130, 180));
+    // A small landscape whose colours follow the file's name, so pictures
+    // tell apart in screenshots; a red block in the top-left corner shows
+    // which way is up.
+    const int hue = static_cast<int>(std::hash<std::string>{}(path) % 360);
     QPainter painter(&image);
-    // A red block in the top-left corner shows which way is up.
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor::fromHsv(hue, 120, 235));
+    sky.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 60, 255));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv((hue + 180) % 360, 170, 150));
+    QPolygonF hills;
+    hills << QPointF(0, h) << QPointF(0, h * 0.7) << QPointF(w * 0.35, h * 0.45) << QPointF(w * 0.6, h * 0.65)
+          << QPointF(w * 0.8, h * 0.5) << QPointF(w, h * 0.68) << QPointF(w, h);
+    painter.drawPolygon(hills);
+    painter.setBrush(QColor(255, 215, 80));
+    painter.drawEllipse(QPointF(w * 0.75, h * 0.25), std::min(w, h) * 0.1, std::min(w, h) * 0.1);
     painter.fillRect(QRect(0, 0, std::max(1, w / 4), std::max(1, h / 4)), Qt::red);
     painter.end();
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ctime>
 #include <filesystem>
 #include <utime.h>
 
@@ -15,6 +16,7 @@ void PhotoLibraryFixture::SetUp() {
     root = dir.path().toStdString() + "/Pictures";
     std::filesystem::create_directories(root);
     MediaSettings::setPhotoLibraryFolder(root);
+    nextTime = double(std::time(nullptr)) - 10 * 86400.0;
 }
 
 void PhotoLibraryFixture::TearDown() {

@@ -31,5 +31,5 @@ protected:
 
     QTemporaryDir dir;
     std::string root;
-    double nextTime = 1600000000;
+    double nextTime = 0;  // ten days back at the start
 };

@@ -56,8 +56,8 @@ TEST_F(PhotoLibraryFolder, FoldersAreAlbumsAndContentTellsTheKind) {
 
 TEST_F(PhotoLibraryFolder, RecentPicturesAreThoseOfTheLastThirtyDays) {
     const std::string old = addPicture("old.jpg");
+    setTime(old, double(std::time(nullptr)) - 31 * 86400.0);
     const std::string fresh = addPicture("fresh.jpg");
-    setTime(fresh, double(std::time(nullptr)) - 3600);
     auto library = openLibrary();
     const auto recent = library->fetchSmartAlbums()[0];
     const PhotoFetchResult result = library->fetchAssetsInAssetCollection(recent, {1});

@@ -1,0 +1,52 @@
+#include "media/platform/MediaSession.h"
+
+#include "im/manager/KX_IMManager.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+std::mutex& sessionLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::weak_ptr<KX_IMManager>& installed() {
+    static std::weak_ptr<KX_IMManager> manager;
+    return manager;
+}
+
+bool& wasInstalled() {
+    static bool flag = false;
+    return flag;
+}
+
+}  // namespace
+
+std::shared_ptr<KX_IMManager> MediaSession::manager() {
+    std::lock_guard<std::mutex> lock(sessionLock());
+    if (wasInstalled()) return installed().lock();
+    return KX_IMManager::sharedInstance();
+}
+
+void MediaSession::setManager(std::shared_ptr<KX_IMManager> manager) {
+    std::lock_guard<std::mutex> lock(sessionLock());
+    installed() = manager;
+    wasInstalled() = manager != nullptr;
+}
+
+std::optional<std::string> MediaSession::downloadFolder() {
+    auto m = manager();
+    if (!m) return std::nullopt;
+    auto folder = m->getDownloadFilePath();
+    if (!folder) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    return folder;
+}
+
+std::string MediaSession::fileHost() {
+    auto m = manager();
+    return m ? m->innerFileHost() : std::string();
+}
