@@ -17,6 +17,16 @@ std::weak_ptr<KX_IMManager>& installed() {
     return manager;
 }
 
+std::string& folderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+std::string& hostOverride() {
+    static std::string host;
+    return host;
+}
+
 bool& wasInstalled() {
     static bool flag = false;
     return flag;
@@ -36,10 +46,27 @@ void MediaSession::setManager(std::shared_ptr<KX_IMManager> manager) {
     wasInstalled() = manager != nullptr;
 }
 
+void MediaSession::setDownloadFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(sessionLock());
+    folderOverride() = folder;
+}
+
+void MediaSession::setFileHost(const std::string& host) {
+    std::lock_guard<std::mutex> lock(sessionLock());
+    hostOverride() = host;
+}
+
 std::optional<std::string> MediaSession::downloadFolder() {
-    auto m = manager();
-    if (!m) return std::nullopt;
-    auto folder = m->getDownloadFilePath();
+    std::optional<std::string> folder;
+    {
+        std::lock_guard<std::mutex> lock(sessionLock());
+        if (!folderOverride().empty()) folder = folderOverride();
+    }
+    if (!folder) {
+        auto m = manager();
+        if (!m) return std::nullopt;
+        folder = m->getDownloadFilePath();
+    }
     if (!folder) return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
@@ -47,6 +74,10 @@ std::optional<std::string> MediaSession::downloadFolder() {
 }
 
 std::string MediaSession::fileHost() {
+    {
+        std::lock_guard<std::mutex> lock(sessionLock());
+        if (!hostOverride().empty()) return hostOverride();
+    }
     auto m = manager();
     return m ? m->innerFileHost() : std::string();
 }

@@ -41,7 +41,12 @@ MediaPlayer::MediaPlayer(const QString& path, QObject* parent) : QObject(parent)
 
 MediaPlayer::~MediaPlayer() {
     toolkit::DelayedCalls::cancelAll(this);
-    if (player_) player_->stop();
+    // Stopping reports a status; nobody is told any more.
+    blockSignals(true);
+    if (player_) {
+        player_->disconnect(this);
+        player_->stop();
+    }
 }
 
 double MediaPlayer::rate() const {
