@@ -5,6 +5,7 @@
 #include "PhotoLibraryFixture.h"
 
 #include "media/controls/MediaButton.h"
+#include "media/library/CachingImageManager.h"
 #include "media/pickers/photos/PhotoPickerBottomBar.h"
 #include "media/pickers/photos/PreviewPage.h"
 #include "media/pickers/photos/ZRPHAlbumsViewCell.h"

@@ -18,6 +18,8 @@ public:
     void setPlayerLayer(QVideoSink* sink);
     QVideoSink* playerLayer() const { return sink_; }
     QImage currentFrame() const { return frame_; }
+    // Fills the bounds, cutting the overflow (a camera preview), instead of fitting.
+    void setAspectFill(bool fill) { fill_ = fill; update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,4 +30,5 @@ private:
     QPointer<QVideoSink> sink_;
     QMetaObject::Connection connection_;
     QImage frame_;
+    bool fill_ = false;
 };
