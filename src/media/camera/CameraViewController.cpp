@@ -20,6 +20,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/core/Screen.h"
 #include "toolkit/screens/NavigationController.h"
+#include "toolkit/screens/Window.h"
 
 #include "base/AppHome.h"
 
@@ -226,6 +227,10 @@ void CameraViewController::deliverFile(const QString& path) {
 }
 
 void CameraViewController::viewWillAppear(bool animated) {
+    if (toolkit::Window* window = hostWindow()) {
+        statusBarHidden_ = window->isStatusBarHidden();
+        window->setStatusBarHidden(true);
+    }
     if (navigationController()) {
         navBarHidden_ = navigationController()->isNavigationBarHidden();
         navigationController()->setNavigationBarHidden(true, animated);
@@ -234,6 +239,7 @@ void CameraViewController::viewWillAppear(bool animated) {
 }
 
 void CameraViewController::viewWillDisappear(bool animated) {
+    if (toolkit::Window* window = hostWindow()) window->setStatusBarHidden(statusBarHidden_);
     if (navigationController()) navigationController()->setNavigationBarHidden(navBarHidden_, animated);
     if (source_) source_->stopRunning();
 }

@@ -91,6 +91,7 @@ private:
     bool hasCamera_ = false;
     bool hasMovieOutput_ = false;
     bool navBarHidden_ = false;
+    bool statusBarHidden_ = false;
     QWidget* takePhotoViewContainer_ = nullptr;
     VideoView* preview_ = nullptr;
     FocusCursor* focusCursor_ = nullptr;
