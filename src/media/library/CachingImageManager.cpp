@@ -75,6 +75,10 @@ void CachingImageManager::startCachingImagesForAssets(const std::vector<PhotoAss
             {
                 std::lock_guard<std::mutex> guard(*lock);
                 if (!*alive || !cache->count(key)) return;  // stopped before its turn
+                if (cache->at(key).stopped && cache->at(key).waiting.empty()) {
+                    cache->erase(key);
+                    return;
+                }
             }
             const QImage image = AssetImageLoader::loadImage(path, targetSize, mode);
             std::vector<ResultHandler> waiting;
@@ -85,6 +89,7 @@ void CachingImageManager::startCachingImagesForAssets(const std::vector<PhotoAss
                 it->second.image = image;
                 it->second.ready = true;
                 waiting.swap(it->second.waiting);
+                if (it->second.stopped) cache->erase(it);
             }
             if (waiting.empty()) return;
             base::MainQueue::shared()->async([waiting, image, alive, lock] {
@@ -107,7 +112,10 @@ void CachingImageManager::stopCachingImagesForAssets(const std::vector<PhotoAsse
             if (!asset) continue;
             auto it = cache_->find(keyFor(*asset, targetSize, mode));
             if (it == cache_->end()) continue;
-            if (!it->second.waiting.empty()) continue;  // a cell still waits: kept until it is served
+            if (!it->second.waiting.empty()) {
+                it->second.stopped = true;  // a cell still waits: dropped once it is served
+                continue;
+            }
             cache_->erase(it);
         }
     }
@@ -117,11 +125,23 @@ void CachingImageManager::stopCachingImagesForAllAssets() {
     calls_.push_back("stopAll");
     std::lock_guard<std::mutex> guard(*lock_);
     for (auto it = cache_->begin(); it != cache_->end();) {
-        it = it->second.waiting.empty() ? cache_->erase(it) : std::next(it);
+        if (it->second.waiting.empty()) {
+            it = cache_->erase(it);
+        } else {
+            it->second.stopped = true;
+            ++it;
+        }
     }
 }
 
 size_t CachingImageManager::cachedCount() const {
     std::lock_guard<std::mutex> guard(*lock_);
     return cache_->size();
+}
+
+size_t CachingImageManager::heldImageCount() const {
+    std::lock_guard<std::mutex> guard(*lock_);
+    size_t n = 0;
+    for (const auto& entry : *cache_) n += entry.second.ready && !entry.second.image.isNull() ? 1 : 0;
+    return n;
 }

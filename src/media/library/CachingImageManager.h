@@ -40,6 +40,8 @@ public:
 
     // How many pictures are held (or being decoded) for the cache.
     size_t cachedCount() const;
+    // How many decoded pictures the cache holds now.
+    size_t heldImageCount() const;
     // The caching calls made, for a look at what scrolling asks: "start n",
     // "stop n", "stopAll".
     const std::vector<std::string>& cachingCalls() const { return calls_; }
@@ -49,6 +51,7 @@ private:
     struct Entry {
         QImage image;
         bool ready = false;
+        bool stopped = false;  // caching stopped while a cell waited: dropped once served
         std::vector<ResultHandler> waiting;
     };
     using Key = std::string;
