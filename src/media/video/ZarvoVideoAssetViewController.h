@@ -1,6 +1,8 @@
 #pragma once
 #include "app/navigation/ZarvoViewController.h"
 
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+
 #include "toolkit/alerts/AlertView.h"
 
 #include <QImage>
