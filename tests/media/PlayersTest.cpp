@@ -191,9 +191,16 @@ TEST_F(VideoMessagePlayer, ANameThatIsNotOnePlainFileNameDownloadsNothing) {
         EXPECT_TRUE(screen->videoPath().isEmpty()) << body;
         EXPECT_FALSE(screen->isDownloading());
     }
+    // As a cell hands it over: the download folder itself for a message without a name.
+    auto* direct = new ZarvoVideoPlayerVC;
+    direct->setVideoPath(QString::fromStdString(folder));
+    direct->setVideoUrl(QString::fromStdString(service.url("/file/v/clip.mp4")));
+    EXPECT_TRUE(direct->videoPath().isEmpty());
+    window->setRootViewController(new toolkit::NavigationController(direct));
     driver.advance(0.5);
+    EXPECT_FALSE(direct->isDownloading());
     EXPECT_EQ(service.requestCount("/file/v/clip.mp4"), 0u);
-    EXPECT_TRUE(std::filesystem::exists(folder)) << "the folder itself stays";
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the folder itself stays";
 }
 
 TEST_F(VideoMessagePlayer, AFailedReplyLeavesNoCacheBehind) {

@@ -26,6 +26,12 @@ ZarvoVideoPlayerVC::ZarvoVideoPlayerVC(QWidget* parent) : ZarvoViewController(pa
 
 ZarvoVideoPlayerVC::~ZarvoVideoPlayerVC() { *alive_ = false; }
 
+void ZarvoVideoPlayerVC::setVideoPath(const QString& path) {
+    const QFileInfo info(path);
+    const bool plain = !path.endsWith('/') && SafeFileName::checked(info.fileName().toStdString()).has_value();
+    videoPath_ = plain && !info.isDir() ? path : QString();
+}
+
 void ZarvoVideoPlayerVC::setMessageBody(const std::string& json) {
     const base::Value body = PayloadJson::parseObject(json);
     auto text = [&](const char* key) {

@@ -23,7 +23,8 @@ public:
     // Where the video lives or goes, and where to fetch it. A path of the
     // download folder joined with a name that is not one plain file name is
     // refused (empty): nothing is downloaded or played then.
-    void setVideoPath(const QString& path) { videoPath_ = path; }
+    // A folder, or a path whose last part is no plain file name, is refused.
+    void setVideoPath(const QString& path);
     void setVideoUrl(const QString& url) { videoUrl_ = url; }
     const QString& videoPath() const { return videoPath_; }
     const QString& videoUrl() const { return videoUrl_; }
