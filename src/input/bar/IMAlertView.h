@@ -1,5 +1,6 @@
 #pragma once
 #include "toolkit/alerts/AlertView.h"
+#include "toolkit/screens/ViewController.h"
 
 #include <QImage>
 #include <QPointer>
