@@ -127,6 +127,11 @@ void MapView::setShowsScale(bool on) {
     update();
 }
 
+void MapView::setScaleCorner(Qt::Corner corner) {
+    scaleCorner_ = corner;
+    update();
+}
+
 QPointF MapView::convertCoordinate(const LocationCoordinate2D& coordinate) const {
     const MapPoint p = WebMercator::mapPointForCoordinate(coordinate);
     const double mpp = WebMercator::mapPointsPerPoint(zoom_);
@@ -524,7 +529,7 @@ void MapView::paintGrid(QPainter& p) {
     const double pointsPerDegree = WebMercator::kWorldSize / 360.0 / mpp;
     MapGridStep step = kGridSteps[0];
     for (const MapGridStep& candidate : kGridSteps) {
-        if (candidate.degrees * pointsPerDegree < 90) break;
+        if (candidate.degrees * pointsPerDegree < 70) break;
         step = candidate;
     }
     const LocationCoordinate2D northWest = convertPoint({0, 0});
@@ -534,14 +539,17 @@ void MapView::paintGrid(QPainter& p) {
     const QFontMetricsF metrics(font);
     const QColor line(0xD3, 0xCD, 0xC0);
     const QColor label(0x8A, 0x84, 0x76);
-    const double labelTop = topMargin_ + 4;
+    const double labelTop = topMargin_ + 22;
     for (double lon = std::ceil(northWest.longitude / step.degrees) * step.degrees; lon <= southEast.longitude;
          lon += step.degrees) {
         const double x = convertCoordinate({northWest.latitude, lon}).x();
         p.setPen(QPen(line, 1));
         p.drawLine(QPointF(x, 0), QPointF(x, height()));
+        const QString text = gridLabel(lon, step.decimals, false);
+        // The compass keeps its corner.
+        if (showsCompass_ && x + 3 + metrics.horizontalAdvance(text) > width() - 50) continue;
         p.setPen(label);
-        p.drawText(QPointF(x + 3, labelTop + metrics.ascent()), gridLabel(lon, step.decimals, false));
+        p.drawText(QPointF(x + 3, labelTop + metrics.ascent()), text);
     }
     for (double lat = std::floor(northWest.latitude / step.degrees) * step.degrees; lat >= southEast.latitude;
          lat -= step.degrees) {
@@ -609,7 +617,11 @@ void MapView::paintScale(QPainter& p) {
                                         : QString::fromUtf8("%1 米").arg(meters);
     const QFont font = toolkit::Fonts::systemFont(10);
     const QFontMetricsF metrics(font);
-    const QPointF origin(12, height() - 14);
+    const QFontMetricsF textMetrics(toolkit::Fonts::systemFont(10));
+    const double barWidth = std::max(length, textMetrics.horizontalAdvance(text) + 4);
+    const bool right = scaleCorner_ == Qt::BottomRightCorner || scaleCorner_ == Qt::TopRightCorner;
+    const bool top = scaleCorner_ == Qt::TopLeftCorner || scaleCorner_ == Qt::TopRightCorner;
+    const QPointF origin(right ? width() - 12 - barWidth : 12, top ? topMargin_ + 30 : height() - 14);
     p.save();
     p.setPen(QPen(QColor(0x44, 0x44, 0x44), 2));
     p.drawLine(origin, origin + QPointF(length, 0));

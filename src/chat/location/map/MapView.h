@@ -66,6 +66,8 @@ public:
     void setShowsCompass(bool on);
     bool showsScale() const { return showsScale_; }
     void setShowsScale(bool on);
+    // Where the scale stands (bottom left unless a screen's own buttons are there).
+    void setScaleCorner(Qt::Corner corner);
 
     QPointF convertCoordinate(const LocationCoordinate2D& coordinate) const;
     LocationCoordinate2D convertPoint(const QPointF& point) const;
@@ -148,6 +150,7 @@ private:
     double topMargin_ = 0;
     bool showsCompass_ = false;
     bool showsScale_ = false;
+    Qt::Corner scaleCorner_ = Qt::BottomLeftCorner;
 
     bool showsUserLocation_ = false;
     UserLocation userLocation_;

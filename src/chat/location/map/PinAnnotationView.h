@@ -21,7 +21,8 @@ public:
     double dropOffset() const { return drop_; }
 
     void didAddToMap(bool animated) override;
-    QPointF calloutAnchor() const override { return {0, contentBounds().top() - drop_}; }
+    // Where the head stands once the pin has landed.
+    QPointF calloutAnchor() const override { return {0, -40}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,6 +51,7 @@ bool LocationCell::isCellSelected() const { return !check_->isHidden(); }
 
 void LocationCell::layoutSubviews() {
     toolkit::TableViewCell::layoutSubviews();
+    if (!check_) return;
     const double w = width();
     const double h = height();
     const double textWidth = std::max(20.0, w - kLeft - kCheckRoom);

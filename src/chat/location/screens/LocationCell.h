@@ -29,10 +29,10 @@ protected:
     void layoutSubviews() override;
 
 private:
-    QLabel* title_;
-    QLabel* detail_;
-    QWidget* line_;
-    toolkit::ImageView* check_;
+    QLabel* title_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QWidget* line_ = nullptr;
+    toolkit::ImageView* check_ = nullptr;
     QString fullTitle_;
     QString fullDetail_;
 };

@@ -41,6 +41,11 @@ private:
     ShareLocationUserImageView* marker_;
 };
 
+QImage ShareLocationUserImageView::headImageOf(const std::string& jid) {
+    QImage image = QtImGraphics::imageOf(KX_IMManager::sharedInstance()->getUserHeaderImageByUserId(jid));
+    return image.isNull() ? toolkit::ImageBundle::shared().image("default_header") : image;
+}
+
 ShareLocationUserImageView::ShareLocationUserImageView(std::string userId, QWidget* parent)
     : QWidget(parent), userId_(std::move(userId)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -60,7 +65,7 @@ void ShareLocationUserImageView::initUI() {
         userHeadImgView_ = new toolkit::ImageView(userHeadBgImgView_);
         userHeadImgView_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
         userHeadImgView_->setCornerRadius(20);
-        userHeadImgView_->setImage(QtImGraphics::imageOf(KX_IMManager::sharedInstance()->getUserHeaderImageByUserId(userId_)));
+        userHeadImgView_->setImage(headImageOf(userId_));
         toolkit::setFrame(userHeadImgView_, QRectF(30.5 - 20, 28 - 20, 40, 40));
     }
     if (!userLctBgView_) userLctBgView_ = new Carrier(this);

@@ -32,6 +32,8 @@ public:
     ShareLocationUserImageView(std::string userId, QWidget* parent = nullptr);
 
     const std::string& userId() const { return userId_; }
+    // A participant's head image (the default one when none is cached).
+    static QImage headImageOf(const std::string& jid);
     // Turns the dot and the arrow to `degrees`, clockwise from north on
     // screen, in 0.3 s.
     void updateDirectionTo(double degrees);

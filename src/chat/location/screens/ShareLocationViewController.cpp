@@ -11,7 +11,6 @@
 #include "chat/location/screens/ShareLocationUserImageView.h"
 
 #include "general/controls/ProgressHUD.h"
-#include "general/imaging/QtImGraphics.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/PayloadJson.h"
@@ -123,6 +122,7 @@ void ShareLocationViewController::initMapView() {
     mapView_->setShowsCompass(true);
     mapView_->setShowsScale(true);
     mapView_->setTopMargin(90);
+    mapView_->setScaleCorner(Qt::BottomRightCorner);
     toolkit::setFrame(mapView_, QRectF(QPointF(0, 0), view()->size()));
 }
 
@@ -438,7 +438,6 @@ void ShareLocationViewController::refreshUserList() {
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     content->resize(n * 60 + 10, 50);
-    auto manager = shareManager();
     for (int i = 0; i < n; ++i) {
         auto* entry = new ShareStripEntry(1000 + i, [this](int tag) { tapGesHandle(tag); }, content);
         entry->setImage(toolkit::ImageBundle::shared().image("locationSharing_avatar_bg.png"));
@@ -446,7 +445,7 @@ void ShareLocationViewController::refreshUserList() {
         auto* head = new toolkit::ImageView(entry);
         head->setAttribute(Qt::WA_TransparentForMouseEvents);
         head->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-        head->setImage(QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(annotationsDic_[i].first)));
+        head->setImage(ShareLocationUserImageView::headImageOf(annotationsDic_[i].first));
         head->setCornerRadius(19);
         toolkit::setFrame(head, QRectF(6, 5, 38, 38));
     }
