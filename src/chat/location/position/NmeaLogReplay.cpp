@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -35,7 +34,7 @@ double nmeaSecondOfDay(const QByteArray& sentence) {
 
 }  // namespace
 
-NmeaLogReplay::NmeaLogReplay(QObject* parent) : QIODevice(parent) { open(QIODevice::ReadOnly); }
+NmeaLogReplay::NmeaLogReplay(QObject* parent) : QObject(parent) {}
 
 NmeaLogReplay::~NmeaLogReplay() { toolkit::DelayedCalls::cancelAll(this); }
 
@@ -66,7 +65,9 @@ bool NmeaLogReplay::load(const QString& path, QString* error) {
 void NmeaLogReplay::start() {
     if (running_ || fixes_.isEmpty()) return;
     running_ = true;
-    sendNext();
+    // A receiver's first fix comes a second after it starts, never inside
+    // the start itself.
+    toolkit::DelayedCalls::after(this, kFirstFixDelay, [this] { sendNext(); }, kReplayKey);
 }
 
 void NmeaLogReplay::stop() {
@@ -85,20 +86,6 @@ void NmeaLogReplay::sendNext() {
     if (next_ < fixes_.size() && epoch.secondOfDay >= 0 && fixes_[next_].secondOfDay > epoch.secondOfDay) {
         pause = std::min(10.0, fixes_[next_].secondOfDay - epoch.secondOfDay);
     }
-    pending_ += epoch.sentences;
     toolkit::DelayedCalls::after(this, pause, [this] { sendNext(); }, kReplayKey);
-    emit readyRead();
+    if (handler_) handler_(epoch.sentences);
 }
-
-qint64 NmeaLogReplay::bytesAvailable() const { return pending_.size() + QIODevice::bytesAvailable(); }
-
-bool NmeaLogReplay::canReadLine() const { return pending_.contains('\n') || QIODevice::canReadLine(); }
-
-qint64 NmeaLogReplay::readData(char* data, qint64 maxSize) {
-    const qint64 n = std::min<qint64>(maxSize, pending_.size());
-    std::memcpy(data, pending_.constData(), static_cast<size_t>(n));
-    pending_.remove(0, n);
-    return n;
-}
-
-qint64 NmeaLogReplay::writeData(const char*, qint64) { return -1; }

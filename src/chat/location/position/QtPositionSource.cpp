@@ -1,6 +1,7 @@
 #include "chat/location/position/QtPositionSource.h"
 
 #include "chat/location/platform/LocationSettings.h"
+#include "chat/location/position/NmeaFixParser.h"
 #include "chat/location/position/NmeaLogReplay.h"
 
 #include "toolkit/core/DelayedCalls.h"
@@ -9,7 +10,6 @@
 
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
-#include <QNmeaPositionInfoSource>
 
 #include <cmath>
 
@@ -38,10 +38,11 @@ QtPositionSource::QtPositionSource(const QString& nmeaLogPath, QObject* parent) 
         unavailable_ = error;
         return;
     }
-    auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode, this);
-    nmea->setDevice(replay_);
-    source_ = nmea;
-    attach();
+    nmea_ = new NmeaFixParser(this);
+    replay_->setHandler([this](const QByteArray& sentences) {
+        QGeoPositionInfo fix;
+        if (nmea_->readFix(sentences, &fix)) onPosition(fix);
+    });
 }
 
 QtPositionSource::~QtPositionSource() { toolkit::DelayedCalls::cancelAll(this); }
@@ -59,14 +60,12 @@ void QtPositionSource::attach() {
 void QtPositionSource::startUpdates() {
     if (updating_) return;
     updating_ = true;
-    if (!source_) {
-        failLater(unavailable_);
+    if (nmea_) {
+        replay_->start();
         return;
     }
-    if (replay_) {
-        if (!started_) source_->startUpdates();
-        started_ = true;
-        replay_->start();
+    if (!source_) {
+        failLater(unavailable_);
         return;
     }
     source_->startUpdates();
@@ -82,7 +81,7 @@ void QtPositionSource::stopUpdates() {
     if (!updating_) return;
     updating_ = false;
     toolkit::DelayedCalls::cancel(this, "failure");
-    if (source_ && !replay_) source_->stopUpdates();
+    if (source_) source_->stopUpdates();
 }
 
 void QtPositionSource::onPosition(const QGeoPositionInfo& info) {

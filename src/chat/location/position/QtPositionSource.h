@@ -5,19 +5,20 @@
 
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
+class NmeaFixParser;
 class NmeaLogReplay;
 
-// A position source on Qt Positioning: the system's default source, or Qt's
-// NMEA source reading an NMEA log replay. A replay keeps running once
-// started (a receiver does not stop when nobody listens); fixes reach the
-// handler only between start and stop. No source at all, or one that
-// fails, is reported as a failure.
+// A position source on Qt Positioning: the system's default source, or an
+// NMEA log replayed on the project's clock and read fix by fix with Qt's
+// NMEA source. A replay keeps running once started (a receiver does not
+// stop when nobody listens); fixes reach the handler only between start and
+// stop. No source at all, or one that fails, is reported as a failure.
 class QtPositionSource : public PositionSource {
     Q_OBJECT
 public:
     // The system's source.
     explicit QtPositionSource(QObject* parent = nullptr);
-    // Qt's NMEA source over a replay of the log at `nmeaLogPath`.
+    // A replay of the NMEA log at `nmeaLogPath`.
     QtPositionSource(const QString& nmeaLogPath, QObject* parent);
     ~QtPositionSource() override;
 
@@ -33,8 +34,8 @@ private:
 
     QPointer<QGeoPositionInfoSource> source_;
     NmeaLogReplay* replay_ = nullptr;
+    NmeaFixParser* nmea_ = nullptr;
     QString name_;
     QString unavailable_;  // why there is no source, when there is none
     bool updating_ = false;
-    bool started_ = false;
 };

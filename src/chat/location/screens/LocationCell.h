@@ -1,4 +1,6 @@
 #pragma once
+// TableViewCell::tableView() needs the table complete.
+#include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
 
 class QLabel;

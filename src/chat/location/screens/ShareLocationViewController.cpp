@@ -223,7 +223,7 @@ void ShareLocationViewController::viewWillAppear(bool animated) {
     IdleTimer::setIdleTimerDisabled(true);
     headingUpdating_ = true;
     startUpdateUserLocation();
-    progressHUDWithText(QString::fromUtf8(kLocatingText))->show(true);
+    showHUD(QString::fromUtf8(kLocatingText));
 }
 
 void ShareLocationViewController::viewWillDisappear(bool animated) {
@@ -253,6 +253,12 @@ ProgressHUD* ShareLocationViewController::progressHUDWithText(const QString& tex
     }
     progressHUD_->setDetailsLabelText(text);
     return progressHUD_;
+}
+
+void ShareLocationViewController::showHUD(const QString& text) {
+    progressHUDWithText(text)->show(true);
+    // The band stays above it: closing and hiding never wait for a fix.
+    if (topBand_) topBand_->raise();
 }
 
 void ShareLocationViewController::closeHUD() {
@@ -301,7 +307,7 @@ void ShareLocationViewController::mapViewDidUpdateUserLocation(MapView& map, con
 }
 
 void ShareLocationViewController::mapViewDidFailToLocateUser(MapView&, const QString&) {
-    progressHUDWithText(QString::fromUtf8(kLocateFailedText))->show(true);
+    showHUD(QString::fromUtf8(kLocateFailedText));
     toolkit::DelayedCalls::after(this, 0.5, [this] { closeHUD(); }, "share-failed");
 }
 

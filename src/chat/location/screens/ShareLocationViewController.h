@@ -94,6 +94,8 @@ public:
 
     ProgressHUD* progressHUDWithText(const QString& text);
     void closeHUD();
+    // Shows the overlay with a text, under the band.
+    void showHUD(const QString& text);
     void startUpdateUserLocation();
     void stopUpdateUserLocation();
     void refreshUserList();
