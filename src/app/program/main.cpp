@@ -18,6 +18,7 @@
 
 #include "base/BackgroundWork.h"
 #include "chat/base/ChatCellCatalog.h"
+#include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     // The chat layer's cell classes are known by name before the launch
     // registers the message types.
     ChatCellCatalog::enterAll();
+    // The location screens' map services take the key the launch hands over.
+    ZarvoMapServices::install();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();

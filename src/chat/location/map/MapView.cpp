@@ -378,7 +378,7 @@ void MapView::showAnnotations(const std::vector<MapAnnotationPtr>& annotations, 
     // Room around the points for the markers, which stand above them.
     const double padTop = topMargin_ + 100;
     const double padBottom = 40;
-    const double padSide = 50;
+    const double padSide = 70;
     const double usableW = std::max(40.0, width() - 2 * padSide);
     const double usableH = std::max(40.0, height() - padTop - padBottom);
     double zoom = 16;
