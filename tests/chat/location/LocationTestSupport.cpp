@@ -11,20 +11,9 @@
 
 #include "base/BackgroundWork.h"
 
-#include <QTest>
-
 namespace locationtest {
 
-bool waitUntil(const std::function<bool()>& done, double seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        qttest::ScreenDriver::settle();
-        if (done()) return true;
-        if (timer.elapsed() > seconds * 1000) return false;
-        QTest::qWait(10);
-    }
-}
+bool waitUntil(const std::function<bool()>& done, double seconds) { return qttest::ScreenDriver::waitUntil(done, seconds); }
 
 std::string nmeaLog(const std::string& name) { return std::string(ZARVO_SOURCE_DIR) + "/resources/location/" + name; }
 
