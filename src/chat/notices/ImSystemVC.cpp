@@ -39,6 +39,7 @@
 #include "base/Logger.h"
 #include "base/NotificationCenter.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -154,6 +155,7 @@ void ImSystemVC::viewDidLoad() {
     player_->setDelegate(playerEvents_);
 
     toast_ = new NoticeToast([this] { scrollToBottom(true); showToast(false); }, view());
+    table_->viewport()->installEventFilter(this);
     toast_->hide();
     layoutSubviews();
     loadFirstPage();
@@ -269,11 +271,21 @@ void ImSystemVC::showToast(bool shown) {
     if (!toast_ || toast_->isVisible() == shown) return;
     toast_->setVisible(true);
     toast_->raise();
-    auto* effect = toast_;
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(toast_->graphicsEffect());
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(toast_);
+        toast_->setGraphicsEffect(fade);
+    }
+    QWidget* toast = toast_;
     toolkit::Animator::animate(
-        toast_, 0.5, toolkit::Animator::Curve::EaseInOut,
-        [effect, shown](double t) { effect->setWindowOpacity(shown ? t : 1 - t); },
-        [effect, shown](bool) { effect->setVisible(shown); });
+        toast_, 0.5, toolkit::Animator::Curve::EaseInOut, [fade, shown](double t) { fade->setOpacity(shown ? t : 1 - t); },
+        [toast, shown](bool) { toast->setVisible(shown); });
+}
+
+bool ImSystemVC::eventFilter(QObject* watched, QEvent* event) {
+    // Any touch on the screen closes an open bubble menu; the touch goes on.
+    if (event->type() == QEvent::MouseButtonPress) MenuImageView::cancelHighlighted();
+    return ZarvoViewController::eventFilter(watched, event);
 }
 
 // --- rows

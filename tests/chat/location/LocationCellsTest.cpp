@@ -11,6 +11,11 @@
 #include "chat/location/map/PointAnnotation.h"
 #include "chat/location/screens/UserLocationViewController.h"
 
+#include "app/registry/ClassCatalog.h"
+#include "app/registry/Zarvo.h"
+#include "app/registry/ZarvoMessageManager.h"
+#include "chat/base/ChatCellCatalog.h"
+#include "chat/base/MsgCellClass.h"
 #include "chat/base/ZarvoMsgBaloonBaseCellDelegate.h"
 #include "general/bubble/MenuImageView.h"
 #include "general/categories/UIColorUtility.h"
@@ -111,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, LocationCellHeights,
                                            HeightCase{"ShareStartOneToOne", 8192, 1, 60},
                                            HeightCase{"ShareStartGroup", 8192, 2, 80}),
                          [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
+
+TEST(LocationCellRegistration, TheRealCellsTakeTheirTypesFromTheStartUpTable) {
+    ChatCellCatalog::enterAll();
+    Zarvo::shareInstance().initConfiguration();
+    for (const auto& [type, name] : std::vector<std::pair<int32_t, std::string>>{{16, "LocationShareMsgCell"},
+                                                                                  {8192, "ShareLocationChatCell"}}) {
+        auto cls = MsgCellClass::drawable(ZarvoMessageManager::shareInstance().getRegisterMsgCellClassForMessageType(type));
+        ASSERT_TRUE(cls) << name;
+        EXPECT_EQ(cls->name(), name);
+        std::unique_ptr<ZarvoMsgBaloonBaseCell> cell(cls->makeCell("Cell"));
+        EXPECT_EQ(cell->metaObject()->className(), name);
+    }
+    EXPECT_TRUE(ClassCatalog::shared().classNamed("UserLocationViewController")->isSubclassOf("ZarvoMsgBaseVC"));
+}
 
 class LocationCellsTest : public locationtest::LocationScreenTest {
 protected:
