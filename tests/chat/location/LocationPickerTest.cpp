@@ -7,6 +7,7 @@
 #include "chat/location/geo/CoordinateConverter.h"
 #include "chat/location/map/MapCalloutView.h"
 #include "chat/location/map/MapView.h"
+#include "chat/location/platform/ZarvoMapServices.h"
 #include "chat/location/screens/LocationCell.h"
 #include "chat/location/screens/UserLocationViewController.h"
 #include "chat/location/screens/UserLocationViewControllerDelegate.h"
@@ -128,9 +129,11 @@ TEST_F(LocationPickerTest, TheFirstAnswerListsThePlacesAroundTheUser) {
 TEST_F(LocationPickerTest, PansSearchAnewButTheChangeAfterChoosingARowDoesNot) {
     open();
     locateAndList();
+    service_.hold(MapEndpoints::kRegeoPath);
     drag(-60, -40);
     EXPECT_EQ(picker->status(), UserLocationViewController::kLocating);
     EXPECT_TRUE(picker->dataSource().empty());
+    service_.release(MapEndpoints::kRegeoPath);
     ASSERT_TRUE(waitUntil([&] { return picker->status() == UserLocationViewController::kListed; }));
     ASSERT_EQ(searches(), 2u);
     EXPECT_EQ(service_.requests(MapEndpoints::kRegeoPath).back().queryValue("radius"), "2500");
@@ -155,6 +158,16 @@ TEST_F(LocationPickerTest, PansSearchAnewButTheChangeAfterChoosingARowDoesNot) {
     ASSERT_TRUE(driver.tap("myAddressBtn"));
     driver.advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return searches() == before + 2 && picker->status() == UserLocationViewController::kListed; }));
+}
+
+TEST_F(LocationPickerTest, TheKeyTheLaunchHandsOverGoesWithEverySearch) {
+    ZarvoMapServices::install();
+    MapServices::setApiKey("K-launch");
+    open();
+    locateAndList();
+    ASSERT_GE(searches(), 1u);
+    EXPECT_EQ(service_.requests(MapEndpoints::kRegeoPath).front().queryValue("key"), "K-launch");
+    MapServices::setApiKey("");
 }
 
 TEST_F(LocationPickerTest, SendingBeforeThePlacesAreListedOffersToGiveUp) {

@@ -151,8 +151,9 @@ TEST_F(ImSystemVCTest, PagesOfTwentyKeepTheRowsSeenInPlace) {
     const double end = screen->tableView()->contentSize().height() - screen->tableView()->viewport()->height();
     EXPECT_NEAR(screen->tableView()->contentOffset().y(), end - 10, 1);
 
+    // At the top, a row's place on screen is its place in the content.
+    const double before = screen->tableView()->rectForRowAtIndexPath({0, 0}).top();
     scrollToTop();
-    const double before = screenY("N-25");
     ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 40; }));
     EXPECT_EQ(ids().front(), "N-5");
     EXPECT_NEAR(screenY("N-25"), before + 30, 1);
