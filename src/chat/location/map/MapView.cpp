@@ -557,6 +557,8 @@ void MapView::paintGrid(QPainter& p) {
         if (y < labelTop + metrics.height()) continue;
         p.setPen(QPen(line, 1));
         p.drawLine(QPointF(0, y), QPointF(width(), y));
+        // The bottom corners keep the scale and the screens' buttons.
+        if (y > height() - 64) continue;
         p.setPen(label);
         p.drawText(QPointF(3, y - 3), gridLabel(lat, step.decimals, true));
     }
