@@ -11,6 +11,7 @@
 #include "chat/base/MsgCellClass.h"
 #include "chat/base/TextCellClass.h"
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
+#include "chat/cells/viewers/MWPhotoBrowserNavController.h"
 #include "chat/notices/NoticeCellClass.h"
 #include "chat/notices/NoticePhotoBrowser.h"
 
@@ -440,15 +441,16 @@ void ImSystemVC::displayImage(int row, const QPointF& pointInLabel) {
     for (const auto& [r, picture] : pictures_) ordered[static_cast<size_t>(picture.imageIndex)] = &picture;
     for (const DisplayImage* picture : ordered) paths << QString::fromStdString(picture->imagePath);
     auto* browser = new NoticePhotoBrowser(paths, entry->second.imageIndex);
-    browser->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
+    auto* wrapper = new MWPhotoBrowserNavController(browser);
+    wrapper->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
     QPointer<ImSystemVC> self(this);
-    browser->setOnFinish([self, browser] {
+    browser->setOnFinish([self] {
         if (!self) return;
-        browser->dismissViewControllerAnimated(true, [self] {
+        self->dismissViewControllerAnimated(true, [self] {
             if (self) self->table_->setContentOffset(self->savedOffset_, true);
         });
     });
-    presentViewController(browser, true);
+    presentViewController(wrapper, true);
 }
 
 // --- cell delegates

@@ -1,22 +1,14 @@
 // The system-notice screen: pages of twenty from the store with the rows
 // seen staying in place, new messages of its conversation only, the header
 // picture by conversation, the menu's delete and forward, reading marks.
-#include "chat/base/ChatTextCell.h"
-#include "chat/base/SingleChatCellDelegate.h"
-#include "chat/base/TextCellClass.h"
-#include "chat/base/ZarvoMsgBaloonBaseCell.h"
 #include "chat/location/LocationTestSupport.h"
 #include "chat/notices/ImSystemVC.h"
 
 #include "app/navigation/ZarvoNavController.h"
-#include "general/bubble/MenuImageView.h"
-#include "general/markup/CTLabel.h"
-#include "general/markup/MarkupParser.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "store/IMDataManager.h"
 
-#include "toolkit/core/Colors.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/drawing/ImageView.h"
@@ -32,52 +24,6 @@
 namespace {
 
 using locationtest::waitUntil;
-
-// A text cell as the chat draws one (the cells' own text cell stands in
-// its place in the program): the text laid out in a bubble on the left.
-class NoticeTestTextCell : public ChatTextCell {
-public:
-    static constexpr double kTextWidth = 230;
-
-    explicit NoticeTestTextCell(const QString& reuseIdentifier) : ChatTextCell(reuseIdentifier) {
-        setSelectionStyle(SelectionStyle::None);
-        setSeparatorVisible(false);
-        toolkit::setBackgroundColor(this, Qt::transparent);
-        bubble_ = new MenuImageView(contentView());
-        label_ = new CTLabel(contentView());
-    }
-    static TextCellCachePtr getCellCacheByMessage(const Message& message) {
-        TextCellCachePtr cache = TextCellCache::build(ZarvoMsgBaloonBaseCell::factsOf(message), MarkupParser::getFont(),
-                                                      kTextWidth);
-        cache->CellSize = QSizeF(375, std::ceil(cache->textSize.height()) + 30);
-        return cache;
-    }
-    void setFrameWidth(double width) override { width_ = width; }
-    void setDelegate(SingleChatCellDelegate* delegate) override { delegate_ = delegate; }
-    void setMessage(MessagePtr message) override { message_ = std::move(message); }
-    const MessagePtr& message() const override { return message_; }
-    void setTextCache(TextCellCachePtr cache) override { cache_ = std::move(cache); }
-    void refreshUI() override {
-        bubble_->setMessage(ZarvoMsgBaloonBaseCell::factsOf(*message_));
-        const QSizeF text = cache_->textSize;
-        bubble_->setFrame(QRectF(5, 5, std::ceil(text.width()) + 36, std::ceil(text.height()) + 20));
-        if (cache_->showIn(*label_) && delegate_) delegate_->updateTextCache(message_->messageId(), cache_);
-        toolkit::setFrame(label_, QRectF(26, 15, std::ceil(text.width()) + 1, std::ceil(text.height()) + 1));
-        label_->raise();
-    }
-    MenuImageView* backView() const override { return bubble_; }
-    QWidget* contentLabel() const override { return label_; }
-    int indexForCellImagesAtLocation(const QPointF&) const override { return -1; }
-    QRectF getCellBackViewFrame() const override { return toolkit::frame(bubble_); }
-
-private:
-    MenuImageView* bubble_;
-    CTLabel* label_;
-    double width_ = 375;
-    SingleChatCellDelegate* delegate_ = nullptr;
-    MessagePtr message_;
-    TextCellCachePtr cache_;
-};
 
 constexpr const char* kSystem = "SystemMessage";
 
@@ -106,7 +52,6 @@ protected:
         nav = new ZarvoNavController(root);
         window->setRootViewController(nav);
         screen = new ImSystemVC;
-        screen->setTextCellClass(TextCellClass::describe<NoticeTestTextCell>("NoticeTestTextCell"));
         screen->setUserId(jid);
         screen->setName(QString::fromUtf8(title));
         screen->setTitle(QString::fromUtf8(title));
@@ -213,7 +158,16 @@ TEST_F(ImSystemVCTest, TheMenuDeletesAndForwardsButNeitherWithdrawsNorReplies) {
 }
 
 TEST_F(ImSystemVCTest, TheNoticeScreen) {
-    store(8);
+    // A time row above the notices, as the manager files one before them.
+    Message time;
+    time.setMessageId("Time Zoriz notices");
+    time.messageType = 101;
+    time.chatType = Message::kSystemChat;
+    time.messageDirection = Message::kIncoming;
+    time.messageState = 16;
+    time.messageDate = 1700000000 - 1;
+    KX_IMManager::sharedInstance()->saveMsg(time, kSystem);
+    store(7);
     open();
     EXPECT_EQ(screen->headerImageView()->image().cacheKey(),
               toolkit::ImageBundle::shared().image("icon_speaker_h39.png").cacheKey());

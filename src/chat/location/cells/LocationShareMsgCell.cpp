@@ -1,6 +1,7 @@
 #include "chat/location/cells/LocationShareMsgCell.h"
 
 #include "chat/base/MsgCellClass.h"
+#include "chat/cells/common/SendAcknowledgement.h"
 #include "chat/location/cells/ShapedImageView.h"
 #include "chat/location/platform/LocationSettings.h"
 #include "chat/location/screens/UserLocationViewController.h"
@@ -8,7 +9,6 @@
 #include "general/categories/UIImageBrom.h"
 #include "general/controls/NSURLConnBlock.h"
 #include "im/KX_DataController.h"
-#include "im/manager/ImNotifications.h"
 #include "im/payloads/FileUrl.h"
 #include "im/payloads/LocationPayload.h"
 #include "im/payloads/PayloadJson.h"
@@ -42,9 +42,7 @@ LocationShareMsgCell::LocationShareMsgCell(const QString& reuseIdentifier, QWidg
     new toolkit::TapGestureRecognizer(imageView_, [this](toolkit::TapGestureRecognizer&) { tapHandle(); });
     // Sees the failed mark's release before the base's tap asks for a resend.
     msgSendFailedImageView()->installEventFilter(this);
-    base::NotificationCenter::defaultCenter().addObserver(
-        ImNotifications::kXmppStreamDidSendMessage,
-        [this](const base::Notification& note) { msgDidSendNotificationHandle(note.object); }, this);
+    SendAcknowledgement::observe(this, [this] { return message(); }, [this] { refreshUI(); });
 }
 
 LocationShareMsgCell::~LocationShareMsgCell() { base::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -122,9 +120,7 @@ void LocationShareMsgCell::showSnapshot(const std::string& messageId, const std:
 
 void LocationShareMsgCell::msgDidSendNotificationHandle(const base::Value& object) {
     const MessagePtr& m = message();
-    if (!m || PayloadJson::text(object, "messageId") != m->messageId()) return;
-    if (m->messageState < Message::kSent) m->messageState = Message::kSent;
-    refreshUI();
+    if (m && SendAcknowledgement::apply(PayloadJson::text(object, "messageId"), *m)) refreshUI();
 }
 
 void LocationShareMsgCell::tapHandle() {

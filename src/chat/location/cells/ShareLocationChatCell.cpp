@@ -1,10 +1,10 @@
 #include "chat/location/cells/ShareLocationChatCell.h"
 
 #include "chat/base/MsgCellClass.h"
+#include "chat/cells/common/SendAcknowledgement.h"
 
 #include "general/categories/UIColorUtility.h"
 #include "general/categories/UIImageBrom.h"
-#include "im/manager/ImNotifications.h"
 #include "im/payloads/PayloadJson.h"
 
 #include "toolkit/core/Fonts.h"
@@ -31,9 +31,7 @@ ShareLocationChatCell::ShareLocationChatCell(const QString& reuseIdentifier, QWi
     imageView_ = new toolkit::ImageView(UIImageBrom::imageWithName(kIcon), contentView());
     imageView_->setObjectName("imageView");
     imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    base::NotificationCenter::defaultCenter().addObserver(
-        ImNotifications::kXmppStreamDidSendMessage,
-        [this](const base::Notification& note) { msgDidSendNotificationHandle(note.object); }, this);
+    SendAcknowledgement::observe(this, [this] { return message(); }, [this] { refreshUI(); });
 }
 
 ShareLocationChatCell::~ShareLocationChatCell() { base::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -75,7 +73,5 @@ void ShareLocationChatCell::refreshUI() {
 
 void ShareLocationChatCell::msgDidSendNotificationHandle(const base::Value& object) {
     const MessagePtr& m = message();
-    if (!m || PayloadJson::text(object, "messageId") != m->messageId()) return;
-    if (m->messageState < Message::kSent) m->messageState = Message::kSent;
-    refreshUI();
+    if (m && SendAcknowledgement::apply(PayloadJson::text(object, "messageId"), *m)) refreshUI();
 }
