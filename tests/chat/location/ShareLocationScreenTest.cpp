@@ -9,7 +9,7 @@
 #include "chat/location/geo/SharePosition.h"
 #include "chat/location/map/MapAnnotationView.h"
 #include "chat/location/map/MapView.h"
-#include "chat/location/platform/IdleTimer.h"
+#include "input/panels/IdleTimer.h"
 #include "chat/location/screens/BaseMapViewController.h"
 #include "chat/location/screens/MyAnnotation.h"
 #include "chat/location/screens/ShareLocationUserImageView.h"
@@ -108,7 +108,7 @@ TEST_F(ShareScreenTest, StartingShowsTheStartMessageAndLeavingAloneEndsTheShare)
     EXPECT_NE(start->extendInformation.find(id), std::string::npos);
     // The share is this user's: the manager takes joins to it.
     EXPECT_EQ(KX_IMManager::sharedInstance()->getShareLocationFromIdByShareLocationId(id), ownJid());
-    EXPECT_TRUE(IdleTimer::isIdleTimerDisabled());
+    EXPECT_TRUE(IdleTimer::disabled());
     EXPECT_EQ(share->progressHUD()->detailsLabelText(), QString::fromUtf8("正在定位，请稍后..."));
 
     ASSERT_TRUE(driver.tap("closeBtn"));
@@ -117,7 +117,7 @@ TEST_F(ShareScreenTest, StartingShowsTheStartMessageAndLeavingAloneEndsTheShare)
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].object, id);
     EXPECT_FALSE(host->presentedViewController());
-    EXPECT_FALSE(IdleTimer::isIdleTimerDisabled());
+    EXPECT_FALSE(IdleTimer::disabled());
 }
 
 TEST_F(ShareScreenTest, TheOwnPositionGoesOutOncePerFixThenRestsFiveSeconds) {

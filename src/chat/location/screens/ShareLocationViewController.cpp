@@ -6,7 +6,7 @@
 #include "chat/location/geo/SharePosition.h"
 #include "chat/location/map/MapAnnotationView.h"
 #include "chat/location/map/MapView.h"
-#include "chat/location/platform/IdleTimer.h"
+#include "input/panels/IdleTimer.h"
 #include "chat/location/screens/MyAnnotation.h"
 #include "chat/location/screens/ShareLocationUserImageView.h"
 
@@ -219,8 +219,8 @@ std::vector<std::string> ShareLocationViewController::shareUsers() const {
 
 void ShareLocationViewController::viewWillAppear(bool animated) {
     ZarvoViewController::viewWillAppear(animated);
-    sysIdleTimerDisabled_ = IdleTimer::isIdleTimerDisabled();
-    IdleTimer::setIdleTimerDisabled(true);
+    sysIdleTimerDisabled_ = IdleTimer::disabled();
+    IdleTimer::setDisabled(true);
     headingUpdating_ = true;
     startUpdateUserLocation();
     showHUD(QString::fromUtf8(kLocatingText));
@@ -228,7 +228,7 @@ void ShareLocationViewController::viewWillAppear(bool animated) {
 
 void ShareLocationViewController::viewWillDisappear(bool animated) {
     ZarvoViewController::viewWillDisappear(animated);
-    IdleTimer::setIdleTimerDisabled(sysIdleTimerDisabled_);
+    IdleTimer::setDisabled(sysIdleTimerDisabled_);
     stopUpdateUserLocation();
     headingUpdating_ = false;
     toolkit::DelayedCalls::cancel(this, kRestartKey);
