@@ -202,7 +202,8 @@ TEST_F(MapViewTest, WithNoPositionTheMapSaysSo) {
     EXPECT_TRUE(delegate.failures.front().contains("/nonexistent/walk.nmea"));
     EXPECT_TRUE(map->isLocationUnknown());
     EXPECT_TRUE(delegate.fixes.empty());
-    qttest::ScreenDriver::savePng(map->window(), "location_map_position_unknown");
+    // The map alone: the test window is taller than the map.
+    qttest::ScreenDriver::savePng(map, "location_map_position_unknown");
 }
 
 TEST_F(MapViewTest, TheGeocoderListsThePlacesAroundAPointNearestFirst) {
