@@ -19,6 +19,7 @@
 #include "base/BackgroundWork.h"
 #include "chat/base/ChatCellCatalog.h"
 #include "chat/cells/seams/MediaViewers.h"
+#include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/bar/IMTextBar.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     // registers the message types.
     ChatCellCatalog::enterAll();
     MediaViewers::install(std::make_unique<MediaLayerViewers>());
+    // The location screens' map services take the key the launch hands over.
+    ZarvoMapServices::install();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();
