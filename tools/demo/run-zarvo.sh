@@ -96,7 +96,10 @@ cat >"$work/settings.json" <<JSON
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
-  "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)"
+  "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
+  "ZarvoMapTileUrlTemplate": "$service/map/tiles/{z}/{x}/{y}.png",
+  "ZarvoGeocoderAddress": "$service/geocoder",
+  "ZarvoLocationNmeaLog": "$repo/resources/location/walk-east.nmea"
 }
 JSON
 

@@ -17,6 +17,7 @@
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
+#include "service/MapEndpoints.h"
 #include "service/ServiceAccounts.h"
 #include "service/ServicePaths.h"
 #include "service/StandInFileStore.h"
@@ -99,6 +100,13 @@ int main(int argc, char** argv) {
     cards.install();
     StandInRobots robots(service, ServicePaths::kApiRoot);
     robots.install();
+    // The map services: grid tiles and reverse geocoding from the places file.
+    MapEndpoints map(service);
+    if (!map.loadPlaces({}, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    map.install();
 
     if (options.count("--xmpp-port")) {
         const base::Value navigation = {

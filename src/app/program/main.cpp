@@ -23,6 +23,8 @@
 #include "base/BackgroundWork.h"
 #include "base/Logger.h"
 #include "chat/base/ChatCellCatalog.h"
+#include "chat/cells/seams/MediaViewers.h"
+#include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/bar/IMTextBar.h"
@@ -30,6 +32,8 @@
 #include "input/emotion/EmotionMarkupLookup.h"
 #include "input/stickers/CollectionFaceManager.h"
 #include "input/stickers/CollectionFaceRoaming.h"
+#include "media/players/ZarvoVideoPlayerVC.h"
+#include "media/preview/ZarvoFilePreviewVC.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -48,6 +52,26 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The message cells open the media layer's video player and file preview.
+class MediaLayerViewers : public MediaViewers {
+public:
+    toolkit::ViewController* makeVideoPlayer(const std::string& videoPath, const std::string& videoUrl) override {
+        auto* player = new ZarvoVideoPlayerVC;
+        player->setVideoPath(QString::fromStdString(videoPath));
+        player->setVideoUrl(QString::fromStdString(videoUrl));
+        return player;
+    }
+    toolkit::ViewController* makeFilePreview(const MessagePtr& message) override {
+        auto* preview = new ZarvoFilePreviewVC;
+        preview->setMessage(message);
+        return preview;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string settingsFile;
@@ -142,6 +166,9 @@ int main(int argc, char** argv) {
     // The chat layer's cell classes are known by name before the launch
     // registers the message types.
     ChatCellCatalog::enterAll();
+    MediaViewers::install(std::make_unique<MediaLayerViewers>());
+    // The location screens' map services take the key the launch hands over.
+    ZarvoMapServices::install();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();

@@ -803,6 +803,10 @@ private:
     // --- live location: an invitation from another member (a chat message
     // of type 8192) files its share and is announced
     void recordShareInvitation(const std::string& conversation, const std::string& extendInfo);
+    // A share this user started: open for joins.
+    void recordOwnShare(const std::string& shareId);
+    // Forgets every share (at logout).
+    void clearShareLocations();
 
     // --- groups
     struct IncomingGroup;

@@ -82,6 +82,8 @@ void KX_IMManager::quitLogin() {
         friendInfoDic_ = Value::object();
         groupMsgMaxVersion_ = Value::object();
     }
+    // The live-location shares were this user's: none outlives the session.
+    clearShareLocations();
     xmpp_->quitLogin();
     if (auto db = store()) db->closeDataBase();
 }
