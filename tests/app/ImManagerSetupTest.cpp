@@ -4,7 +4,7 @@
 
 #include "app/platform/ZarvoImApplication.h"
 #include "app/registry/ZarvoMessageManager.h"
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "im/model/Message.h"
 #include "qtsupport/ScreenTest.h"
 #include "store/IMDataManager.h"

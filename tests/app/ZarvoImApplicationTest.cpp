@@ -4,7 +4,7 @@
 #include "app/platform/ZarvoImApplication.h"
 
 #include "app/VelkoUGCAppDelegate.h"
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "qtsupport/ScreenTest.h"
 #include "store/LocalCalendar.h"
 #include "store/ScopedTimeZone.h"

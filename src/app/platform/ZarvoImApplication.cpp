@@ -4,7 +4,7 @@
 #include "app/platform/BundleResources.h"
 
 #include "general/categories/NSDateCategory.h"
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"

@@ -6,7 +6,7 @@
 #include "im/manager/ImPayload.h"
 #include "im/manager/ImSettingsKeys.h"
 #include "im/platform/HeadlessApplication.h"
-#include "im/platform/HeadlessGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "im/platform/MessageTypeSet.h"
 
 #include "xmpp/facade/XmppImManager.h"
@@ -103,7 +103,7 @@ KX_IMManager::KX_IMManager(Dependencies deps)
       application_(deps.application ? std::move(deps.application)
                                     : std::make_shared<HeadlessApplication>(clock_)),
       messageTypes_(deps.messageTypes ? std::move(deps.messageTypes) : std::make_shared<MessageTypeSet>()),
-      graphics_(deps.graphics ? std::move(deps.graphics) : std::make_shared<HeadlessGraphics>()),
+      graphics_(deps.graphics ? std::move(deps.graphics) : std::make_shared<QtImGraphics>()),
       addresses_(std::move(deps.addresses)),
       appVersion_(deps.appVersion.empty() ? AppBundle::bundleVersion() : std::move(deps.appVersion)),
       eventTarget_(std::make_shared<int>(0)),

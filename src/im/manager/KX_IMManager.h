@@ -91,7 +91,7 @@ public:
         std::shared_ptr<const MessageTypeRegistry> messageTypes;  // default: no type has a cell
         ImServiceAddresses addresses = ImServiceAddresses::defaults();
         std::string appVersion;                               // default: the build's version
-        std::shared_ptr<ImGraphics> graphics;                 // default: HeadlessGraphics
+        std::shared_ptr<ImGraphics> graphics;                 // default: QtImGraphics
         // User names of the service's review accounts (a client setting; none
         // built in): while one is signed in, the public-account calls are
         // skipped.
@@ -673,9 +673,18 @@ public:
     // The address of a head-image thumbnail for a card's "H" (the user name
     // and key only for addresses on the file root); nothing for an empty "H".
     std::optional<std::string> headImageThumbnailUrl(const std::string& h);
-    // The thumbnail's bytes (fitted into 120 x 120 when wider); nothing
-    // unless the download answered 200 with a body.
+    // The thumbnail's bytes (fitted into 120 x 120 points when wider);
+    // nothing unless the download answered 200 with a body. A download from
+    // an address off the file root is capped (PictureDownloadLimit).
     std::optional<std::string> fetchHeadImageThumbnail(const std::string& h);
+    // Downloaded head-image bytes as they are stored: unchanged when they are
+    // no picture or one at most 120 wide, else fitted into 120 x 120 points
+    // and encoded as JPEG (nothing when that fails).
+    std::optional<std::string> headThumbnailBytes(const std::string& bytes);
+    // Whether an absolute address lies below the service's file root.
+    bool isOnFileRoot(const std::string& address);
+    // The picture in a file, decoded by the manager's picture code.
+    ImImagePtr imageFromFile(const std::string& path);
     // A plain file name inside the image cache: not empty, ".", "..", and no
     // "/" or "\\".
     static bool isSafeFileName(const std::string& name);
