@@ -99,6 +99,11 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run-zarvo: no display: the client runs offscreen"
 fi
 export ZARVO_HOME="$work/home" ZARVO_BUNDLE_DIR="$work/bundle" XDG_RUNTIME_DIR="$work/runtime"
+# The web engine will not run its sandbox for root, and the program never
+# switches it off by itself: the demonstration does, for root only.
+if [[ "$(id -u)" == 0 && -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >"$work/client.out" 2>"$work/client.err" &
 client=$!
 pids+=($client)

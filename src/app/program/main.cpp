@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -61,9 +60,13 @@ int main(int argc, char** argv) {
 
     // Web views need the application's URL schemes before the QApplication.
     WebEngine::registerSchemes();
-    // Chromium refuses its sandbox to root.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program renders pages from messages: it never switches the web
+    // engine's sandbox off by itself, and the engine refuses root with it.
+    if (!WebEngine::available()) {
+        std::fprintf(stderr,
+                     "zarvo: web pages cannot be shown for the root user (the web engine's sandbox does not run "
+                     "as root); run zarvo as another user to see them\n");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zarvo");
