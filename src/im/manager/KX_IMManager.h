@@ -267,6 +267,10 @@ public:
     void registerComplate();
     void registerFaild();
     void configForRemoteKeyAndSystemTime(const base::Value& payload);
+    // Replaces the service's login cookies of the last login ("_u" and "_k"
+    // in the HTTP client and the web pages) with these; an empty value sets
+    // none. Main thread.
+    void replaceWebCookies(const std::string& user, const std::string& key);
 
     // ---- event table and small handlers (KX_IMManagerRegisterEvent.cpp) ----
     void registerEvent();
@@ -898,6 +902,9 @@ private:
     // Texts and caches, all under cacheMutex_.
     mutable std::mutex cacheMutex_;
     std::string remoteKey_;
+    // The web cookies ("_u", "_k") the last login set, as {domain, name}:
+    // the next login deletes them before it sets its own.
+    std::vector<std::pair<std::string, std::string>> webCookies_;
     std::string myName_;
     std::string webName_;
     std::optional<std::string> currentSessionUserId_;

@@ -173,8 +173,12 @@ void KX_IMManager::loginComplate() {
     if (!isBackgroundLogin_.load()) {
         initDB();
         if (hooks_.checkMessageState) hooks_.checkMessageState();
-        updateLastMsgTime();
     }
+    // The offline history is asked from the newest stored message (or from
+    // where a failed sync stopped) at a login again as at the first one, so
+    // a reconnection does not fetch everything since the first login anew.
+    // Here, before the messages this login brings are stored.
+    updateLastMsgTime();
     setAppWorkState(kSyncing);
     takeLogEvents();
     const uint64_t session = logouts_.load();
