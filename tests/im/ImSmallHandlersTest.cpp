@@ -76,8 +76,11 @@ std::vector<ReadMarkCase> readMarkCases() {
     return {
         {"AllReceivedUpToAMoment", mark("0", "", R"({"T":1500000000999})", "alice@localhost"),
          {"B1", "C1", "G1", "D1"}, Value()},
-        {"MyOtherDeviceReadAConversation",
-         mark("1", "bob@localhost", R"([{"id":"B1"},{"id":"C1"}])", "alice@localhost"), {"B1"}, "bob@localhost"},
+        {"MyOtherDeviceReadEveryListedMessage",
+         mark("1", "bob@localhost", R"([{"id":"B1"},{"id":"C1"}])", "alice@localhost"), {"B1", "C1"},
+         "bob@localhost"},
+        {"MyOtherDeviceNamingNoConversation", mark("1", "", R"([{"id":"C1"},{"id":"B2"}])", "alice@localhost"),
+         {"C1", "B2"}, "bob@localhost"},
         {"APeerReadMyMessagesOfItsOwnConversationOnly",
          mark("1", "alice@localhost", R"([{"id":"A1"},{"id":"A2"},{"id":"C1"}])", "bob@localhost"), {"A1"},
          "bob@localhost"},

@@ -812,6 +812,9 @@ private:
 
     // --- read marks of other devices and peers
     void applyPeerReadMark(const base::Value& list, const std::string& conversation);
+    // Every listed message ({"id"}) gets state 16; the conversations of the
+    // stored ones, in list order.
+    std::vector<std::string> markListedMessagesRead(const base::Value& list);
 
     // --- live location: an invitation from another member (a chat message
     // of type 8192) files its share and is announced

@@ -21,6 +21,7 @@
 #include "base/Logger.h"
 #include "base/MainQueue.h"
 
+#include <algorithm>
 #include <cmath>
 
 using base::Value;
@@ -211,6 +212,24 @@ void KX_IMManager::applyPeerReadMark(const Value& list, const std::string& conve
     });
 }
 
+std::vector<std::string> KX_IMManager::markListedMessagesRead(const Value& list) {
+    auto db = store();
+    std::vector<std::string> conversations;
+    if (!db || !list.is_array()) return conversations;
+    Value ids = Value::array();
+    for (const auto& item : list) {
+        if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) continue;
+        ids.push_back(Value{{"id", item["id"]}});
+        const std::string conversation = ImPayload::text(db->getMsgsByMsgId(item["id"].get<std::string>()), "XmppId");
+        if (!conversation.empty() &&
+            std::find(conversations.begin(), conversations.end(), conversation) == conversations.end()) {
+            conversations.push_back(conversation);
+        }
+    }
+    if (!ids.empty()) db->bulkUpdateChatMsgWithMsgState(Message::kRead, ids);
+    return conversations;
+}
+
 void KX_IMManager::onReadState(const Value& payload) {
     base::GlobalQueue::shared()->async(guarded([payload](KX_IMManager& self) {
         const std::string readType = ImPayload::text(payload, "readType");
@@ -236,11 +255,19 @@ void KX_IMManager::onReadState(const Value& payload) {
         }
         std::string conversation = ImPayload::text(payload, "jid");
         if (readType == "1") {
-            // My other devices name the peer in "jid"; a peer's own read mark
-            // comes from the peer and touches our conversation alone.
             const std::string from = ImPayload::text(payload, "fromId");
-            if (!from.empty() && !self.isOwnJid(from)) conversation = from;
-            if (!conversation.empty()) self.applyPeerReadMark(body, conversation);
+            if (!from.empty() && !self.isOwnJid(from)) {
+                // A peer's own read mark touches our conversation with it alone.
+                conversation = from;
+                self.applyPeerReadMark(body, conversation);
+            } else {
+                // My other device read these: every listed message, whatever
+                // conversation "jid" names (or none); each one touched is
+                // counted again, the named one last.
+                for (const std::string& touched : self.markListedMessagesRead(body)) {
+                    if (touched != conversation) self.updateNotReadCountCacheByJid(touched);
+                }
+            }
         } else if (readType == "2") {
             if (db && body.is_array()) db->updateGroupMsgWihtMsgState(Message::kRead, body);
         } else if (readType == "3") {
