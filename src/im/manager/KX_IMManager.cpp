@@ -227,6 +227,51 @@ void KX_IMManager::runOn(const std::string& queue, std::function<void(KX_IMManag
     if (auto q = queueNamed(queue)) q->async(guarded(std::move(task)));
 }
 
+void KX_IMManager::runOnReceiveQueue(std::function<void(KX_IMManager&)> task) {
+    runOn(kReceiveMsgQueue, [task = std::move(task)](KX_IMManager& self) {
+        {
+            // Behind anything still waiting, so the order stays; waiting only
+            // while a login is under way (after a logout nothing is kept for
+            // whoever signs in next).
+            std::lock_guard<std::mutex> lock(self.waitingMutex_);
+            const bool open = static_cast<bool>(self.store());
+            const int32_t state = self.appWorkState();
+            const bool loggingIn = state == kConnecting || state == kSyncing;
+            const bool ready = open && (self.incomingReady_ || !loggingIn);
+            if (!ready || !self.waitingIncoming_.empty()) {
+                if ((open || loggingIn) && self.waitingIncoming_.size() < kWaitingIncomingLimit) {
+                    self.waitingIncoming_.push_back(task);
+                } else {
+                    BLOG(Warn, "an incoming message arrived without the user's store and was dropped");
+                }
+                return;
+            }
+        }
+        task(self);
+    });
+}
+
+void KX_IMManager::releaseWaitingIncoming() {
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        incomingReady_ = true;
+    }
+    runOn(kReceiveMsgQueue, [](KX_IMManager& self) {
+        // Whatever comes meanwhile joins the end of the list: the list is
+        // taken until it stays empty, so the order holds.
+        for (;;) {
+            std::vector<std::function<void(KX_IMManager&)>> waiting;
+            {
+                std::lock_guard<std::mutex> lock(self.waitingMutex_);
+                if (!self.incomingReady_ || !self.store()) return;
+                waiting.swap(self.waitingIncoming_);
+            }
+            if (waiting.empty()) return;
+            for (auto& task : waiting) task(self);
+        }
+    });
+}
+
 // --- work state and switches
 
 void KX_IMManager::setAppWorkState(int32_t state) {

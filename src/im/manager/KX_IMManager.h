@@ -275,7 +275,14 @@ public:
     // ---- event table and small handlers (KX_IMManagerRegisterEvent.cpp) ----
     void registerEvent();
     void onTyping(const base::Value& payload);
+    // A revoke runs on "Receive Msg" after the messages received before it;
+    // one whose message is not stored yet is kept until it arrives (live or
+    // through a history sync). Only the message's sender, its room nick for
+    // a group, or my own account may revoke.
     void onRevoke(const base::Value& payload);
+    // How many revokes wait for their messages at most (the oldest go first).
+    static constexpr size_t kPendingRevokeLimit = 10000;
+    size_t pendingRevokeCount() const;
     void onReadState(const base::Value& payload);
     void onTransferChat(const base::Value& payload);
     void receiveTransferChat(const base::Value& payload);
@@ -301,7 +308,14 @@ public:
     MessagePtr sendGroupShockToGroupId(const std::string& groupJid);
 
     // ---- storing and creating (KX_IMManagerMessage.cpp) -----------------------
-    void saveMsg(const Message& message, const std::string& jid);
+    // Whether the message is in the store now (false: no store, or the write
+    // failed and was rolled back).
+    bool saveMsg(const Message& message, const std::string& jid);
+    // An incoming message into the store ("Receive Msg"): a revoke kept for
+    // it is applied first, a failed write is tried again; false when it
+    // could not be stored (it is then not announced).
+    bool storeIncoming(Message& message, const std::string& jid);
+    static constexpr int kIncomingStoreAttempts = 3;
     void updateMsg(const Message& message, const std::string& jid);
     void deleteMsg(const Message& message, const std::string& jid);
     MessagePtr createMessageWithMsg(const std::string& text,
@@ -768,6 +782,20 @@ private:
     // A task for one of the manager's queues that holds the manager weakly.
     std::function<void()> guarded(std::function<void(KX_IMManager&)> task);
     void runOn(const std::string& queue, std::function<void(KX_IMManager&)> task);
+    // An incoming message's (or revoke's) work on "Receive Msg". What comes
+    // before the user's store is open (the service can deliver what waited
+    // before the login's own steps have run) waits, in order, until the
+    // store opens; a logout drops what still waits.
+    void runOnReceiveQueue(std::function<void(KX_IMManager&)> task);
+    // Once the store is open and ready for this login's messages: runs what
+    // waited, on "Receive Msg", and lets what comes run at once.
+    void releaseWaitingIncoming();
+    static constexpr size_t kWaitingIncomingLimit = 100000;
+    std::mutex waitingMutex_;
+    bool incomingReady_ = false;  // under waitingMutex_
+    std::vector<std::function<void(KX_IMManager&)>> waitingIncoming_;
+    // initDB without letting incoming messages in.
+    void openStore();
 
     // --- core
     void networkChanged(const base::Value& status);
@@ -815,6 +843,26 @@ private:
     // Every listed message ({"id"}) gets state 16; the conversations of the
     // stored ones, in list order.
     std::vector<std::string> markListedMessagesRead(const base::Value& list);
+
+    // --- revokes (KX_IMManagerRevoke.cpp)
+    struct RevokeRequest {
+        std::string from;     // bare jid: the peer, the room, or my own account
+        std::string nick;     // the sender's room nick (group revokes)
+        std::string content;  // what the message becomes
+    };
+    // Whether the request may revoke a message of `conversation` sent by
+    // `sender` (the stored "From": a peer's jid, a room nick) in `direction`.
+    bool mayRevoke(const RevokeRequest& request, const std::string& conversation, const std::string& sender,
+                   int32_t direction);
+    // A kept revoke of this message, taken out; applied to it when allowed.
+    void applyPendingRevoke(Message& message, const std::string& conversation);
+    // The same for rows a history sync stored (import rows, changed in place
+    // and in the store).
+    void resolvePendingRevokes(base::Value& rows, const std::string& conversation);
+    std::optional<RevokeRequest> takePendingRevoke(const std::string& msgId);
+    mutable std::mutex revokeMutex_;
+    std::map<std::string, RevokeRequest> pendingRevokes_;
+    std::vector<std::string> pendingRevokeOrder_;
 
     // --- live location: an invitation from another member (a chat message
     // of type 8192) files its share and is announced

@@ -1,6 +1,6 @@
 // The table that binds the XMPP layer's numbered events to the manager's
 // handlers, the notifications of the layer that the manager observes, and
-// the small handlers: typing, revoke, read marks, hand-overs, send receipts,
+// the small handlers: typing, read marks, hand-overs, send receipts,
 // the connect time, and the two new-message sounds.
 #include "im/manager/KX_IMManager.h"
 
@@ -169,33 +169,6 @@ void KX_IMManager::onTyping(const Value& payload) {
     postOnMain(ImNotifications::kTyping, ImPayload::text(payload, "fromId"));
 }
 
-void KX_IMManager::onRevoke(const Value& payload) {
-    const std::string from = ImPayload::text(payload, "fromId");
-    const std::string msgId = ImPayload::text(payload, "messageId");
-    std::string content = ImPayload::text(payload, "message");
-    if (content.empty()) content = "该消息被撤回";
-    base::GlobalQueue::shared()->async(guarded([from, msgId, content](KX_IMManager& self) {
-        // Only the message's own sender, inside its own conversation, or my
-        // own account may revoke it. A group's revoke comes from the room.
-        auto db = self.store();
-        Value row = db ? db->getMsgsByMsgId(msgId) : Value();
-        if (row.is_object()) {
-            const std::string conversation = ImPayload::text(row, "XmppId");
-            const bool group = conversation.find("@conference.") != std::string::npos;
-            const bool bySender = conversation == from && (group || ImPayload::text(row, "From") == from);
-            if (!bySender && !self.isOwnJid(from)) {
-                BLOG(Warn, "revoke of a message of " << conversation << " by " << from << " refused");
-                return;
-            }
-            db->revokeMessageByMsgId(msgId, content, -1);
-        }
-        Value info = Value::object();
-        info["MsgId"] = msgId;
-        info["Content"] = content;
-        self.postOnMain(base::Notification{ImNotifications::kRevokeMsg, from, info, nullptr});
-    }));
-}
-
 void KX_IMManager::applyPeerReadMark(const Value& list, const std::string& conversation) {
     auto db = store();
     if (!db || !db->dbInstance() || !list.is_array()) return;
@@ -306,7 +279,7 @@ void KX_IMManager::onTransferChat(const Value& payload) {
 
 void KX_IMManager::receiveTransferChat(const Value& payload) {
     beginIncoming(ImPayload::text(payload, "From"));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
+    runOnReceiveQueue([payload](KX_IMManager& self) {
         const std::string from = ImPayload::text(payload, "From");
         const std::string msgId = ImPayload::text(payload, "MsgId");
         const int64_t date = self.correctedNow();
