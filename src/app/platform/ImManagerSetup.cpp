@@ -1,5 +1,6 @@
 #include "app/platform/ImManagerSetup.h"
 
+#include "app/platform/AppSettings.h"
 #include "app/platform/ZarvoImApplication.h"
 #include "app/registry/ZarvoMessageManager.h"
 
@@ -15,6 +16,7 @@
 KX_IMManager::Dependencies ImManagerSetup::dependencies(ZarvoMessageManager* registry) {
     KX_IMManager::Dependencies deps;
     deps.application = std::make_shared<ZarvoImApplication>();
+    deps.addresses = AppSettings::serviceAddresses();
     // The screen as the toolkit's settings have it when a picture is made.
     deps.graphics = std::make_shared<QtImGraphics>([] { return toolkit::Screen::metrics().size.width(); },
                                                    [] { return toolkit::Screen::scale(); });

@@ -11,6 +11,7 @@
 // --screens: a scripted run (ScriptedRun) saving pictures into DIR.
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/platform/AppSettings.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/program/ScriptedRun.h"
 #include "app/seams/EmotionStore.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // The deployment's service addresses and cookie domain, too.
+        KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
