@@ -9,6 +9,7 @@
 #include "im/model/Message.h"
 #include "qtsupport/ScreenTest.h"
 #include "store/IMDataManager.h"
+#include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "support/TempHome.h"
 #include "support/TestImManager.h"
@@ -57,6 +58,9 @@ TEST_F(ImManagerSetupTest, TheServiceAddressesAndTheCookieDomainAreTheDeployment
     EXPECT_EQ(addresses.clientConfigService, service_.url("/config"));
     EXPECT_EQ(addresses.versionService, ImServiceAddresses::defaults().versionService);
     EXPECT_EQ(addresses.webCookieDomain, ".app.localhost");
+    EXPECT_EQ(AppSettings::advertService(), KX_NavConfigManager::defaultAdvertServiceUrl());
+    AppSettings::setString(AppSettings::kAdvertServiceKey, service_.url("/zarvo_advert.php"));
+    EXPECT_EQ(AppSettings::advertService(), service_.url("/zarvo_advert.php"));
 }
 
 // A type with a registered cell keeps its extension information as the

@@ -203,6 +203,7 @@ protected:
             {"ZarvoVerificationService", login_->verificationService()},
             {"ZarvoBrowserDefaultPage", s + "/mobile/index.jsp"},
             {"ZarvoProductServiceRoot", s},
+            {"ZarvoAdvertService", s + "/zarvo_advert.php"},
             {"ZarvoServiceAddresses",
              {{"clientConfigService", s + ServicePaths::kClientConfigService},
               {"clientIpService", s + ServicePaths::kClientIpService},
@@ -331,12 +332,12 @@ protected:
         int distinct = 0;  // different texts among them
     };
     // What alice's store holds of the burst, read from the file as another
-    // program would.
+    // program would (one that may roll back what a killed writer left).
     Stored stored(const std::string& prefix) const {
         Stored out;
         const std::string path = work_ + "/home/Documents/alice@" + prosody_->domain() + "/data.dat";
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             return out;
         }

@@ -92,6 +92,7 @@ cat >"$work/settings.json" <<JSON
   "ZarvoProductServiceRoot": "$service",
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
   "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
+  "ZarvoAdvertService": "$service/zarvo_advert.php",
   "ZarvoServiceAddresses": {
     "clientConfigService": "$service/config", "clientIpService": "$service/ip",
     "versionService": "$service/version", "usageCollector": "$service/log", "devCollector": "$service/devlog",

@@ -1,6 +1,7 @@
 #include "app/platform/AppSettings.h"
 
 #include "im/manager/KX_IMManager.h"
+#include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ std::string AppSettings::mapServiceKey() {
 }
 std::string AppSettings::pageSignatureSuffix() { return text(kPageSignatureSuffixKey, ""); }
 std::string AppSettings::xmppTrustedCAFile() { return text(kXmppTrustedCAFileKey, ""); }
+
+std::string AppSettings::advertService() {
+    return text(kAdvertServiceKey, KX_NavConfigManager::defaultAdvertServiceUrl().c_str());
+}
 
 ImServiceAddresses AppSettings::serviceAddresses() {
     ImServiceAddresses addresses = ImServiceAddresses::defaults();

@@ -29,6 +29,7 @@ public:
     // "usageCollector", "devCollector", "operationsService",
     // "smsTokenService"); each one given replaces the built-in one.
     static constexpr const char* kServiceAddressesKey = "ZarvoServiceAddresses";
+    static constexpr const char* kAdvertServiceKey = "ZarvoAdvertService";
 
     // The in-app browser's page when it is given no address.
     static std::string browserDefaultPage();
@@ -57,6 +58,9 @@ public:
     // The IM manager's service addresses: the built-in ones with those of
     // kServiceAddressesKey, and the web cookie domain of cookieDomain().
     static ImServiceAddresses serviceAddresses();
+    // The launch advert's configuration address (the navigation host's by
+    // default).
+    static std::string advertService();
 
     static void setString(const char* key, const std::string& value);
     static void setStrings(const char* key, const std::vector<std::string>& values);

@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
-        // The deployment's service addresses and cookie domain, too.
+        // The deployment's service addresses, cookie domain and advert
+        // service, too.
         KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());
+        KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(AppSettings::advertService());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
