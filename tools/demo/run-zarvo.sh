@@ -93,6 +93,7 @@ cat >"$work/settings.json" <<JSON
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
   "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
   "ZarvoAdvertService": "$service/zarvo_advert.php",
+  "ZarvoMicrophoneFile": "$repo/resources/voice/microphone.wav",
   "ZarvoServiceAddresses": {
     "clientConfigService": "$service/config", "clientIpService": "$service/ip",
     "versionService": "$service/version", "usageCollector": "$service/log", "devCollector": "$service/devlog",
