@@ -11,6 +11,7 @@
 // --screens: a scripted run (ScriptedRun) saving pictures into DIR.
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/platform/AppSettings.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/program/ScriptedRun.h"
 #include "app/seams/EmotionStore.h"
@@ -43,7 +44,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,9 +87,13 @@ int main(int argc, char** argv) {
 
     // Web views need the application's URL schemes before the QApplication.
     WebEngine::registerSchemes();
-    // Chromium refuses its sandbox to root.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program renders pages from messages: it never switches the web
+    // engine's sandbox off by itself, and the engine refuses root with it.
+    if (!WebEngine::available()) {
+        std::fprintf(stderr,
+                     "zarvo: web pages cannot be shown for the root user (the web engine's sandbox does not run "
+                     "as root); run zarvo as another user to see them\n");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zarvo");
@@ -115,6 +119,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // The deployment's service addresses, cookie domain and advert
+        // service, too.
+        KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());
+        KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(AppSettings::advertService());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))

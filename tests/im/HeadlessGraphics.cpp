@@ -1,4 +1,4 @@
-#include "im/platform/HeadlessGraphics.h"
+#include "HeadlessGraphics.h"
 
 #include "base/Value.h"
 
