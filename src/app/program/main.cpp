@@ -23,6 +23,7 @@
 #include "input/emotion/EmotionMarkupLookup.h"
 #include "input/stickers/CollectionFaceManager.h"
 #include "input/stickers/CollectionFaceRoaming.h"
+#include "profile/ZarvoProfileScreens.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
         const char* password = std::getenv("ZARVO_PASSWORD");
         KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");
     }
+
+    // The explore and me tabs of the profile screens.
+    ZarvoProfileScreens::install();
 
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();

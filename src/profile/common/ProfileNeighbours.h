@@ -1,0 +1,39 @@
+#pragma once
+#include "im/model/Message.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+namespace toolkit {
+class ViewController;
+}
+
+// What the profile screens open of the screens other subsystems own: the
+// signature editor and the friend-verification question editor
+// (conversations and contacts), the file preview (media), the file kind
+// icons (chat cells), the business-notice screen (public accounts), and
+// handing a picture to a chat screen that a picker opened. Each subsystem
+// installs its own; until then a placeholder screen says nothing is there.
+class ProfileNeighbours {
+public:
+    virtual ~ProfileNeighbours() = default;
+    static ProfileNeighbours& shared();
+    static void install(std::unique_ptr<ProfileNeighbours> neighbours);
+
+    // MySignatureViewController for a jid, starting with the signature shown.
+    virtual toolkit::ViewController* makeSignatureEditor(const std::string& jid, const std::string& signature);
+    // ZarvoFilePreviewVC of a file message.
+    virtual toolkit::ViewController* makeFilePreview(const MessagePtr& message);
+    // The icon of a file kind by extension (any case): a page with the
+    // extension written on it.
+    virtual QImage fileIconForExtension(const std::string& extension);
+    // BusiNoticeViewController.
+    virtual toolkit::ViewController* makeBusinessNotice();
+    // Gives a JPEG to the chat screen a picker opened (a one-to-one chat
+    // sends it once it has loaded its messages, a group chat at once);
+    // false when that screen takes no pictures.
+    virtual bool handImageToChat(toolkit::ViewController* chat, bool group, const QByteArray& jpeg);
+};
