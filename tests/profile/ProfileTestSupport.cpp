@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -71,8 +73,12 @@ bool pickFile(const std::string& path)
 {
     auto* dialog = qobject_cast<QFileDialog*>(openFilePicker());
     if (!dialog) return false;
-    dialog->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    // The path typed into the dialog's file name field, as a user can.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return false;
+    name->setText(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    // As the dialog's open button does once the file is chosen.
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     qttest::ScreenDriver::settle();
     return true;
 }

@@ -17,21 +17,16 @@ ImageFilePicker::ImageFilePicker(QWidget* over, std::function<void(const QImage&
     dialog_->setFileMode(QFileDialog::ExistingFile);
     dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    connect(dialog_, &QDialog::finished, this, [this](int result) {
         if (answered_) return;
         answered_ = true;
-        const QImage image = readUpright(path);
+        const QStringList files = dialog_ ? dialog_->selectedFiles() : QStringList();
+        const QImage image = result == QDialog::Accepted && !files.isEmpty() ? readUpright(files.front()) : QImage();
         if (image.isNull()) {
             if (cancelled_) cancelled_();
         } else if (picked_) {
             picked_(image);
         }
-        deleteLater();
-    });
-    connect(dialog_, &QFileDialog::rejected, this, [this] {
-        if (answered_) return;
-        answered_ = true;
-        if (cancelled_) cancelled_();
         deleteLater();
     });
 }

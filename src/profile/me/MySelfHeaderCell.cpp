@@ -47,9 +47,9 @@ MySelfHeaderCell::MySelfHeaderCell(const QString& reuseIdentifier)
     qrCodeImageView_->setImage(UIImageBrom::imageWithName("QRCode"));
     toolkit::setFrame(qrCodeImageView_, w - h, 20, h - 40, h - 40);
     // Lines along the top and the bottom of the row, over the panel.
-    QWidget* top = ProfileStyle::makeFilledView(contentView(), UIColorUtility::zarvoSplitLineColor());
+    QWidget* top = ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor());
     toolkit::setFrame(top, 0, 0, w, 0.5);
-    QWidget* bottom = ProfileStyle::makeFilledView(contentView(), UIColorUtility::zarvoSplitLineColor());
+    QWidget* bottom = ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor());
     toolkit::setFrame(bottom, 0, h - 0.5, w, 0.5);
 }
 

@@ -18,8 +18,8 @@ ZRCommonCell::ZRCommonCell(const QString& reuseIdentifier)
     : toolkit::TableViewCell(reuseIdentifier),
       iconImageView_(new toolkit::ImageView(contentView())),
       titleLabel_(new QLabel(contentView())),
-      topLine_(ProfileStyle::makeFilledView(contentView(), UIColorUtility::zarvoSplitLineColor())),
-      bottomLine_(ProfileStyle::makeFilledView(contentView(), UIColorUtility::zarvoSplitLineColor())),
+      topLine_(ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor())),
+      bottomLine_(ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor())),
       notReadFlag_(new toolkit::ImageView(contentView()))
 {
     setObjectName(QStringLiteral("zrCommonCell"));

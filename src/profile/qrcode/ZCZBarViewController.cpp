@@ -170,8 +170,11 @@ void ZCZBarViewController::layoutSubviews()
         toolkit::setFrame(windowImage_, 0, 0, w, h - 164);
     }
     toolkit::setFrame(tipLabel_, 0, w - 20, w, 40);
-    // The line's place belongs to its animation once it has one.
-    if (toolkit::frame(scanLine_).width() <= 0) toolkit::setFrame(scanLine_, 50, 60, w - 100, 2);
+    // The line's place belongs to its animation once the view has its size.
+    if (!linePlaced_ && w > 0) {
+        toolkit::setFrame(scanLine_, 50, 60, w - 100, 2);
+        linePlaced_ = true;
+    }
     toolkit::setFrame(bottomBar_, 0, h - 100, w, 100);
     for (int i = 0; i < 3; ++i) {
         QToolButton* button = i == 0 ? photoButton_ : i == 1 ? flashButton_ : myQRButton_;

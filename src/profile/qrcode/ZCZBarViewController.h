@@ -87,4 +87,5 @@ private:
     QToolButton* myQRButton_ = nullptr;
     QToolButton* cancelButton_ = nullptr;
     base::TimerId lineTimer_ = 0;
+    bool linePlaced_ = false;
 };
