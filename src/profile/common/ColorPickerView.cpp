@@ -57,13 +57,13 @@ QRectF ColorPickerView::newSwatchRect() const
 QRectF ColorPickerView::brightnessRect() const
 {
     const QRectF wheel = wheelRect();
-    return {wheel.right() + 20, 55, width() - wheel.right() - 35, 22};
+    return {wheel.right() + 20, 62, width() - wheel.right() - 35, 22};
 }
 
 QRectF ColorPickerView::alphaRect() const
 {
     const QRectF bright = brightnessRect();
-    return {bright.left(), bright.bottom() + 18, bright.width(), 22};
+    return {bright.left(), bright.bottom() + 22, bright.width(), 22};
 }
 
 QColor ColorPickerView::selectedColor() const

@@ -2,8 +2,11 @@
 
 #include "general/platform/LocalizedStrings.h"
 #include "toolkit/core/Colors.h"
+#include "toolkit/core/Frame.h"
 
 #include <QLabel>
+
+#include <cmath>
 
 QString ProfileStyle::text(const std::string& key) { return QString::fromStdString(LocalizedStrings::text(key)); }
 
@@ -23,4 +26,10 @@ QWidget* ProfileStyle::makeFilledView(QWidget* parent, const QColor& color)
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     toolkit::setBackgroundColor(view, color);
     return view;
+}
+
+void ProfileStyle::placeHairline(QWidget* line, double x, double y, double width)
+{
+    toolkit::setFrame(line, x, y, width, 0.5);
+    if (line->height() < 1) line->setGeometry(line->x(), static_cast<int>(std::floor(y)), line->width(), 1);
 }

@@ -19,4 +19,7 @@ public:
     static void setTextColor(QLabel* label, const QColor& color);
     // A plain view filled with a colour (lines, panels, gaps).
     static QWidget* makeFilledView(QWidget* parent, const QColor& color);
+    // A horizontal line of half a point at (x, y), at least one pixel high
+    // where a point is one pixel.
+    static void placeHairline(QWidget* line, double x, double y, double width);
 };

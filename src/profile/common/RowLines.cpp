@@ -58,8 +58,8 @@ void RowLines::place()
 {
     const double w = row_->width();
     const double h = row_->height();
-    toolkit::setFrame(top_, 0, 0, w, 0.5);
-    toolkit::setFrame(bottom_, inset_, h - 0.5, w - inset_, 0.5);
+    ProfileStyle::placeHairline(top_, 0, 0, w);
+    ProfileStyle::placeHairline(bottom_, inset_, h - 0.5, w - inset_);
     top_->raise();
     bottom_->raise();
 }

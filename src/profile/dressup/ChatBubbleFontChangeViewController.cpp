@@ -326,10 +326,11 @@ int ChatBubbleFontChangeViewController::numberOfRowsInSection(toolkit::TableView
     return static_cast<int>(placeholderMsgs_.size());
 }
 
-double ChatBubbleFontChangeViewController::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath& indexPath)
+double ChatBubbleFontChangeViewController::heightForRowAtIndexPath(toolkit::TableView& tableView,
+                                                                 const toolkit::IndexPath& indexPath)
 {
     return AppearanceSampleChatCell::getCellCacheByMessage(placeholderMsgs_[static_cast<size_t>(indexPath.row)].message,
-                                                           width())
+                                                           tableView.viewport()->width())
         ->CellSize.height();
 }
 
@@ -341,10 +342,12 @@ toolkit::TableViewCell* ChatBubbleFontChangeViewController::cellForRowAtIndexPat
     auto* cell = qobject_cast<AppearanceSampleChatCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
         cell = new AppearanceSampleChatCell(identifier);
-        cell->setFrameWidth(width());
     }
+    // The table's width now: a cell made before the screen had its size
+    // is laid out again for it.
+    cell->setFrameWidth(tableView.viewport()->width());
     cell->setMessage(sample.message, sample.nickName, AppearanceSamples::headOf(sample));
-    cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, width()));
+    cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width()));
     cell->refreshUI();
     return cell;
 }

@@ -183,7 +183,7 @@ double ZRFontSettingVC::heightForRowAtIndexPath(toolkit::TableView& tableView, c
 {
     if (&tableView == chatTable_) {
         const AppearanceSample& sample = chatDatasource_[static_cast<size_t>(indexPath.row)];
-        return AppearanceSampleChatCell::getCellCacheByMessage(sample.message, width())->CellSize.height();
+        return AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width())->CellSize.height();
     }
     return AppearanceSampleSessionCell::getCellHeight();
 }
@@ -197,10 +197,12 @@ toolkit::TableViewCell* ZRFontSettingVC::cellForRowAtIndexPath(toolkit::TableVie
         auto* cell = qobject_cast<AppearanceSampleChatCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
         if (!cell) {
             cell = new AppearanceSampleChatCell(identifier);
-            cell->setFrameWidth(width());
         }
+        // The table's width now: a cell made before the screen had its size
+        // is laid out again for it.
+        cell->setFrameWidth(tableView.viewport()->width());
         cell->setMessage(sample.message, sample.nickName, AppearanceSamples::headOf(sample));
-        cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, width()));
+        cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width()));
         cell->refreshUI();
         return cell;
     }

@@ -22,47 +22,62 @@ ZRSliderView::ZRSliderView(const QRectF& frame, QWidget* parent)
       maxLabel_(new QLabel(this))
 {
     setObjectName(QStringLiteral("fontSlider"));
-    toolkit::setFrame(this, frame);
-    const double w = frame.width();
-    const double h = frame.height();
     track_->setObjectName(QStringLiteral("sliderTrack"));
-    toolkit::setFrame(track_, 30, h / 2 + 20, w - 60, 1);
-    const QRectF track = toolkit::frame(track_);
-    const float s = static_cast<float>((w - 60) / 4);
     for (int i = 0; i < kTicks; ++i) {
         QWidget* tick = ProfileStyle::makeFilledView(this, toolkit::rgba(0x6F6F6F));
         tick->setObjectName(QStringLiteral("sliderTick%1").arg(i));
-        toolkit::setFrame(tick, 30 + i * s, track.top() - 5, 0.5, 11);
+        ticks_.push_back(tick);
     }
-    const double size = ZRCommon::sharedInstance().currentFontSize();
+    // The labels take the size the chat font has when the slider is made.
+    labelFontSize_ = ZRCommon::sharedInstance().currentFontSize();
     struct LabelSpec {
         QLabel* label;
+        const char* name;
         const char* key;
-        int tick;
-        double width;
         double fontSize;
-    } labels[] = {{minLabel_, "font_size_small", 0, 30, size - 2},
-                  {standardLabel_, "font_size_standard", 1, 60, size},
-                  {maxLabel_, "font_size_big", 4, 30, size + 6}};
+    } labels[] = {{minLabel_, "minFlagLabel", "font_size_small", labelFontSize_ - 2},
+                  {standardLabel_, "plhdrFlagLabel", "font_size_standard", labelFontSize_},
+                  {maxLabel_, "maxFlagLabel", "font_size_big", labelFontSize_ + 6}};
     for (const LabelSpec& spec : labels) {
+        spec.label->setObjectName(QString::fromUtf8(spec.name));
         spec.label->setText(ProfileStyle::text(spec.key));
         spec.label->setFont(toolkit::Fonts::systemFont(spec.fontSize));
         spec.label->setAlignment(Qt::AlignCenter);
         ProfileStyle::setTextColor(spec.label, Qt::black);
-        const double cx = 30 + spec.tick * s;
-        // Wide enough for its text at any size.
-        const double width = std::max(spec.width, static_cast<double>(spec.label->sizeHint().width()));
-        toolkit::setFrame(spec.label, cx - width / 2, track.top() - 50 - 15, width, 30);
     }
-    minLabel_->setObjectName(QStringLiteral("minFlagLabel"));
-    standardLabel_->setObjectName(QStringLiteral("plhdrFlagLabel"));
-    maxLabel_->setObjectName(QStringLiteral("maxFlagLabel"));
     marker_->setObjectName(QStringLiteral("iconFlagImgView"));
     marker_->setImage(UIImageBrom::imageWithName("dynamicfontprogress.png"));
-    toolkit::setFrame(marker_, track.left() - 20, track.center().y() - 20, 40, 40);
-    marker_->raise();
+    toolkit::setFrame(this, frame);
+    layoutParts();
     lastIndex_ = 0;
     setIconFlagToIndex(indexForSize(ZRCommon::sharedInstance().storedFontSize()));
+}
+
+void ZRSliderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void ZRSliderView::layoutParts()
+{
+    const QRectF bounds = toolkit::frame(this);
+    const double w = bounds.width();
+    const double h = bounds.height();
+    toolkit::setFrame(track_, 30, h / 2 + 20, std::max(0.0, w - 60), 1);
+    const QRectF track = toolkit::frame(track_);
+    const float s = static_cast<float>(track.width() / 4);
+    for (int i = 0; i < kTicks; ++i) toolkit::setFrame(ticks_[static_cast<size_t>(i)], 30 + i * s, track.top() - 5, 1, 11);
+    const std::pair<QLabel*, std::pair<int, double>> labels[] = {
+        {minLabel_, {0, 30}}, {standardLabel_, {1, 60}}, {maxLabel_, {4, 30}}};
+    for (const auto& [label, place] : labels) {
+        // Wide enough for its text at any size.
+        const double width = std::max(place.second, static_cast<double>(label->sizeHint().width()));
+        const double cx = 30 + place.first * s;
+        toolkit::setFrame(label, cx - width / 2, track.top() - 50 - 15, width, 30);
+    }
+    toolkit::setFrame(marker_, track.left() + lastIndex_ * (track.width() / 4) - 20, track.center().y() - 20, 40, 40);
+    marker_->raise();
 }
 
 int ZRSliderView::indexForSize(float size) { return static_cast<int>((size - 16) / 2); }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class ZRSliderView;
 namespace toolkit {
@@ -41,15 +43,20 @@ public:
     QRectF trackFrame() const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     double step() const;
+    // The track, ticks, labels and marker for the current size.
+    void layoutParts();
 
     ZRSliderViewDelegate* delegate_ = nullptr;
     int lastIndex_ = 0;
     QWidget* track_;
+    std::vector<QWidget*> ticks_;
+    double labelFontSize_ = 18;
     toolkit::ImageView* marker_;
     QLabel* minLabel_;
     QLabel* standardLabel_;

@@ -72,7 +72,7 @@ void FileManagerViewController::layoutSubviews()
     if (isSelect_) {
         toolkit::setFrame(tableView_, 0, 0, w, h - 44);
         toolkit::setFrame(bottomView_, 0, h - 44, w, 44);
-        if (auto* line = bottomView_->findChild<QWidget*>(QStringLiteral("sendBarLine"))) toolkit::setFrame(line, 0, 0, w, 0.5);
+        if (auto* line = bottomView_->findChild<QWidget*>(QStringLiteral("sendBarLine"))) ProfileStyle::placeHairline(line, 0, 0, w);
         toolkit::setFrame(sendButton_, w - 70, 7, 50, 30);
     } else {
         toolkit::setFrame(tableView_, 0, 0, w, h);
@@ -133,7 +133,7 @@ QWidget* FileManagerViewController::viewForHeaderInSection(toolkit::TableView& t
     label->setText(QString::fromStdString(fileKeys_[static_cast<size_t>(section)]));
     toolkit::setFrame(label, 15, 15, w - 30, 20);
     QWidget* line = ProfileStyle::makeFilledView(header, toolkit::rgba(0xDDDDDD));
-    toolkit::setFrame(line, 0, 39.5, w, 0.5);
+    ProfileStyle::placeHairline(line, 0, 39.5, w);
     return header;
 }
 

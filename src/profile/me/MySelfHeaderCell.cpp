@@ -48,9 +48,9 @@ MySelfHeaderCell::MySelfHeaderCell(const QString& reuseIdentifier)
     toolkit::setFrame(qrCodeImageView_, w - h, 20, h - 40, h - 40);
     // Lines along the top and the bottom of the row, over the panel.
     QWidget* top = ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor());
-    toolkit::setFrame(top, 0, 0, w, 0.5);
+    ProfileStyle::placeHairline(top, 0, 0, w);
     QWidget* bottom = ProfileStyle::makeFilledView(this, UIColorUtility::zarvoSplitLineColor());
-    toolkit::setFrame(bottom, 0, h - 0.5, w, 0.5);
+    ProfileStyle::placeHairline(bottom, 0, h - 0.5, w);
 }
 
 double MySelfHeaderCell::getCellHeight() { return ZRCommon::sharedInstance().currentFontSize() + 62; }

@@ -34,9 +34,9 @@ ZRCommonCell::ZRCommonCell(const QString& reuseIdentifier)
     ProfileStyle::setTextColor(titleLabel_, UIColorUtility::colorWithHex(0x333333, 1));
     titleLabel_->setFont(toolkit::Fonts::systemFont(18));
     topLine_->setObjectName(QStringLiteral("topLine"));
-    toolkit::setFrame(topLine_, 0, 0, w, 0.5);
+    ProfileStyle::placeHairline(topLine_, 0, 0, w);
     bottomLine_->setObjectName(QStringLiteral("bottomLine"));
-    toolkit::setFrame(bottomLine_, 56, h - 0.5, w, 0.5);
+    ProfileStyle::placeHairline(bottomLine_, 56, h - 0.5, w);
     // The dot keeps this place for the cell's life: 30 points left of the
     // title's right edge.
     notReadFlag_->setObjectName(QStringLiteral("notReadFlag"));
@@ -64,9 +64,9 @@ void ZRCommonCell::refeshUI()
     titleLabel_->setText(title_);
     topLine_->setVisible(isFirst_);
     if (isLast_) {
-        toolkit::setFrame(bottomLine_, 0, h - 0.5, w, 0.5);
+        ProfileStyle::placeHairline(bottomLine_, 0, h - 0.5, w);
     } else {
         const double x = toolkit::frame(titleLabel_).x();
-        toolkit::setFrame(bottomLine_, x, h - 0.5, w - x, 0.5);
+        ProfileStyle::placeHairline(bottomLine_, x, h - 0.5, w - x);
     }
 }

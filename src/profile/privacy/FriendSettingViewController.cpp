@@ -73,6 +73,7 @@ void FriendSettingViewController::viewDidLoad()
     setTitle(ProfileStyle::text("privacy_settings"));
     tableView_ = new toolkit::TableView(view());
     tableView_->setObjectName(QStringLiteral("privacyTableView"));
+    tableView_->setSeparatorsVisible(false);
     tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolkit::setBackgroundColor(tableView_, UIColorUtility::zarvoTableDefaultColor());
     tableView_->setDataSource(this);

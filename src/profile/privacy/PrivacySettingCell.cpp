@@ -19,6 +19,7 @@ PrivacySettingCell::PrivacySettingCell(const QString& reuseIdentifier)
       selectedImageView_(new toolkit::ImageView(this))
 {
     setObjectName(QStringLiteral("privacySettingCell"));
+    setSeparatorVisible(false);
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     ProfileStyle::setTextColor(titleLabel_, UIColorUtility::zarvoTextBlackColor());
     descLabel_->setObjectName(QStringLiteral("descLabel"));

@@ -86,7 +86,10 @@ toolkit::TableViewCell* SettingViewController::cellForRowAtIndexPath(toolkit::Ta
         cell->textLabel()->setFont(toolkit::Fonts::systemFont(15));
     }
     const int rows = numberOfRowsInSection(tableView, indexPath.section);
-    cell->setSeparatorVisible(indexPath.row < rows - 1);
+    RowLines* lines = RowLines::of(cell);
+    lines->setColor(toolkit::rgba(0xC8C7CC));
+    lines->setSeparatorInset(15);
+    lines->setSeparatorShown(indexPath.row < rows - 1);
     cell->textLabel()->setText(QString::fromUtf8(kSettingRows[indexPath.section][indexPath.row]));
     cell->setObjectName(QStringLiteral("settingRow%1_%2").arg(indexPath.section).arg(indexPath.row));
     return cell;
