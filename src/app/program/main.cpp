@@ -17,6 +17,7 @@
 #include "app/web/WebEngine.h"
 
 #include "base/BackgroundWork.h"
+#include "chat/base/ChatCellCatalog.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
 
     // The explore and me tabs of the profile screens.
     ZarvoProfileScreens::install();
-
+    // The chat layer's cell classes are known by name before the launch
+    // registers the message types.
+    ChatCellCatalog::enterAll();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();

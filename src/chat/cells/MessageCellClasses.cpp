@@ -1,0 +1,7 @@
+#include "chat/cells/MessageCellClasses.h"
+
+std::vector<ClassPtr> MessageCellClasses::all() {
+    return {
+        // One line per cell class of this folder: SomeCell::classInfo(),
+    };
+}
