@@ -119,18 +119,6 @@ protected:
         signedInAs("alice");
         showMainTabs();
     }
-    template <class Screen>
-    Screen* push(Screen* screen)
-    {
-        navigation()->pushViewController(screen, false);
-        driver.settle();
-        return screen;
-    }
-    void leave()
-    {
-        navigation()->popToRootViewControllerAnimated(false);
-        driver.settle();
-    }
 };
 
 TEST_F(AppearanceOnChatTest, FontColoursAndBackgroundChangeWhatTheChatDraws)

@@ -57,18 +57,6 @@ protected:
         signedInAs("alice");
         showMainTabs();
     }
-    template <class Screen>
-    Screen* push(Screen* screen)
-    {
-        navigation()->pushViewController(screen, false);
-        driver.settle();
-        return screen;
-    }
-    void leave()
-    {
-        navigation()->popToRootViewControllerAnimated(false);
-        driver.settle();
-    }
     // What the last server copy of a key carried, parsed.
     base::Value serverCopy(const std::string& key)
     {

@@ -150,6 +150,18 @@ void ProfileScreenTest::signedInAs(const std::string& user)
     KX_IMManager::sharedInstance()->setRemoteKey("K-" + user);
 }
 
+void ProfileScreenTest::pushScreen(QWidget* screen)
+{
+    navigation()->pushViewController(qobject_cast<toolkit::ViewController*>(screen), false);
+    driver.settle();
+}
+
+void ProfileScreenTest::leave()
+{
+    navigation()->popToRootViewControllerAnimated(false);
+    driver.settle();
+}
+
 ZarvoMainVC* ProfileScreenTest::showMainTabs()
 {
     main_ = new ZarvoMainVC;

@@ -47,6 +47,15 @@ protected:
     // The stored account and its remote key, as after a login (no stream).
     void signedInAs(const std::string& user);
     ZarvoNavController* navigation() const { return nav_; }
+    // A screen pushed above the main tabs (without the slide), and back.
+    template <class Screen>
+    Screen* push(Screen* screen)
+    {
+        pushScreen(screen);
+        return screen;
+    }
+    void pushScreen(QWidget* screen);
+    void leave();
 
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<VelkoUGCAppDelegate> app_;

@@ -50,6 +50,25 @@ TextCellCachePtr AppearanceSampleChatCell::getCellCacheByMessage(const MessageFa
     return cache;
 }
 
+AppearanceSampleChatCell* AppearanceSampleChatCell::cellFor(toolkit::TableView& table, const AppearanceSample& sample)
+{
+    const QString identifier = QStringLiteral("Cell text %1").arg(sample.message.messageDirection);
+    auto* cell = qobject_cast<AppearanceSampleChatCell*>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) cell = new AppearanceSampleChatCell(identifier);
+    // A cell made before the screen had its size is laid out again for it.
+    const double width = table.viewport()->width();
+    cell->setFrameWidth(width);
+    cell->setMessage(sample.message, sample.nickName, AppearanceSamples::headOf(sample));
+    cell->setTextCache(getCellCacheByMessage(sample.message, width));
+    cell->refreshUI();
+    return cell;
+}
+
+double AppearanceSampleChatCell::heightFor(toolkit::TableView& table, const AppearanceSample& sample)
+{
+    return getCellCacheByMessage(sample.message, table.viewport()->width())->CellSize.height();
+}
+
 AppearanceSampleChatCell::AppearanceSampleChatCell(const QString& reuseIdentifier)
     : toolkit::TableViewCell(reuseIdentifier),
       head_(new toolkit::ImageView(contentView())),

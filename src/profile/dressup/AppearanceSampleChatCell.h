@@ -1,4 +1,6 @@
 #pragma once
+#include "profile/dressup/AppearanceSamples.h"
+
 #include "general/markup/MessageFacts.h"
 #include "general/markup/TextCellCache.h"
 
@@ -29,6 +31,11 @@ public:
     // chat font size; its CellSize height is the row's height.
     static TextCellCachePtr getCellCacheByMessage(const MessageFacts& message, double viewWidth);
     static QFont textFont();
+    // The row of a sample in a table: a cell of the table's (one kind per
+    // direction) laid out for the table's width now and the current size,
+    // and that row's height.
+    static AppearanceSampleChatCell* cellFor(toolkit::TableView& table, const AppearanceSample& sample);
+    static double heightFor(toolkit::TableView& table, const AppearanceSample& sample);
 
     void setFrameWidth(double width) { frameWidth_ = width; }
     void setMessage(const MessageFacts& message, const QString& nickName, const QImage& head);

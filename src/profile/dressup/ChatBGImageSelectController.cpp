@@ -18,6 +18,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include <QBuffer>

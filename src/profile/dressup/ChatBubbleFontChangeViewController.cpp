@@ -19,6 +19,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/input/TextField.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include "base/GlobalQueue.h"
@@ -329,25 +330,11 @@ int ChatBubbleFontChangeViewController::numberOfRowsInSection(toolkit::TableView
 double ChatBubbleFontChangeViewController::heightForRowAtIndexPath(toolkit::TableView& tableView,
                                                                  const toolkit::IndexPath& indexPath)
 {
-    return AppearanceSampleChatCell::getCellCacheByMessage(placeholderMsgs_[static_cast<size_t>(indexPath.row)].message,
-                                                           tableView.viewport()->width())
-        ->CellSize.height();
+    return AppearanceSampleChatCell::heightFor(tableView, placeholderMsgs_[static_cast<size_t>(indexPath.row)]);
 }
 
 toolkit::TableViewCell* ChatBubbleFontChangeViewController::cellForRowAtIndexPath(toolkit::TableView& tableView,
                                                                                   const toolkit::IndexPath& indexPath)
 {
-    const AppearanceSample& sample = placeholderMsgs_[static_cast<size_t>(indexPath.row)];
-    const QString identifier = QStringLiteral("Cell text %1").arg(sample.message.messageDirection);
-    auto* cell = qobject_cast<AppearanceSampleChatCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = new AppearanceSampleChatCell(identifier);
-    }
-    // The table's width now: a cell made before the screen had its size
-    // is laid out again for it.
-    cell->setFrameWidth(tableView.viewport()->width());
-    cell->setMessage(sample.message, sample.nickName, AppearanceSamples::headOf(sample));
-    cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width()));
-    cell->refreshUI();
-    return cell;
+    return AppearanceSampleChatCell::cellFor(tableView, placeholderMsgs_[static_cast<size_t>(indexPath.row)]);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 
 ColorfulBubblesController::ColorfulBubblesController(QWidget* parent) : ZarvoViewController(parent)
 {

@@ -8,6 +8,7 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include <QPainter>

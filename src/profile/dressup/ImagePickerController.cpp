@@ -22,6 +22,10 @@ void ImagePickerController::viewDidLoad()
     auto* useItem = new toolkit::BarButtonItem(QString::fromUtf8("使用"), [this] { use(); });
     useItem->setObjectName(QStringLiteral("useButton"));
     navigationItem()->setRightBarButtonItem(useItem);
+    // Declining the photo closes the picker, as the system picker's cancel.
+    auto* cancelItem = new toolkit::BarButtonItem(QString::fromUtf8("取消"), [this] { dismissViewControllerAnimated(true); });
+    cancelItem->setObjectName(QStringLiteral("cancelButton"));
+    navigationItem()->setLeftBarButtonItem(cancelItem);
     layoutSubviews();
 }
 

@@ -10,7 +10,8 @@ class ImageView;
 }
 
 // A picked photo shown whole on black, with "使用" (use) on the right of the
-// navigation bar: "使用" hands the photo to onUse and closes the picker.
+// navigation bar: "使用" hands the photo to onUse and closes the picker;
+// "取消" closes it without.
 class ImagePickerController : public ZarvoViewController {
     Q_OBJECT
 public:

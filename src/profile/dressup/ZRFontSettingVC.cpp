@@ -17,6 +17,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include "base/GlobalQueue.h"
@@ -181,31 +182,16 @@ int ZRFontSettingVC::numberOfRowsInSection(toolkit::TableView& tableView, int)
 
 double ZRFontSettingVC::heightForRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath)
 {
-    if (&tableView == chatTable_) {
-        const AppearanceSample& sample = chatDatasource_[static_cast<size_t>(indexPath.row)];
-        return AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width())->CellSize.height();
-    }
+    if (&tableView == chatTable_)
+        return AppearanceSampleChatCell::heightFor(tableView, chatDatasource_[static_cast<size_t>(indexPath.row)]);
     return AppearanceSampleSessionCell::getCellHeight();
 }
 
 toolkit::TableViewCell* ZRFontSettingVC::cellForRowAtIndexPath(toolkit::TableView& tableView,
                                                                const toolkit::IndexPath& indexPath)
 {
-    if (&tableView == chatTable_) {
-        const AppearanceSample& sample = chatDatasource_[static_cast<size_t>(indexPath.row)];
-        const QString identifier = QStringLiteral("Cell text %1").arg(sample.message.messageDirection);
-        auto* cell = qobject_cast<AppearanceSampleChatCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
-        if (!cell) {
-            cell = new AppearanceSampleChatCell(identifier);
-        }
-        // The table's width now: a cell made before the screen had its size
-        // is laid out again for it.
-        cell->setFrameWidth(tableView.viewport()->width());
-        cell->setMessage(sample.message, sample.nickName, AppearanceSamples::headOf(sample));
-        cell->setTextCache(AppearanceSampleChatCell::getCellCacheByMessage(sample.message, tableView.viewport()->width()));
-        cell->refreshUI();
-        return cell;
-    }
+    if (&tableView == chatTable_)
+        return AppearanceSampleChatCell::cellFor(tableView, chatDatasource_[static_cast<size_t>(indexPath.row)]);
     const base::Value& row = sessionRows_[static_cast<size_t>(indexPath.row)];
     const QString identifier = QStringLiteral("Cell ChatType(%1)").arg(PayloadJson::integer(row, "ChatType"));
     auto* cell = qobject_cast<AppearanceSampleSessionCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));

@@ -3,6 +3,7 @@
 #include "profile/common/ProfileNeighbours.h"
 #include "profile/common/ProfileSettings.h"
 #include "profile/common/ProfileStyle.h"
+#include "profile/common/TabNavigation.h"
 #include "profile/dressup/ZRDressUpController.h"
 #include "profile/explore/ScanCodeTableViewCell.h"
 #include "profile/files/FileManagerViewController.h"
@@ -171,28 +172,14 @@ toolkit::TableViewCell* ExploreView::cellForRowAtIndexPath(toolkit::TableView& t
     return cell;
 }
 
-void ExploreView::push(QWidget* screen)
-{
-    auto* controller = qobject_cast<toolkit::ViewController*>(screen);
-    ZarvoMainVC* root = rootViewController();
-    toolkit::NavigationController* nav = root ? root->navigationController() : nullptr;
-    if (!controller || !nav) {
-        if (screen) screen->deleteLater();
-        return;
-    }
-    nav->pushViewController(controller, true);
-}
+void ExploreView::push(QWidget* screen) { TabNavigation::push(rootViewController(), screen); }
 
 void ExploreView::didSelectRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath)
 {
     tableView.deselectRowAtIndexPath(indexPath);
     const std::string key = rows_[static_cast<size_t>(indexPath.row)];
     if (key == "ScanCode") {
-        auto* scanner = new ZCZBarViewController([](const std::optional<std::string>& text, bool success) {
-            if (success && text) QrTextDispatcher::openScanned(*text);
-        });
-        if (ZarvoMainVC* root = rootViewController()) root->presentViewController(scanner, true);
-        else scanner->deleteLater();
+        TabNavigation::presentScanner(rootViewController());
     } else if (key == "zrDressUp") {
         push(new ZRDressUpController);
     } else if (key == "fileManager") {

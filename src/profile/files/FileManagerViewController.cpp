@@ -14,6 +14,7 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"

@@ -22,6 +22,7 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
@@ -190,20 +191,7 @@ void MySelfInfoViewController::userHeaderClick()
     const std::string userId = PayloadJson::text(userInfo_, "UserId");
     const std::optional<std::string> url = manager->getUserBigHeaderImageUrlWihtUserId(userId);
     if (!url || url->empty()) return;
-    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
-    if (!app || !app->window() || !app->window()->rootViewController()) return;
-    auto* browser = new PhotoBrowser({PhotoBrowser::Photo{
-        QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(*url), ":/?&=%#@+,;~!*'()[]$")), {}}});
-    browser->setDisplayActionButton(true);
-    browser->setZoomPhotosToFill(true);
-    browser->setCurrentPhotoIndex(0);
-    auto* nav = new ZarvoNavController(browser);
-    nav->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
-    QPointer<ZarvoNavController> shown(nav);
-    browser->setOnFinished([shown] {
-        if (shown) shown->dismissViewControllerAnimated(true);
-    });
-    app->window()->rootViewController()->presentViewController(nav, true);
+    PhotoBrowser::presentHeadImage(*url, true);
 }
 
 void MySelfInfoViewController::changeAvatar(int choice)

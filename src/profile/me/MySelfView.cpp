@@ -2,6 +2,7 @@
 
 #include "profile/common/ProfileNeighbours.h"
 #include "profile/common/ProfileStyle.h"
+#include "profile/common/TabNavigation.h"
 #include "profile/common/RowLines.h"
 #include "profile/common/SwitchControl.h"
 #include "profile/dressup/ZRDressUpController.h"
@@ -332,24 +333,9 @@ void MySelfView::onUserHeaderClick()
     const std::string userName = manager->getLastUserName().value_or("");
     const std::optional<std::string> url = manager->getUserBigHeaderImageUrlWihtUserId(userName);
     if (!url || url->empty()) return;
-    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
-    if (!app || !app->window() || !app->window()->rootViewController()) return;
-    const QString escaped = QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(*url), ":/?&=%#@+,;~!*'()[]$"));
-    auto* browser = new PhotoBrowser({PhotoBrowser::Photo{escaped, {}}});
-    browser->setDisplayActionButton(true);
-    browser->setZoomPhotosToFill(true);
-    browser->setCurrentPhotoIndex(0);
-    auto* nav = new ZarvoNavController(browser);
-    nav->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
-    QPointer<ZarvoNavController> shown(nav);
-    browser->setOnFinished([shown] {
-        if (shown) shown->dismissViewControllerAnimated(false);
-    });
-    toolkit::ViewController* root = app->window()->rootViewController();
-    base::MainQueue::shared()->async([root = QPointer<toolkit::ViewController>(root), nav] {
-        if (root) root->presentViewController(nav, false);
-        else nav->deleteLater();
-    });
+    // Presented from the main queue, after the tap's own handling.
+    const std::string address = *url;
+    base::MainQueue::shared()->async([address] { PhotoBrowser::presentHeadImage(address, false); });
 }
 
 // --- the list
@@ -514,17 +500,7 @@ void MySelfView::scrollViewDidScroll(toolkit::TableView& tableView)
     placeAvatar();
 }
 
-void MySelfView::pushScreen(QWidget* screen)
-{
-    auto* controller = qobject_cast<toolkit::ViewController*>(screen);
-    ZarvoMainVC* root = rootViewController();
-    toolkit::NavigationController* nav = root ? root->navigationController() : nullptr;
-    if (!controller || !nav) {
-        if (screen) screen->deleteLater();
-        return;
-    }
-    nav->pushViewController(controller, true);
-}
+void MySelfView::pushScreen(QWidget* screen) { TabNavigation::push(rootViewController(), screen); }
 
 void MySelfView::didSelectRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath)
 {
@@ -568,11 +544,7 @@ void MySelfView::didSelectRowAtIndexPath(toolkit::TableView& tableView, const to
     } else if (key == "Setting") {
         pushScreen(new SettingViewController);
     } else if (key == "ScanCode") {
-        auto* scanner = new ZCZBarViewController([](const std::optional<std::string>& text, bool success) {
-            if (success && text) QrTextDispatcher::openScanned(*text);
-        });
-        if (ZarvoMainVC* root = rootViewController()) root->presentViewController(scanner, true);
-        else scanner->deleteLater();
+        TabNavigation::presentScanner(rootViewController());
     } else if (key == "myRedPackageUrl" || key == "balanceurl") {
         auto* browser = new ZarvoWebView;
         browser->setUrl(key == "myRedPackageUrl" ? manager->myRedpackageUrl() : manager->redPackageBalanceUrl());

@@ -3,6 +3,8 @@
 #include "profile/qrcode/MWCodeActivity.h"
 #include "profile/qrcode/SaveImageActivity.h"
 
+#include "app/VelkoUGCAppDelegate.h"
+#include "app/navigation/ZarvoNavController.h"
 #include "app/web/UIActivityViewController.h"
 #include "general/controls/MoskAutoImageView.h"
 #include "toolkit/core/Colors.h"
@@ -10,8 +12,10 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/input/TapGestureRecognizer.h"
 #include "toolkit/screens/NavigationController.h"
+#include "toolkit/screens/Window.h"
 
 #include <QToolButton>
+#include <QUrl>
 
 PhotoBrowser::PhotoBrowser(std::vector<Photo> photos, QWidget* parent)
     : ZarvoViewController(parent), photos_(std::move(photos))
@@ -20,6 +24,25 @@ PhotoBrowser::PhotoBrowser(std::vector<Photo> photos, QWidget* parent)
 }
 
 PhotoBrowser::~PhotoBrowser() = default;
+
+void PhotoBrowser::presentHeadImage(const std::string& url, bool animated)
+{
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    if (url.empty() || !app || !app->window() || !app->window()->rootViewController()) return;
+    // The address percent-escaped as UTF-8, its own delimiters kept.
+    const QString escaped = QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(url), ":/?&=%#@+,;~!*'()[]$"));
+    auto* browser = new PhotoBrowser({Photo{escaped, {}}});
+    browser->setDisplayActionButton(true);
+    browser->setZoomPhotosToFill(true);
+    browser->setCurrentPhotoIndex(0);
+    auto* nav = new ZarvoNavController(browser);
+    nav->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
+    QPointer<ZarvoNavController> shown(nav);
+    browser->setOnFinished([shown, animated] {
+        if (shown) shown->dismissViewControllerAnimated(animated);
+    });
+    app->window()->rootViewController()->presentViewController(nav, animated);
+}
 
 void PhotoBrowser::setDisplayActionButton(bool shown)
 {

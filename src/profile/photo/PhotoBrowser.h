@@ -27,6 +27,13 @@ public:
     };
 
     explicit PhotoBrowser(std::vector<Photo> photos, QWidget* parent = nullptr);
+
+    // A large head image at an address, over the whole window (from the
+    // window's root screen, inside a navigation controller of its own, cross
+    // dissolving), its action button shown and the photo filling the screen;
+    // a tap ends it. `animated`: how it comes and goes. Nothing without an
+    // address or a window.
+    static void presentHeadImage(const std::string& url, bool animated);
     ~PhotoBrowser() override;
 
     void setDisplayActionButton(bool shown);

@@ -12,6 +12,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include "base/GlobalQueue.h"

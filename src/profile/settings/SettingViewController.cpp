@@ -15,6 +15,7 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "toolkit/screens/Window.h"
 
 #include <QLabel>

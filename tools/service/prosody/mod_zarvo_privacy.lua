@@ -54,23 +54,29 @@ local function subject(event, child)
 	return event.origin.username;
 end
 
-local function handle_verify_get(event)
+-- Answers a get with the reply `build` makes of the asked user's settings,
+-- or with an error when reads of either side are refused.
+local function answer_get(event, build)
 	local origin, stanza = event.origin, event.stanza;
-	local child = stanza.tags[1];
-	local user = subject(event, child);
+	local user = subject(event, stanza.tags[1]);
 	if refused(user, "reads") or refused(origin.username, "reads") then
 		origin.send(st.error_reply(stanza, "cancel", "service-unavailable"));
-		return true;
+	else
+		origin.send(build(st.reply(stanza), of(user), user == origin.username));
 	end
-	local s = of(user);
-	local attrs = { xmlns = "jabber:iq:verify_friend_mode", mode = tostring(s.mode) };
-	if s.mode == 2 and s.question then
-		attrs.question = s.question;
-		-- Only the owner reads the answer.
-		if user == origin.username then attrs.answer = s.answer; end
-	end
-	origin.send(st.reply(stanza):tag("get_verify_friend_mode", attrs));
 	return true;
+end
+
+local function handle_verify_get(event)
+	return answer_get(event, function(reply, s, own)
+		local attrs = { xmlns = "jabber:iq:verify_friend_mode", mode = tostring(s.mode) };
+		if s.mode == 2 and s.question then
+			attrs.question = s.question;
+			-- Only the owner reads the answer.
+			if own then attrs.answer = s.answer; end
+		end
+		return reply:tag("get_verify_friend_mode", attrs);
+	end);
 end
 
 module:hook("iq-get/self/jabber:iq:verify_friend_mode:get_verify_friend_mode", handle_verify_get);
@@ -94,16 +100,9 @@ module:hook("iq-set/self/jabber:iq:verify_friend_mode:set_verify_friend_mode", f
 end);
 
 local function handle_limit_get(event)
-	local origin, stanza = event.origin, event.stanza;
-	local child = stanza.tags[1];
-	local user = subject(event, child);
-	if refused(user, "reads") or refused(origin.username, "reads") then
-		origin.send(st.error_reply(stanza, "cancel", "service-unavailable"));
-		return true;
-	end
-	origin.send(st.reply(stanza):tag("get_recv_msg_limit",
-		{ xmlns = "jabber:x:recv_msg_limit", mode = tostring(of(user).limit) }));
-	return true;
+	return answer_get(event, function(reply, s)
+		return reply:tag("get_recv_msg_limit", { xmlns = "jabber:x:recv_msg_limit", mode = tostring(s.limit) });
+	end);
 end
 
 module:hook("iq-get/self/jabber:x:recv_msg_limit:recv_msg_limit", handle_limit_get);
