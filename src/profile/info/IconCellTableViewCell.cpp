@@ -23,7 +23,8 @@ IconCellTableViewCell::IconCellTableViewCell(const QString& reuseIdentifier)
     setObjectName(QStringLiteral("iconCell"));
     setSeparatorVisible(false);
     setSelectionStyle(SelectionStyle::None);
-    toolkit::setBackgroundColor(this, Qt::transparent);
+    // White to the row's right edge, under the disclosure arrow too.
+    toolkit::setBackgroundColor(this, Qt::white);
     setAccessoryType(Accessory::DisclosureIndicator);
     panel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     const double w = toolkit::Screen::bounds().width();

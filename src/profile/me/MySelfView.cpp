@@ -46,6 +46,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/input/TapGestureRecognizer.h"
 #include "toolkit/lists/TableView.h"

@@ -170,11 +170,11 @@ void ZCZBarViewController::layoutSubviews()
         toolkit::setFrame(windowImage_, 0, 0, w, h - 164);
     }
     toolkit::setFrame(tipLabel_, 0, w - 20, w, 40);
-    // The line's place belongs to its animation once the view has its size.
-    if (!linePlaced_ && w > 0) {
-        toolkit::setFrame(scanLine_, 50, 60, w - 100, 2);
-        linePlaced_ = true;
-    }
+    // The line keeps its height in the window (its animation moves it) and
+    // takes the width of the view as it is now.
+    const double lineY = linePlaced_ ? toolkit::frame(scanLine_).y() : 60;
+    toolkit::setFrame(scanLine_, 50, lineY, w - 100, 2);
+    linePlaced_ = true;
     toolkit::setFrame(bottomBar_, 0, h - 100, w, 100);
     for (int i = 0; i < 3; ++i) {
         QToolButton* button = i == 0 ? photoButton_ : i == 1 ? flashButton_ : myQRButton_;
