@@ -8,8 +8,9 @@
 #include "profile/files/FileManagerViewController.h"
 #include "profile/files/FileMessageFacts.h"
 
+#include "media/preview/ZarvoFilePreviewVC.h"
+
 #include "app/navigation/ZarvoNavController.h"
-#include "app/seams/PlaceholderScreen.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/categories/NSDateCategory.h"
@@ -25,8 +26,11 @@
 #include "base/NotificationCenter.h"
 #include "base/VirtualClock.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 
 #include <filesystem>
@@ -87,6 +91,20 @@ protected:
         return qobject_cast<FileManagerCell*>(files->tableView()->cellForRowAtIndexPath({section, row}));
     }
 
+    // A real one-page document, so that the preview can show it.
+    static std::string onePagePdf()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(200, 200), QStringLiteral("Quarterly report"));
+        }
+        return bytes.toStdString();
+    }
+
     std::string folder_;
     int64_t now_ = 0;
 };
@@ -94,7 +112,7 @@ protected:
 TEST_F(FileManagerTest, ListsFilesByDayWithWhatWasDownloaded)
 {
     // A received report the transfers download from the service's file server.
-    accounts_->setFile("/file/f/abc/report.pdf", "%PDF-1.4 report");
+    accounts_->setFile("/file/f/abc/report.pdf", onePagePdf());
     const std::string reportUrl = "f/abc/report.pdf";
     addFile("F1", bob(), bob(), me(), fileBody("report.pdf", "15.00B", reportUrl), 1, now_ - 60);
     addFile("F2", bob(), bob(), me(), fileBody("notes.txt", "2.00KB", "f/def/notes.txt"), 1, now_ - 30);
@@ -138,10 +156,11 @@ TEST_F(FileManagerTest, ListsFilesByDayWithWhatWasDownloaded)
     // A tap opens the file's preview.
     ASSERT_TRUE(driver.tap(cellAt(files, 0, 1)));
     driver.advance(0.5);
-    auto* preview = qobject_cast<PlaceholderScreen*>(navigation()->topViewController());
+    // The media layer's preview finds the same downloaded copy.
+    auto* preview = qobject_cast<ZarvoFilePreviewVC*>(navigation()->topViewController());
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->kind(), "ZarvoFilePreviewVC");
-    EXPECT_EQ(preview->property("msgId").toString(), "F1");
+    EXPECT_EQ(preview->state(), ZarvoFilePreviewVC::State::Downloaded);
+    EXPECT_TRUE(preview->filePath().endsWith(QStringLiteral("/report.pdf")));
 }
 
 TEST_F(FileManagerTest, DeletingRemovesTheMessageTheDownloadedCopyAndAnEmptyDay)

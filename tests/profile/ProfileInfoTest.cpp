@@ -13,6 +13,7 @@
 
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
 #include "service/ServicePaths.h"
 
 #include "toolkit/input/TextField.h"
@@ -105,6 +106,66 @@ TEST_F(ProfileInfoTest, ShowsMyProfileAndEditsTheWebNickname)
     // The service keeps it: the next reading shows it.
     EXPECT_EQ(KX_IMManager::sharedInstance()->getUserInfoForPirun()["webname"], "阿丽");
 }
+
+// Each field the editor changes, accepted or refused by the service: the
+// screen keeps what was typed (a refusal is not reported here), the web
+// nickname goes to the service as it stands, and a talk count that is not a
+// number reads as 0.
+struct FieldEditCase {
+    const char* name;
+    unsigned type;
+    const char* typed;
+    int status;
+    std::string webname;   // the screen's copy afterwards
+    int64_t maxtalkcount;  // the screen's copy afterwards
+    std::string sent;      // the web nickname the service was sent
+    std::string kept;      // the web nickname the service holds afterwards
+};
+
+void PrintTo(const FieldEditCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileFieldEdits : public ProfileInfoTest, public ::testing::WithParamInterface<FieldEditCase> {};
+
+TEST_P(ProfileFieldEdits, ChangeTheScreensCopyAndSendTheWebNickname)
+{
+    const FieldEditCase& c = GetParam();
+    if (c.status != 200)
+        service_.setResponse("POST", ServicePaths::kSetPersonalInfo, StandInResponse::json("{}", c.status));
+    MySelfInfoViewController* info = open();
+    // The editor as the screen opens it for either field.
+    auto* editor = new InfoEditViewController;
+    editor->setType(c.type);
+    editor->setPlaceholder(QString::fromStdString(
+        PayloadJson::text(info->userInfoDic(), c.type == InfoEditViewController::kWebName ? "webname" : "maxtalkcount")));
+    editor->setDelegate(info, info);
+    navigation()->pushViewController(editor, false);
+    driver.settle();
+    EXPECT_EQ(editor->textField()->text(),
+              QString::fromUtf8(c.type == InfoEditViewController::kWebName ? "小王客服" : "8"));
+    editor->textField()->clear();
+    if (*c.typed) ASSERT_TRUE(driver.type(editor->textField(), QString::fromUtf8(c.typed)));
+    editor->onDone();
+    driver.advance(0.5);
+    EXPECT_EQ(navigation()->topViewController(), info);
+    EXPECT_EQ(info->userInfoDic()["webname"], base::Value(c.webname));
+    EXPECT_EQ(info->userInfoDic()["maxtalkcount"], base::Value(c.maxtalkcount));
+    EXPECT_EQ(valueOf(info, "webName"), QString::fromStdString(c.webname));
+    ASSERT_EQ(service_.requestCount(ServicePaths::kSetPersonalInfo), 1u);
+    EXPECT_EQ(service_.requests(ServicePaths::kSetPersonalInfo).back().formValue("webname").value_or("?"), c.sent);
+    service_.removeResponse("POST", ServicePaths::kSetPersonalInfo);
+    EXPECT_EQ(KX_IMManager::sharedInstance()->getUserInfoForPirun()["webname"], base::Value(c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileFieldEdits,
+    ::testing::Values(
+        FieldEditCase{"WebNameAccepted", 0, "阿丽", 200, "阿丽", 8, "阿丽", "阿丽"},
+        FieldEditCase{"WebNameEmptied", 0, "", 200, "", 8, "", ""},
+        FieldEditCase{"WebNameRefused", 0, "阿丽", 500, "阿丽", 8, "阿丽", "小王客服"},
+        FieldEditCase{"TalkCountNumber", 1, "12", 200, "小王客服", 12, "小王客服", "小王客服"},
+        FieldEditCase{"TalkCountNotANumber", 1, "many", 200, "小王客服", 0, "小王客服", "小王客服"},
+        FieldEditCase{"TalkCountRefused", 1, "20", 500, "小王客服", 20, "小王客服", "小王客服"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileInfoTest, ANewAvatarShowsAtOnceAndIsUploaded)
 {

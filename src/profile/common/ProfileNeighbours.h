@@ -11,12 +11,12 @@ namespace toolkit {
 class ViewController;
 }
 
-// What the profile screens open of the screens other subsystems own: the
-// signature editor and the friend-verification question editor
-// (conversations and contacts), the file preview (media), the file kind
-// icons (chat cells), the business-notice screen (public accounts), and
-// handing a picture to a chat screen that a picker opened. Each subsystem
-// installs its own; until then a placeholder screen says nothing is there.
+// What the profile screens open of the screens other subsystems own. The
+// file preview (the media layer's) and the file kind icons (the chat cells')
+// are those layers' own; the signature editor (conversations and contacts),
+// the business-notice screen (public accounts) and handing a picture to a
+// chat screen that a picker opened wait for their subsystems, which install
+// their own: until then a placeholder screen says nothing is there.
 class ProfileNeighbours {
 public:
     virtual ~ProfileNeighbours() = default;
@@ -27,8 +27,7 @@ public:
     virtual toolkit::ViewController* makeSignatureEditor(const std::string& jid, const std::string& signature);
     // ZarvoFilePreviewVC of a file message.
     virtual toolkit::ViewController* makeFilePreview(const MessagePtr& message);
-    // The icon of a file kind by extension (any case): a page with the
-    // extension written on it.
+    // The icon of a file kind by extension (any case).
     virtual QImage fileIconForExtension(const std::string& extension);
     // BusiNoticeViewController.
     virtual toolkit::ViewController* makeBusinessNotice();

@@ -1,6 +1,6 @@
 #include "profile/dressup/ZRFontSettingVC.h"
 
-#include "profile/common/PageControl.h"
+#include "input/widgets/PageControl.h"
 #include "profile/common/ProfileStyle.h"
 #include "profile/dressup/AppearanceSampleChatCell.h"
 #include "profile/dressup/AppearanceSampleSessionCell.h"
@@ -102,7 +102,7 @@ void ZRFontSettingVC::viewDidLoad()
     dots->setCurrentPage(0);
     dots->setPageIndicatorTintColor(QColor(0xD0, 0xD0, 0xD0));
     dots->setCurrentPageIndicatorTintColor(toolkit::rgba(0x1687E9));
-    connect(dots, &PageControl::pageChanged, this, [this](int page) { showPage(page); });
+    connect(dots, &PageControl::valueChanged, this, [this](int page) { showPage(page); });
     pageControl_ = dots;
     pageControl_->raise();
     loadSessions();
