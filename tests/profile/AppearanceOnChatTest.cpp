@@ -1,7 +1,6 @@
-// What the appearance screens set changes what a chat draws: the chat's
-// bubble (MenuImageView) and rich text label (CTLabel) of the UI
-// foundations, which the chat screens' cells use, and the chat's background
-// looked up as the chat screens look it up. A chat of two messages is drawn
+// What the appearance screens set changes what a chat draws: the chat
+// layer's text cell (its bubble and rich text label) and the chat's
+// background looked up as the chat screens look it up. A chat of two messages is drawn
 // before and after the user changes the font size, the colours and the
 // background through the screens, each written as a PNG.
 #include "ProfileTestSupport.h"
@@ -15,6 +14,8 @@
 #include "profile/dressup/ZRFontSettingVC.h"
 #include "profile/dressup/ZRSliderView.h"
 
+#include "chat/cells/text/SingleChatCell.h"
+
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
 
@@ -23,11 +24,10 @@
 #include "general/bubble/MenuImageView.h"
 #include "general/categories/UIColorUtility.h"
 #include "general/markup/CTLabel.h"
-#include "general/markup/ChatFontSize.h"
 #include "general/markup/TextCellCache.h"
+#include "im/model/Message.h"
 
 #include "toolkit/core/Colors.h"
-#include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
@@ -44,7 +44,8 @@ namespace {
 using profiletest::waitUntil;
 
 // A chat with bob as its screen draws it: the background (picture or the
-// list colour), then text bubbles laid out as the text cells lay them out.
+// list colour), then the chat layer's own text cells, laid out and stacked
+// as the chat screen stacks them.
 class ChatSurface {
 public:
     explicit ChatSurface(toolkit::Window* window) : host_(new QWidget(window))
@@ -53,62 +54,64 @@ public:
         toolkit::setFrame(host_, 0, 64, 375, 603);
         background_ = new toolkit::ImageView(host_);
         background_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-        toolkit::setFrame(background_, 0, 0, 375, 603 - 40);
+        toolkit::setFrame(background_, 0, 0, 375, 603);
     }
     ~ChatSurface() { delete host_; }
 
     void draw()
     {
-        for (QWidget* bubble : bubbles_) delete bubble;
-        bubbles_.clear();
-        labels_.clear();
+        for (SingleChatCell* cell : cells_) delete cell;
+        cells_.clear();
         const ChatBackground::Lookup lookup = ChatBackground::lookup("bob@localhost");
         toolkit::setBackgroundColor(host_, lookup.pictureMode ? QColor(Qt::transparent) : UIColorUtility::zarvoChatBgColor());
         background_->setImage(lookup.picture);
         background_->setVisible(!lookup.picture.isNull());
-        double top = 16;
+        double top = 6;
         const struct {
             const char* text;
-            int direction;
-        } messages[] = {{"明天的评审会几点开始？", 1}, {"下午三点，在三楼会议室。", 0}};
+            int32_t direction;
+        } messages[] = {{"明天的评审会几点开始？", Message::kIncoming}, {"下午三点，在三楼会议室。", Message::kMine}};
         for (const auto& m : messages) {
-            MessageFacts facts;
-            facts.messageId = std::string("C") + std::to_string(bubbles_.size());
-            facts.message = m.text;
-            facts.messageDirection = m.direction;
-            facts.from = m.direction == 0 ? "alice@localhost" : "bob@localhost";
-            const QFont font = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
-            TextCellCachePtr layout = TextCellCache::build(facts, font, 375 * 240 / 320.0);
-            const double w = std::max(std::floor(layout->textSize.width() + 1), 30.0);
-            const double h = std::floor(layout->textSize.height() + 1) + 3;
-            auto* bubble = new MenuImageView(host_);
-            bubble->setMessage(facts);
-            bubble->setFrame(QRectF(m.direction == 0 ? 375 - 10 - (w + 25) : 10, top, w + 25, h + 20));
-            auto* label = new CTLabel(bubble);
-            toolkit::setFrame(label, m.direction == 0 ? 10 : 15, 12, w, h);
-            layout->showIn(*label);
-            bubble->show();
-            bubbles_.push_back(bubble);
-            labels_.push_back(label);
-            top += h + 40;
+            auto message = std::make_shared<Message>();
+            // New ids each time: nothing laid out before is reused.
+            message->setMessageId("C" + std::to_string(draws_) + "-" + std::to_string(cells_.size()));
+            message->message = m.text;
+            message->messageType = 1;
+            message->chatType = Message::kSingleChat;
+            message->messageDirection = m.direction;
+            message->messageState = m.direction == Message::kMine ? Message::kSent : Message::kReceived;
+            message->from = m.direction == Message::kMine ? "alice@localhost" : "bob@localhost";
+            auto* cell = new SingleChatCell(QStringLiteral("SingleChatCell"), host_);
+            cell->setFrameWidth(375);
+            cell->setMessage(message);
+            TextCellCachePtr layout = SingleChatCell::getCellCacheByMessage(*message);
+            cell->setTextCache(layout);
+            cell->refreshUI();
+            const double height = layout->CellSize.height();
+            toolkit::setFrame(cell, 0, top, 375, height);
+            toolkit::setBackgroundColor(cell, Qt::transparent);
+            cell->show();
+            cells_.push_back(cell);
+            top += height;
         }
+        ++draws_;
         host_->show();
         host_->raise();
         qttest::ScreenDriver::settle();
     }
 
     void hide() { host_->hide(); }
-    MenuImageView* mine() const { return bubbles_[1]; }
-    MenuImageView* received() const { return bubbles_[0]; }
-    CTLabel* mineText() const { return labels_[1]; }
-    CTLabel* receivedText() const { return labels_[0]; }
+    MenuImageView* mine() const { return cells_[1]->backView(); }
+    MenuImageView* received() const { return cells_[0]->backView(); }
+    CTLabel* mineText() const { return cells_[1]->label(); }
+    CTLabel* receivedText() const { return cells_[0]->label(); }
     QColor backgroundAt(QPoint point) const { return host_->grab().toImage().pixelColor(point); }
 
 private:
     QWidget* host_;
     toolkit::ImageView* background_;
-    std::vector<MenuImageView*> bubbles_;
-    std::vector<CTLabel*> labels_;
+    std::vector<SingleChatCell*> cells_;
+    int draws_ = 0;
 };
 
 class AppearanceOnChatTest : public profiletest::ProfileScreenTest {
