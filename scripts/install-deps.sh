@@ -15,6 +15,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
   qt6-image-formats-plugins libjs-highlight.js
   qt6-positioning-dev libqt6positioning6-plugins
+  libqrencode-dev libzxing-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

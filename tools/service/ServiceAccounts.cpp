@@ -595,6 +595,15 @@ void ServiceAccounts::install() {
         if (profiles_.contains(strid)) data.push_back(profiles_[strid]);
         return replyJson(Value{{"ret", true}, {"ver", "1"}, {"data", data}});
     });
+    // A new web nickname of the signed-in user's own profile.
+    s.setHandler("POST", P::kSetPersonalInfo, [this](const RecordedRequest& r) {
+        const std::string user = r.formValue("strid").value_or(r.formValue("u").value_or(""));
+        std::lock_guard<std::mutex> lock(mutex_);
+        Value& profile = profiles_[user];
+        if (!profile.is_object()) profile = Value{{"username", user}};
+        profile["webname"] = r.formValue("webname").value_or("");
+        return replyJson(Value{{"ret", true}});
+    });
     s.setHandler("POST", P::kGetUserProfile, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
         std::lock_guard<std::mutex> lock(mutex_);

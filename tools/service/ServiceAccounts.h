@@ -27,7 +27,8 @@ class StandInService;
 //        "invites": [{"I", "B", "T"}], "tree": {"D", "UL", "SD"}}},
 //    "cards": {jid: {"username", "nickname", "webname", "imageurl", "type", "V"}},
 //    "groupCards": {group jid: {"MN", "SN", "MD", "MT", "MP", "VS"}},
-//    "profiles": {user: {"username", "nickname", "webname", "imageurl", "suppliername"}},
+//    "profiles": {user: {"username", "nickname", "webname", "imageurl", "suppliername"}}
+//                (a user's "set_personal_info" changes its "webname"),
 //    "signatures": {user: {"U", "V", "M"}},
 //    "status": {jid: text},
 //    "files": {path: bytes}}

@@ -30,6 +30,7 @@
 #include "input/stickers/CollectionFaceRoaming.h"
 #include "media/players/ZarvoVideoPlayerVC.h"
 #include "media/preview/ZarvoFilePreviewVC.h"
+#include "profile/ZarvoProfileScreens.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
         KX_IMManager::sharedInstance()->saveUserInfoWithName(account, password ? password : "");
     }
 
+    // The explore and me tabs of the profile screens.
+    ZarvoProfileScreens::install();
     // The chat layer's cell classes are known by name before the launch
     // registers the message types.
     ChatCellCatalog::enterAll();
