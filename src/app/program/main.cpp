@@ -16,6 +16,8 @@
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
+#include "contacts/ZarvoContactsScreens.h"
+
 #include "base/BackgroundWork.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
             KX_IMManager::sharedInstance()->updateNavigationConfig();
     }
+    // The chat and contacts tabs, the unread list, the user card and the
+    // pickers of the contacts layer.
+    ZarvoContactsScreens::install();
     // The launch makes the input bar's emoticon store; the message mark-up
     // finds its emoticons there.
     EmotionStore::setCreator([] {
