@@ -260,7 +260,8 @@ void SessionCellV2::layoutSubviews() {
     toolkit::setFrame(prefrence_, 35, 35, 15, 15);
     toolkit::setFrame(nameLabel_, 70, 12, w - 145, f + 2);
     const double nameBottom = 12 + f + 2;
-    toolkit::setFrame(draft_, 70, nameBottom + 1, 20, 20);
+    // The draft mark stands on the preview's line, centred on it.
+    toolkit::setFrame(draft_, 70, nameBottom + 12 + (f - 2 - 20) / 2, 20, 20);
     if (shown_.draft) toolkit::setFrame(content_, 90, nameBottom + 12, w - 165, f - 2);
     else toolkit::setFrame(content_, 70, nameBottom + 12, w - 145, f - 2);
     toolkit::setFrame(time_, w - 85, nameBottom - 16, 75, f - 4);

@@ -39,7 +39,6 @@ QPushButton* SwipeTableCell::makeButton(const ButtonSpec& spec, bool leftSide, i
         if (leftSide) leftButtonPressed(index);
         else rightButtonPressed(index);
     });
-    button->lower();
     return button;
 }
 
