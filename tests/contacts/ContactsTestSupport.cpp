@@ -20,24 +20,39 @@
 #include "toolkit/screens/Window.h"
 
 #include "base/MainQueue.h"
+#include "base/SystemClock.h"
 #include "base/VirtualClock.h"
 
 #include <QDateTime>
 
 namespace contactstest {
 
+void LiveAccounts::start(std::shared_ptr<ImGraphics> graphics) {
+    deps_.graphics = std::move(graphics);
+    SetUp();
+    if (!server_) return;
+    bob();  // online before alice, so his connection does not touch her work states
+    ASSERT_TRUE(loginAlice()) << server_->logTail();
+}
+
+std::unique_ptr<ImHarness> ContactsScreenTest::makeHarness() { return std::make_unique<SignedInManager>(); }
+
 void ContactsScreenTest::SetUp() {
     qttest::ScreenTest::SetUp();
+    if (realClock()) base::Clock::setShared(std::make_shared<base::SystemClock>());
+    harness_ = makeHarness();
     // Head images as the application draws them.
-    signedIn_.useGraphics(std::make_shared<QtImGraphics>());
-    signedIn_.start();
-    // Late in the evening, local time: every time of "today" lies before now.
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(static_cast<int64_t>(clock->now()));
-    const double evening = static_cast<double>(QDateTime(start.date(), QTime(23, 0)).toSecsSinceEpoch());
-    clock->set(evening);
-    signedIn_.setClock(evening);
-    ContactsIm::setManager(signedIn_.manager());
-    ZarvoContactDatasourceManager::getInstance().setManager(signedIn_.manager());
+    harness_->start(std::make_shared<QtImGraphics>());
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!realClock()) {
+        // Late in the evening, local time: every time of "today" lies before now.
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(static_cast<int64_t>(clock->now()));
+        const double evening = static_cast<double>(QDateTime(start.date(), QTime(23, 0)).toSecsSinceEpoch());
+        clock->set(evening);
+        harness_->setClock(evening);
+    }
+    ContactsIm::setManager(harness_->manager());
+    ZarvoContactDatasourceManager::getInstance().setManager(harness_->manager());
     ContactTreeLoader::reset();
     GroupNickNameHelper::clearCache();
     ChatFontSize::setSource(nullptr);
@@ -55,7 +70,8 @@ void ContactsScreenTest::TearDown() {
     ZarvoContactDatasourceManager::getInstance().setManager(nullptr);
     ContactTreeLoader::reset();
     ChatFontSize::setSource(nullptr);
-    signedIn_.finish();
+    if (harness_) harness_->finish();
+    harness_.reset();
 }
 
 ZarvoNavController* ContactsScreenTest::showInNavigation(toolkit::ViewController* root) {

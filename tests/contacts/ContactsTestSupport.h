@@ -4,6 +4,7 @@
 // alice without a server (the stand-in plays the HTTP side), installed as
 // the manager the contacts screens talk to; and helpers that put users,
 // groups and conversations into the store as the IM manager would.
+#include "im/ImProsodyFixture.h"
 #include "im/ImSignedInFixture.h"
 #include "qtsupport/ScreenTest.h"
 
@@ -25,31 +26,67 @@ class ViewController;
 
 namespace contactstest {
 
-// The IM manager's signed-in fixture, driven from another test.
-class SignedInManager : public ImSignedInFixture {
+// The IM manager the screens of a test talk to, made by one of the IM
+// layer's fixtures.
+class ImHarness {
+public:
+    virtual ~ImHarness() = default;
+    virtual void start(std::shared_ptr<ImGraphics> graphics) = 0;
+    virtual void finish() = 0;
+    virtual std::shared_ptr<KX_IMManager> manager() = 0;
+    virtual StandInService& service() = 0;
+    // Runs the manager's queues and the main queue until idle.
+    virtual void settleQueues() = 0;
+    // Moves a virtual clock of the manager (nothing on a real one).
+    virtual void setClock(double time) {}
+};
+
+// Signed in as alice without a server (ImSignedInFixture).
+class SignedInManager : public ImSignedInFixture, public ImHarness {
 public:
     void TestBody() override {}
-    void start() { SetUp(); }
-    void useGraphics(std::shared_ptr<ImGraphics> graphics) { deps_.graphics = std::move(graphics); }
-    void setClock(double time) { virtualClock_->set(time); }
-    void finish() { TearDown(); }
-    std::shared_ptr<KX_IMManager>& manager() { return manager_; }
-    StandInService& service() { return service_; }
-    IMDataManager& store() { return db(); }
-    const std::string& domain() const { return domain_; }
-    void settleQueues() { settle(); }
-    double now() const { return ImSignedInFixture::now(); }
-    const std::string& home() const { return home_.path(); }
+    void start(std::shared_ptr<ImGraphics> graphics) override {
+        deps_.graphics = std::move(graphics);
+        SetUp();
+    }
+    void finish() override { TearDown(); }
+    std::shared_ptr<KX_IMManager> manager() override { return manager_; }
+    StandInService& service() override { return service_; }
+    void settleQueues() override { settle(); }
+    void setClock(double time) override { virtualClock_->set(time); }
+};
+
+// Alice through her manager and bob through his own XMPP facade on a real
+// prosody with the service's module (ImProsodyFixture); alice signs in when
+// the harness starts, bob first.
+class LiveAccounts : public ImProsodyFixture, public ImHarness {
+public:
+    void TestBody() override {}
+    // More lines for the server's configuration, before start.
+    void configure(const std::string& lines) { extraProsodyConfig_ = lines; }
+    void start(std::shared_ptr<ImGraphics> graphics) override;
+    void finish() override { TearDown(); }
+    std::shared_ptr<KX_IMManager> manager() override { return manager_; }
+    StandInService& service() override { return service_; }
+    void settleQueues() override { settle(); }
+    bool skipped() const { return !server_; }
+    ProsodyPeer& peer() { return bob(); }
+    std::string serverLog() const { return server_ ? server_->logTail() : std::string(); }
 };
 
 class ContactsScreenTest : public qttest::ScreenTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The manager's fixture (default: signed in without a server).
+    virtual std::unique_ptr<ImHarness> makeHarness();
+    // Whether the process's clock stays the real one (a test with a real
+    // server: its stream's timers must not run on the screens' clock).
+    virtual bool realClock() const { return false; }
 
-    KX_IMManager& im() { return *signedIn_.manager(); }
-    IMDataManager& store() { return signedIn_.store(); }
-    StandInService& service() { return signedIn_.service(); }
+    KX_IMManager& im() { return *harness_->manager(); }
+    IMDataManager& store() { return *IMDataManager::shareInstance(); }
+    StandInService& service() { return harness_->service(); }
     std::string jid(const std::string& user) const { return user + "@localhost"; }
 
     // A window whose root is a navigation controller with `root` in it.
@@ -76,7 +113,7 @@ protected:
     // The top screen of the window's navigation.
     toolkit::ViewController* topScreen() const;
 
-    SignedInManager signedIn_;
+    std::unique_ptr<ImHarness> harness_;
     toolkit::Window* window_ = nullptr;
     ZarvoNavController* navigation_ = nullptr;
 };

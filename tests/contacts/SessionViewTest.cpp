@@ -110,7 +110,7 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
     store().insertSessionWithSessionId("SystemMessage", "SystemMessage", "s1", todayAt(5, 0), 3);
     addFriendRequest("fang", "方圆", "我是方圆", 0, todayAt(8, 0));
     im().setStickWithJid(jid("zhangwei"), 1);
-    signedIn_.settleQueues();
+    harness_->settleQueues();
 
     SessionView* view = openList();
     ASSERT_TRUE(waitUntil([&] { return view->recentContactArray().size() >= 10; }));

@@ -172,13 +172,11 @@ void FYViewController::setUpDataTable() {
 }
 
 QWidget* FYViewController::makeFooter() {
-    const double w = width() > 0 ? width() : 375;
     footer_ = new QWidget;
     footer_->setObjectName("footerView");
     chatBtn_ = RoundedButton::make(QStringLiteral("发送消息"), UIColorUtility::zarvoIconSelectColor(), Qt::white, 20, footer_);
     chatBtn_->setObjectName("chatBtn");
     chatBtn_->setFont(toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", 18));
-    toolkit::setFrame(chatBtn_, 20, 30, w - 40, 40);
     connect(chatBtn_, &QPushButton::clicked, this, [this] { openChatSession(); });
     if (isFriend_) {
         friendBtn_ = RoundedButton::make(QStringLiteral("删除好友"), toolkit::rgba(0xFF3B30), Qt::white, 20, footer_);
@@ -191,22 +189,17 @@ QWidget* FYViewController::makeFooter() {
         connect(friendBtn_, &QPushButton::clicked, this, [this] { addFriend(); });
     }
     friendBtn_->setFont(toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", 18));
-    toolkit::setFrame(friendBtn_, 20, 100, w - 40, 40);
-    toolkit::setFrame(footer_, 0, 0, w, isFriend_ ? 170 : 160);
     return footer_;
 }
 
 QWidget* FYViewController::setUpTableViewHeader() {
-    const double w = width() > 0 ? width() : 375;
     const double f = ChatFontSize::currentFontSize();
     header_ = new QWidget;
     header_->setObjectName("tableHeaderView");
-    toolkit::setFrame(header_, 0, 0, w, kHeaderHeight);
     const QImage head = ContactImages::userHead(userId_);
     headerBack_ = new toolkit::ImageView(UIImageImageEffects::blurImageWithRadius(head, 1), header_);
     headerBack_->setObjectName("headerBackImageView");
     headerBack_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-    toolkit::setFrame(headerBack_, 0, 0, w, kHeaderHeight);
     new toolkit::TapGestureRecognizer(headerBack_, [this](toolkit::TapGestureRecognizer&) { onUserHeaderClick(); });
 
     // The avatar reaches 10 points below the header, over the first row: it
@@ -224,8 +217,6 @@ QWidget* FYViewController::setUpTableViewHeader() {
     nameLabel_->setObjectName("nameLabel");
     nameLabel_->setFont(toolkit::Fonts::systemFont(f - 1));
     LabelStyle::setColor(nameLabel_, Qt::white);
-    toolkit::setFrame(nameLabel_, 125, 230, w - 145, 30);
-    LabelStyle::setFittedText(nameLabel_, QString::fromStdString(PayloadJson::text(userInfo_, "Name")));
 
     descLabel_ = new QLabel(header_);
     descLabel_->setObjectName("descLabel");
@@ -234,7 +225,6 @@ QWidget* FYViewController::setUpTableViewHeader() {
     descLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelStyle::setColor(descLabel_, Qt::white);
     descLabel_->setText(cardText("myself_tab_edit_signature"));
-    toolkit::setFrame(descLabel_, 125, 260, w - 145, 40);
     new toolkit::TapGestureRecognizer(descLabel_, [this](toolkit::TapGestureRecognizer&) { descTapGesHandle(); });
 
     if (!isAddFriend_) {
@@ -242,7 +232,7 @@ QWidget* FYViewController::setUpTableViewHeader() {
         gradient_->setObjectName("topGradient");
         backButton_ = new ImageButton(ContactImages::named("titlebar_back_nor.png"),
                                       ContactImages::named("titlebar_back_pressed.png"), view());
-        backButton_->setObjectName("backButton");
+        backButton_->setObjectName("cardBackButton");
         connect(backButton_, &QAbstractButton::clicked, this, [this] {
             if (navigationController()) navigationController()->popViewControllerAnimated(true);
         });
@@ -252,7 +242,17 @@ QWidget* FYViewController::setUpTableViewHeader() {
 
 void FYViewController::layoutSubviews() {
     ContactsTableScreen::layoutSubviews();
-    if (!tableView()) return;
+    if (!tableView() || !header_ || !footer_) return;
+    const double w = width();
+    toolkit::setFrame(header_, 0, 0, w, kHeaderHeight);
+    stretchHeader(tableView()->contentOffset().y());
+    toolkit::setFrame(nameLabel_, 125, 230, w - 145, 30);
+    LabelStyle::setFittedText(nameLabel_, QString::fromStdString(PayloadJson::text(userInfo_, "Name")));
+    toolkit::setFrame(descLabel_, 125, 260, w - 145, 40);
+    toolkit::setFrame(chatBtn_, 20, 30, w - 40, 40);
+    toolkit::setFrame(friendBtn_, 20, 100, w - 40, 40);
+    toolkit::setFrame(footer_, 0, 0, w, isFriend_ ? 170 : 160);
+    tableView()->relayout();
     if (gradient_) {
         toolkit::setFrame(gradient_, 0, 0, width(), 74);
         gradient_->raise();

@@ -6,13 +6,51 @@
 #include "general/categories/UIImageRotate.h"
 #include "general/imaging/QtImGraphics.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <map>
+#include <mutex>
 
 QImage ContactImages::named(const std::string& name) { return UIImageBrom::imageWithName(name); }
 
+namespace {
+
+// Head images in the manager's image cache, decoded once per file version.
+QImage cachedHeadImage(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<QDateTime, QImage>> cache;
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.isFile()) return {};
+    const QDateTime stamp = file.lastModified();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.first == stamp) return it->second.second;
+    QImage image(file.filePath());
+    if (cache.size() > 512) cache.clear();
+    cache[path] = {stamp, image};
+    return image;
+}
+
+}  // namespace
+
 QImage ContactImages::userHead(const std::string& jid) {
     QImage image;
-    if (auto manager = ContactsIm::manager(); manager && !jid.empty())
+    auto manager = ContactsIm::manager();
+    if (manager && !jid.empty()) {
+        // The manager's own pictures (drawn for the screens) come as they are;
+        // a head image it keeps as a file is read from its image cache.
         image = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid));
+        const std::string file = PayloadJson::text(manager->getUserInfoByUserId(jid), "HeaderScr");
+        std::string folder = manager->imageCachePath();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        if (!folder.empty() && KX_IMManager::isSafeFileName(file)) {
+            const QImage stored = cachedHeadImage(folder + file);
+            if (!stored.isNull()) image = stored;
+        }
+    }
     return image.isNull() ? named("default_header") : image;
 }
 

@@ -61,7 +61,7 @@ void AddSomeViewController::viewDidLoad() {
 
 void AddSomeViewController::layoutSubviews() {
     ContactsTableScreen::layoutSubviews();
-    if (!tableView()) return;
+    if (!tableView() || !headerBox_) return;
     toolkit::setFrame(searchBar_, 0, 0, width(), 44);
     if (justDoIt_) {
         toolkit::setFrame(justDoIt_, 0, 44, width(), 60);

@@ -126,7 +126,7 @@ void GroupListVC::viewDidLoad() {
 
 void GroupListVC::layoutSubviews() {
     ContactsTableScreen::layoutSubviews();
-    if (!tableView()) return;
+    if (!tableView() || !menu_ || !searchBar_) return;
     toolkit::setFrame(searchBar_, 0, 0, width(), 44);
     toolkit::setFrame(menu_, width() - 80, 8, 80, 70);
     menu_->raise();

@@ -110,7 +110,7 @@ QWidget* ContactSelectionViewController::makeHeader() {
 
 void ContactSelectionViewController::layoutSubviews() {
     ContactsTableScreen::layoutSubviews();
-    if (!tableView()) return;
+    if (!tableView() || !header_) return;
     const double w = width();
     toolkit::setFrame(header_, 0, 0, w, kHeaderHeight);
     toolkit::setFrame(searchBar_, 0, 0, w, 44);

@@ -27,8 +27,10 @@ void MessageHelperVC::viewDidLoad() {
     willRefreshTableview_ = true;
     auto& center = base::NotificationCenter::defaultCenter();
     QPointer<MessageHelperVC> self(this);
+    // The unread counts too: marking a conversation read reaches the store
+    // after the button's own reload, and the row must still leave.
     for (const char* name : {ImNotifications::kNotificationSessionListUpdate, ImNotifications::kNotificationSessionListRemove,
-                             ImNotifications::kGroupNickNameChanged}) {
+                             ImNotifications::kGroupNickNameChanged, ImNotifications::kMsgNotReadCountChange}) {
         center.addObserver(name, [self](const base::Notification&) {
             if (self) self->refreshTableView();
         }, this);

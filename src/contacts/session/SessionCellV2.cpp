@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -109,8 +110,10 @@ void SessionCellV2::observe() {
     QPointer<SessionCellV2> self(this);
     for (const char* name : {ImNotifications::kMsgNotReadCountChange, ImNotifications::kUserStatusChange,
                              ImNotifications::kNotificationMessageUpdate, ImNotifications::kGroupHeaderImageUpdate}) {
-        center.addObserver(name, [self](const base::Notification& note) {
-            if (self) self->updateCell(note.object);
+        const std::string_view note(name);
+        const bool picture = note == ImNotifications::kUserStatusChange || note == ImNotifications::kGroupHeaderImageUpdate;
+        center.addObserver(name, [self, picture](const base::Notification& note) {
+            if (self) self->updateCell(note.object, picture);
         }, this);
     }
     center.addObserver(ImNotifications::kGroupNickNameChanged, [self](const base::Notification& note) {
@@ -121,8 +124,10 @@ void SessionCellV2::observe() {
     }, this);
 }
 
-void SessionCellV2::updateCell(const base::Value& object) {
-    if (object.is_string() && object.get<std::string>() == jid_ && !jid_.empty()) refreshUI();
+void SessionCellV2::updateCell(const base::Value& object, bool picture) {
+    if (!object.is_string() || object.get<std::string>() != jid_ || jid_.empty()) return;
+    if (picture) ++pictureChanges_;
+    refreshUI();
 }
 
 void SessionCellV2::updateGroupNickName(const base::Value& object) {
@@ -171,7 +176,13 @@ QImage SessionCellV2::avatarFor() const {
 SessionCellV2::Look SessionCellV2::look() const {
     Look l;
     auto manager = ContactsIm::manager();
-    l.avatar = avatarFor();
+    const bool online = chatType_ == 1 && manager && !jid_.empty() && manager->isUserOnline(jid_);
+    l.avatarKey = QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(chatType_)
+                      .arg(QString::fromStdString(jid_))
+                      .arg(online)
+                      .arg(QString::fromStdString(PayloadJson::text(infoDic_, "HeaderSrc")))
+                      .arg(pictureChanges_);
     l.name = displayName();
     l.pinned = manager && !jid_.empty() && manager->isStickWithJid(jid_);
     if (l.pinned) l.name = QStringLiteral("[置顶] %1").arg(l.name);
@@ -217,10 +228,11 @@ void SessionCellV2::refreshUI() {
 
 void SessionCellV2::apply(const Look& l) {
     ++sessionRowLayouts;
+    ++layouts_;
     const bool pinnedChanged = !applied_ || l.pinned != shown_.pinned;
+    if (!applied_ || l.avatarKey != shown_.avatarKey) header_->setImage(avatarFor());
     applied_ = true;
     shown_ = l;
-    header_->setImage(l.avatar);
     nameLabel_->setText(l.name);
     if (pinnedChanged) {
         nameLabel_->setFont(l.pinned ? toolkit::Fonts::boldSystemFont(fontSize_) : toolkit::Fonts::systemFont(fontSize_));

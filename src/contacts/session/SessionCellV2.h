@@ -34,8 +34,10 @@ public:
 
     // f + (f - 4) + 40 for the chat font size f (72 at the default 18).
     static double getCellHeight();
-    // Rows laid out since the process started (the speed benchmark's count).
+    // Rows laid out since the process started (the speed benchmark's count),
+    // and how often this row was.
     static uint64_t layoutCount();
+    uint64_t layouts() const { return layouts_; }
 
     SessionCellV2Delegate* delegate() const { return delegate_; }
     void setDelegate(SessionCellV2Delegate* delegate) { delegate_ = delegate; }
@@ -79,14 +81,15 @@ private:
     struct Look {
         QString name;
         bool pinned = false;
-        QImage avatar;
+        // What the avatar shows (its picture is drawn only when this changes).
+        QString avatarKey;
         TextRuns preview;
         bool draft = false;
         QString time;
         int64_t unread = 0;
         bool rightButtons = true;
         bool operator==(const Look& o) const {
-            return name == o.name && pinned == o.pinned && avatar.cacheKey() == o.avatar.cacheKey() &&
+            return name == o.name && pinned == o.pinned && avatarKey == o.avatarKey &&
                    preview == o.preview && draft == o.draft && time == o.time && unread == o.unread &&
                    rightButtons == o.rightButtons;
         }
@@ -94,7 +97,7 @@ private:
     Look look() const;
     void apply(const Look& look);
     void observe();
-    void updateCell(const base::Value& object);
+    void updateCell(const base::Value& object, bool picture);
     void updateGroupNickName(const base::Value& object);
     QImage avatarFor() const;
     QString displayName() const;
@@ -109,6 +112,8 @@ private:
     double height_ = 0;
     double fontSize_ = 0;
     bool applied_ = false;
+    uint64_t pictureChanges_ = 0;
+    uint64_t layouts_ = 0;
     Look shown_;
 
     toolkit::ImageView* header_;

@@ -44,7 +44,8 @@ void UIBuddyItemCell::refrash() {
     const double i = static_cast<double>(nLevel_) * 25;
     toolkit::setFrame(header_, i + 10, 10, 40, 40);
     toolkit::setFrame(prefrence_, i + 35, 35, 15, 15);
-    toolkit::setFrame(nameLabel_, i + 60, 10, 200, 20);
+    // The name alone on the row: centred on the avatar.
+    toolkit::setFrame(nameLabel_, i + 60, 20, 200, 20);
     LabelStyle::setFittedText(nameLabel_, QString::fromStdString(userName_));
     header_->setImage(ContactImages::userHeadShowingPresence(jid_));
     notReadCount_ = BuddyRowParts::fillBadge(badge_, jid_);
