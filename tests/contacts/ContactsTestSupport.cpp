@@ -114,8 +114,8 @@ void ContactsScreenTest::addGroupMessage(const std::string& groupJid, const std:
 }
 
 void ContactsScreenTest::addFriendRequest(const std::string& user, const std::string& name, const std::string& message,
-                                          int state, int64_t date) {
-    store().insertFriendNotifyWihtUserId(user, jid(user), name, std::string(), std::string(), std::string(),
+                                          int state, int64_t date, const std::string& desc) {
+    store().insertFriendNotifyWihtUserId(user, jid(user), name, desc, std::string(), std::string(),
                                          base::Value(message), 0, state, date);
 }
 

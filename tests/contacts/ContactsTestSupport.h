@@ -104,7 +104,7 @@ protected:
                          const std::string& text, int64_t date, int msgType = 1, int direction = 1);
     // A friend request from `user` in that state.
     void addFriendRequest(const std::string& user, const std::string& name, const std::string& message, int state,
-                          int64_t date);
+                          int64_t date, const std::string& desc = {});
 
     // Runs the main queue and the screens' clock until `done` (real time).
     bool waitUntil(const std::function<bool()>& done, double seconds = 10);

@@ -1,5 +1,6 @@
 #include "contacts/card/SinglePushSettingCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
 #include "contacts/common/ToggleSwitch.h"
@@ -48,7 +49,7 @@ void SinglePushSettingCell::layoutSubviews() {
     toolkit::setFrame(panel_, 0, 0, width(), height());
     toolkit::setFrame(title_, 10, 0, 200, height());
     toolkit::setFrame(switch_, width() - 15 - 60, (height() - 25) / 2, 60, 25);
-    toolkit::setFrame(line_, 10, height() - 0.5, width() - 10, 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(10, height() - 0.5, width() - 10, 0.5)));
     switch_->raise();
 }
 

@@ -1,5 +1,6 @@
 #include "contacts/friends/AddSomeCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 
@@ -48,5 +49,5 @@ void AddSomeCell::layoutSubviews() {
     toolkit::setFrame(desc_, 60, 30, w - 90, 20);
     LabelStyle::setFittedText(name_, QString::fromStdString(PayloadJson::text(userInfoDic_, "Name")));
     LabelStyle::setFittedText(desc_, QString::fromStdString(PayloadJson::text(userInfoDic_, "DescInfo")));
-    toolkit::setFrame(line_, 60, 59.5, toolkit::Screen::bounds().width() - 60, 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(60, 59.5, toolkit::Screen::bounds().width() - 60, 0.5)));
 }

@@ -1,5 +1,6 @@
 #include "contacts/friends/FindPeopleRow.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 
@@ -34,5 +35,5 @@ void FindPeopleRow::layout(QWidget* row, QLabel* label) {
         toolkit::setFrame(image, 15, 15, 30, 30);
     toolkit::setFrame(label, 55, 0, w - 65, 60);
     if (auto* line = row->findChild<QWidget*>("findPeopleLine", Qt::FindDirectChildrenOnly))
-        toolkit::setFrame(line, 55, 59.5, w - 55, 0.5);
+        toolkit::setFrame(line, Hairline::snap(QRectF(55, 59.5, w - 55, 0.5)));
 }

@@ -1,5 +1,6 @@
 #include "contacts/friends/FriendListCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
@@ -59,7 +60,8 @@ FriendListCell::FriendListCell(const QString& reuseIdentifier)
 }
 
 double FriendListCell::getCellHeightForDesc(const std::string& desc) {
-    return friendDescHeight(desc) + ChatFontSize::currentFontSize() + 30;
+    // Never lower than the 50-point head image with its margins.
+    return std::max(friendDescHeight(desc) + ChatFontSize::currentFontSize() + 30, 60.0);
 }
 
 void FriendListCell::refreshUI() {
@@ -91,6 +93,6 @@ void FriendListCell::layoutSubviews() {
     const double descHeight = friendDescHeight(PayloadJson::text(userInfoDic_, "DescInfo")) + 2;
     toolkit::setFrame(desc_, 70, 10 + f + 2 + 5, right - 80, descHeight);
     toolkit::setFrame(badge_, w - 30, 11, badgeWidth, 16);
-    toolkit::setFrame(line_, 70, h - 1, right - 70, 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(70, h - 1, right - 70, 0.5)));
     badge_->raise();
 }

@@ -21,7 +21,7 @@ public:
     explicit FriendListCell(const QString& reuseIdentifier);
 
     // The description's height in the system font of f - 6 within the screen
-    // width - 70, plus f + 30 (f the chat font size).
+    // width - 70, plus f + 30 (f the chat font size); at least 60.
     static double getCellHeightForDesc(const std::string& desc);
 
     const base::Value& userInfoDic() const { return userInfoDic_; }

@@ -1,5 +1,6 @@
 #include "contacts/friends/FriendTitleListCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 #include "contacts/tree/ArrowView.h"
@@ -58,5 +59,5 @@ void FriendTitleListCell::layoutSubviews() {
     toolkit::setFrame(arrow_, 15, 15, 10, 10);
     toolkit::setFrame(titleLabel_, 35, 0, w - 135, h);
     toolkit::setFrame(countLabel_, w - 90, 0, 80, h);
-    toolkit::setFrame(line_, 0, 0, toolkit::Screen::bounds().width(), 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(0, 0, toolkit::Screen::bounds().width(), 0.5)));
 }

@@ -1,5 +1,6 @@
 #include "contacts/groups/UIGroupViewCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
@@ -56,5 +57,5 @@ void UIGroupViewCell::layoutSubviews() {
 void UIGroupViewCell::paintEvent(QPaintEvent* event) {
     toolkit::TableViewCell::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRectF(60, height() - 0.5, width() - 60, 0.5), UIColorUtility::zarvoSplitLineColor());
+    painter.fillRect(Hairline::snap(QRectF(60, height() - 0.5, width() - 60, 0.5)), UIColorUtility::zarvoSplitLineColor());
 }

@@ -1,5 +1,6 @@
 #include "contacts/pickers/ContactUserCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 #include "contacts/tree/BuddyRowParts.h"
@@ -70,6 +71,6 @@ void ContactUserCell::layoutSubviews() {
     toolkit::setFrame(header_, 10, 10, 40, 40);
     toolkit::setFrame(prefrence_, 35, 35, 15, 15);
     toolkit::setFrame(name__, 60, 20, w - 70, 20);
-    toolkit::setFrame(line_, 0, 59.5, w, 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(0, 59.5, w, 0.5)));
     prefrence_->raise();
 }

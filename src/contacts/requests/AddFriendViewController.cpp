@@ -1,5 +1,6 @@
 #include "contacts/requests/AddFriendViewController.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/card/FYViewController.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
@@ -32,7 +33,7 @@ namespace {
 QWidget* requestLine(QWidget* parent, double y, double width) {
     auto* line = new QWidget(parent);
     toolkit::setBackgroundColor(line, UIColorUtility::zarvoSplitLineColor());
-    toolkit::setFrame(line, 0, y, width, 0.5);
+    toolkit::setFrame(line, Hairline::snap(QRectF(0, y, width, 0.5)));
     return line;
 }
 
@@ -55,21 +56,37 @@ void AddFriendViewController::viewDidLoad() {
     tableView()->reloadData();
 }
 
+void AddFriendViewController::layoutSubviews() {
+    ContactsTableScreen::layoutSubviews();
+    // The one row fills the screen: built again for a new size.
+    if (tableView() && size() != builtFor_) {
+        builtFor_ = size();
+        tableView()->reloadData();
+    }
+}
+
 int AddFriendViewController::numberOfRowsInSection(toolkit::TableView&, int) { return 1; }
 
-double AddFriendViewController::heightForRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath&) {
-    return tableView.viewport()->height();
+double AddFriendViewController::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) {
+    return height();
 }
 
 toolkit::TableViewCell* AddFriendViewController::cellForRowAtIndexPath(toolkit::TableView& tableView,
                                                                      const toolkit::IndexPath&) {
     auto* cell = tableView.dequeueReusableCellWithIdentifier("Cell");
-    if (cell) return cell;
-    cell = new toolkit::TableViewCell("Cell");
-    cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
-    cell->setSeparatorVisible(false);
-    toolkit::setBackgroundColor(cell, Qt::transparent);
-    QWidget* content = buildContent(tableView.viewport()->width(), tableView.viewport()->height());
+    if (!cell) {
+        cell = new toolkit::TableViewCell("Cell");
+        cell->setSelectionStyle(toolkit::TableViewCell::SelectionStyle::None);
+        cell->setSeparatorVisible(false);
+        toolkit::setBackgroundColor(cell, Qt::transparent);
+    }
+    // Built for the table's size of the moment (it fills the table).
+    for (QWidget* old : cell->contentView()->findChildren<QWidget*>("requestContent", Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    QWidget* content = buildContent(width(), height());
     content->setParent(cell->contentView());
     content->show();
     return cell;

@@ -4,6 +4,8 @@
 
 #include "base/Value.h"
 
+#include <QSize>
+
 class FriendAnswerWait;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void layoutSubviews() override;
 
 private:
     QWidget* buildContent(double width, double height);
@@ -46,4 +49,5 @@ private:
     base::Value userInfoDic_;
     FriendAnswerWait* wait_ = nullptr;
     double blockHeight_ = 0;
+    QSize builtFor_;
 };

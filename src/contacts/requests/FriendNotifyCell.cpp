@@ -1,5 +1,6 @@
 #include "contacts/requests/FriendNotifyCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 
@@ -84,5 +85,5 @@ void FriendNotifyCell::layoutSubviews() {
 void FriendNotifyCell::paintEvent(QPaintEvent* event) {
     toolkit::TableViewCell::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRectF(60, 59.5, width() - 60, 0.5), UIColorUtility::zarvoSplitLineColor());
+    painter.fillRect(Hairline::snap(QRectF(60, 59.5, width() - 60, 0.5)), UIColorUtility::zarvoSplitLineColor());
 }

@@ -1,5 +1,6 @@
 #include "contacts/session/SessionCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
@@ -144,7 +145,7 @@ void SessionCell::layoutSubviews() {
 void SessionCell::paintEvent(QPaintEvent* event) {
     toolkit::TableViewCell::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 59, width(), 0.5), UIColorUtility::spectralColorGrayColor());
+    painter.fillRect(Hairline::snap(QRectF(0, 59, width(), 0.5)), UIColorUtility::spectralColorGrayColor());
 }
 
 QString SessionCell::nameText() const { return nameLabel_->text(); }

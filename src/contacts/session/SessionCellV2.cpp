@@ -1,5 +1,6 @@
 #include "contacts/session/SessionCellV2.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
@@ -279,7 +280,7 @@ void SessionCellV2::layoutSubviews() {
     toolkit::setFrame(time_, w - 85, nameBottom - 16, 75, f - 4);
     const double badgeWidth = std::max(badge_->textWidth() + 10, 18.0);
     toolkit::setFrame(badge_, w - 10 - badgeWidth, nameBottom + 12, badgeWidth, 18);
-    toolkit::setFrame(line_, 12, h - 1, w - 12, 0.5);
+    toolkit::setFrame(line_, Hairline::snap(QRectF(12, h - 1, w - 12, 0.5)));
 }
 
 QString SessionCellV2::nameText() const { return nameLabel_->text(); }

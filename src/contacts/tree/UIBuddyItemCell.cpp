@@ -1,5 +1,6 @@
 #include "contacts/tree/UIBuddyItemCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 #include "contacts/tree/BuddyRowParts.h"
@@ -56,6 +57,6 @@ void UIBuddyItemCell::refrash() {
 void UIBuddyItemCell::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRectF(60, height() - 1, width(), 0.5), toolkit::rgba(0xEAEAEA));
+    painter.fillRect(Hairline::snap(QRectF(60, height() - 1, width(), 0.5)), toolkit::rgba(0xEAEAEA));
     toolkit::TableViewCell::paintEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "contacts/tree/UIBuddyTitleCell.h"
 
+#include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/LabelStyle.h"
 #include "contacts/tree/ArrowView.h"
@@ -59,6 +60,6 @@ void UIBuddyTitleCell::setExpanded(bool expanded) {
 void UIBuddyTitleCell::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRectF(12, height() - 1, width(), 0.5), UIColorUtility::spectralColorLightColor());
+    painter.fillRect(Hairline::snap(QRectF(12, height() - 1, width(), 0.5)), UIColorUtility::spectralColorLightColor());
     toolkit::TableViewCell::paintEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "contacts/tree/UserListView.h"
 
+#include "contacts/common/Hairline.h"
 #include "im/contacts/ZarvoContactDatasourceManager.h"
 
 #include "contacts/card/FYViewController.h"
@@ -134,7 +135,7 @@ void UserListView::updateFont() {
     // The strip fills its row, with the line along the row's bottom.
     const double height = std::min(side + 10, kEntryRowHeight);
     toolkit::setFrame(strip_, 0, 0, tableView_->viewport()->width(), height);
-    toolkit::setFrame(stripLine_, 0, height - 0.5, tableView_->viewport()->width(), 0.5);
+    toolkit::setFrame(stripLine_, Hairline::snap(QRectF(0, height - 0.5, tableView_->viewport()->width(), 0.5)));
 }
 
 void UserListView::push(toolkit::ViewController* screen) {
