@@ -64,6 +64,12 @@ void ContactsScreenTest::SetUp() {
 }
 
 void ContactsScreenTest::TearDown() {
+    // A navigation slide still running when the window goes would end with
+    // the controller half destroyed: let it finish.
+    if (navigation_) {
+        driver.advance(1);
+        waitUntil([&] { return !navigation_->isTransitioning(); }, 3);
+    }
     qttest::ScreenTest::TearDown();
     ContactsScreens::install(nullptr);
     ContactsIm::setManager(nullptr);

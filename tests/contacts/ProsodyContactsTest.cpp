@@ -141,8 +141,8 @@ TEST_F(ProsodyContactsTest, AMessageFromBobMovesOnlyHisRowToTheTop) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->previewText(), "晚上一起吃饭吗？");
     row->showButtons(SwipeTableCell::kRightShown, false);
-    ASSERT_TRUE(driver.tap(row->rightButton(0)));
     EXPECT_EQ(row->rightButton(0)->text(), "标为已读");
+    ASSERT_TRUE(driver.tap(row->rightButton(0)));
     ASSERT_TRUE(waitUntil([&] { return unread->recentContactArray().empty(); }, 20));
     EXPECT_TRUE(bobHears(XmppEventReadState)) << live_->serverLog();
     EXPECT_EQ(im().getNotReadMsgCountByJid(jid("bob")), 0);
@@ -238,11 +238,18 @@ TEST_F(ProsodyContactsTest, TheVerificationModeDecidesWhatAddingAFriendAsks) {
     ASSERT_TRUE(driver.tap("sendItem"));
     ASSERT_TRUE(waitUntil([&] { return topIsChatWith(jid("bob")); }, 20)) << live_->serverLog();
 
+    // Friends now; apart again for the next modes.
+    ASSERT_TRUE(waitUntil([&] { return store().selectFriendInfoWithXmppId(jid("bob")).is_object(); }, 20));
+    ASSERT_TRUE(im().deleteFriendWithXmppId(jid("bob"), 2));
+
     // Accepting everybody: the chat opens straight away.
     ASSERT_TRUE(bob().setVerifyFreindMode(3, "", ""));
     openCard();
     ASSERT_TRUE(driver.tap("addFriendBtn"));
     ASSERT_TRUE(waitUntil([&] { return topIsChatWith(jid("bob")); }, 20)) << live_->serverLog();
+
+    ASSERT_TRUE(waitUntil([&] { return store().selectFriendInfoWithXmppId(jid("bob")).is_object(); }, 20));
+    ASSERT_TRUE(im().deleteFriendWithXmppId(jid("bob"), 2));
 
     // A reason for a user who confirms each request reaches him.
     ASSERT_TRUE(bob().setVerifyFreindMode(1, "", ""));
