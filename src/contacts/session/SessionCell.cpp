@@ -149,5 +149,5 @@ void SessionCell::paintEvent(QPaintEvent* event) {
 }
 
 QString SessionCell::nameText() const { return nameLabel_->text(); }
-QString SessionCell::previewText() const { return content_->isVisible() ? content_->text() : QString(); }
-QString SessionCell::timeText() const { return time_->isVisible() ? time_->text() : QString(); }
+QString SessionCell::previewText() const { return content_->isHidden() ? QString() : content_->text(); }
+QString SessionCell::timeText() const { return time_->isHidden() ? QString() : time_->text(); }

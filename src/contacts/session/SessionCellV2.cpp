@@ -284,7 +284,7 @@ void SessionCellV2::layoutSubviews() {
 }
 
 QString SessionCellV2::nameText() const { return nameLabel_->text(); }
-QString SessionCellV2::previewText() const { return content_->isVisible() ? content_->text() : QString(); }
+QString SessionCellV2::previewText() const { return content_->isHidden() ? QString() : content_->text(); }
 QString SessionCellV2::timeText() const { return time_->text(); }
 bool SessionCellV2::showsDraft() const { return !draft_->isHidden(); }
 
