@@ -3,15 +3,28 @@
 #include "app/platform/ImManagerSetup.h"
 
 #include "app/platform/ZarvoImApplication.h"
+#include "app/registry/Zarvo.h"
 #include "app/registry/ZarvoMessageManager.h"
+#include "im/payloads/MessageTypes.h"
 #include "general/imaging/QtImGraphics.h"
 #include "im/model/Message.h"
 #include "qtsupport/ScreenTest.h"
 #include "store/IMDataManager.h"
 #include "support/TempHome.h"
 #include "support/TestImManager.h"
+#include "service/ServiceAccounts.h"
+#include "xmpp/facade/XmppEventPayload.h"
+#include "xmpp/facade/XmppEventType.h"
+
+#include "base/MainQueue.h"
 
 namespace {
+
+using base::Value;
+
+constexpr const char* kRedPacketJson = R"({"typestr":"恭喜发财","type":"红包","url":"http://pay.example/p?id=7"})";
+constexpr const char* kRedPacketText = "【红包】请升级最新版本客户端查看红包~";
+
 
 ClassPtr setupCellClass(const std::string& name, ClassPtr superclass) {
     return std::make_shared<ClassInfo>(name, std::move(superclass), [name] {
@@ -69,6 +82,45 @@ TEST_F(ImManagerSetupTest, TheStorageRuleAsksTheApplicationsRegistry) {
     auto db = IMDataManager::shareInstance();
     EXPECT_EQ(db->getMsgsByMsgId("V1")["Content"], R"({"FileUrl":"v.mp4"})");
     EXPECT_EQ(db->getMsgsByMsgId("U1")["Content"], "the text");
+}
+
+// Received from a peer and stored by the IM manager the program sets up:
+// the content is the JSON, not the fallback text.
+TEST_F(ImManagerSetupTest, AReceivedRedPacketKeepsItsJsonOnTheStartUpsRegistry) {
+    Zarvo::shareInstance().initConfiguration();
+    TestImManager im(service_, ImManagerSetup::dependencies());
+    im.signedInAs("alice", "K-1");
+    im->initDB();
+    im->xmpp()->registry().raise(
+        XmppEventChatMsg,
+        XmppEventPayload{Value{{"fromId", "bob"}, {"domain", "localhost"}, {"msg", kRedPacketText},
+                               {"stamp", 1700000000.0}, {"direction", 1}, {"msgId", "RP-1"}, {"payformType", 0},
+                               {"msgType", kMessageTypeRedPacket}, {"extendInfo", kRedPacketJson},
+                               {"autoReply", "false"}, {"chatId", ""}},
+                         nullptr});
+    const auto stored = [] { return IMDataManager::shareInstance()->getMsgsByMsgId("RP-1"); };
+    base::MainQueue::shared()->runUntil([&] { return stored().is_object(); }, 10);
+    ASSERT_TRUE(stored().is_object());
+    EXPECT_EQ(stored()["Content"], kRedPacketJson);
+    EXPECT_EQ(stored()["MsgType"], kMessageTypeRedPacket);
+}
+
+// Fetched as history after login and imported in bulk.
+TEST_F(ImManagerSetupTest, AnImportedRedPacketKeepsItsJsonOnTheStartUpsRegistry) {
+    Zarvo::shareInstance().initConfiguration();
+    TestImManager im(service_, ImManagerSetup::dependencies());
+    ServiceAccounts accounts(service_);
+    accounts.setUser("alice", Value{{"history", Value::array({ServiceAccounts::chatItem(
+                                                   "bob@localhost", "alice@localhost", "RP-2", kRedPacketText,
+                                                   1700000000.0 - 600, kMessageTypeRedPacket, true,
+                                                   kRedPacketJson)})}});
+    im.signedInAs("alice", "K-1");
+    im->initDB();
+    im->updateOfflineMessagesV2();
+    const Value stored = IMDataManager::shareInstance()->getMsgsByMsgId("RP-2");
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored["Content"], kRedPacketJson);
+    base::MainQueue::shared()->drain();
 }
 
 }  // namespace

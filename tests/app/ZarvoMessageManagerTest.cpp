@@ -138,4 +138,35 @@ TEST_F(ZarvoMessageManagerTest, StartUpRegistrationFillsTheSharedRegistry) {
     ClassCatalog::shared().remove("SingleChatCell");
 }
 
+// The launch on a catalogue nobody entered cells in: every message cell of
+// the table is described, so every type of the table is recorded; the real
+// class entered later under a name replaces its descriptor.
+TEST_F(ZarvoMessageManagerTest, EveryTypeOfTheTableIsRecordedBeforeItsCellExists) {
+    Zarvo::shareInstance().initConfiguration();
+    EXPECT_EQ(asSet(ZarvoMessageManager::shareInstance().getSupportMsgTypeList()),
+              (std::set<int32_t>{2, 3, 5, 6, 10, 16, 32, 64, 101, 128, 256, 512, 513, 1024, 1025, 4096, 8192, -1}));
+    auto& registry = ZarvoMessageManager::shareInstance();
+    EXPECT_EQ(registry.getRegisterMsgCellClassForMessageType(kMessageTypeText), nullptr);
+    const ClassPtr redPack = registry.getRegisterMsgCellClassForMessageType(kMessageTypeRedPacket);
+    ASSERT_TRUE(redPack);
+    EXPECT_EQ(redPack->name(), "RedPackCell");
+    EXPECT_TRUE(redPack->isSubclassOf(ZarvoMessageManager::kBaseCellClassName));
+    // Described only: nothing to make until the cell is built.
+    EXPECT_FALSE(redPack->canMake());
+    EXPECT_EQ(registry.getRegisterMsgCellForMessageType(kMessageTypeRedPacket), nullptr);
+    EXPECT_EQ(ClassCatalog::shared().classNamed("RedPackCell"), redPack);
+
+    // The real class, entered under the name, takes the descriptor's place;
+    // one of another lineage under that name is refused and changes nothing.
+    const ClassPtr base = ClassCatalog::shared().classNamed(ZarvoMessageManager::kBaseCellClassName);
+    auto real = std::make_shared<ClassInfo>("RedPackCell", base, [] { return new QObject; });
+    ClassCatalog::shared().add(std::make_shared<ClassInfo>("RedPackCell", nullptr, [] { return new QObject; }));
+    EXPECT_EQ(registry.getRegisterMsgCellClassForMessageType(kMessageTypeRedPacket), redPack);
+    ClassCatalog::shared().add(real);
+    EXPECT_EQ(registry.getRegisterMsgCellClassForMessageType(kMessageTypeRedPacket), real);
+    std::unique_ptr<QObject> cell(registry.getRegisterMsgCellForMessageType(kMessageTypeRedPacket));
+    EXPECT_TRUE(cell);
+    ClassCatalog::shared().add(redPack);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/registry/ClassCatalog.h"
 
+#include <vector>
+
 ClassCatalog& ClassCatalog::shared() {
     static ClassCatalog catalog;
     return catalog;
@@ -7,8 +9,13 @@ ClassCatalog& ClassCatalog::shared() {
 
 void ClassCatalog::add(ClassPtr cls) {
     if (!cls) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    classes_[cls->name()] = std::move(cls);
+    std::vector<std::shared_ptr<Observer>> observers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        classes_[cls->name()] = cls;
+        for (const auto& [token, observer] : observers_) observers.push_back(observer);
+    }
+    for (const auto& observer : observers) (*observer)(cls);
 }
 
 ClassPtr ClassCatalog::classNamed(const std::string& name) const {
@@ -20,4 +27,16 @@ ClassPtr ClassCatalog::classNamed(const std::string& name) const {
 void ClassCatalog::remove(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     classes_.erase(name);
+}
+
+ClassCatalog::ObserverToken ClassCatalog::addObserver(Observer observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const ObserverToken token = nextToken_++;
+    observers_[token] = std::make_shared<Observer>(std::move(observer));
+    return token;
+}
+
+void ClassCatalog::removeObserver(ObserverToken token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observers_.erase(token);
 }

@@ -23,6 +23,11 @@ public:
     // A new plain instance (the caller owns it); nullptr for a class that
     // cannot be made.
     QObject* make() const;
+    // False for a class that is only described (a descriptor that stands for
+    // a class not built into this program).
+    bool canMake() const { return static_cast<bool>(make_); }
+
+    virtual ~ClassInfo() = default;
 
 private:
     std::string name_;

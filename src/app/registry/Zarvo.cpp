@@ -1,5 +1,6 @@
 #include "app/registry/Zarvo.h"
 
+#include "app/registry/CellClassDescriptors.h"
 #include "app/registry/ZarvoMessageManager.h"
 #include "app/seams/EmotionStore.h"
 #include "im/manager/KX_IMManager.h"
@@ -14,12 +15,13 @@ struct Registration {
     int32_t type;
     const char* cellClassName;  // nullptr: only a list text
     const char* showText;       // nullptr: none
+    bool plainCell = false;     // a plain table cell, not a message cell
 };
 
 // In this order. Type 1's class is a plain table cell, which the registry
 // refuses: the screens draw text rows themselves and its text is stored.
 constexpr Registration kRegistrations[] = {
-    {kMessageTypeText, "SingleChatCell", "[文本]"},
+    {kMessageTypeText, "SingleChatCell", "[文本]", true},
     {kMessageTypeImage, "SingleChatImageCell", "[图片]"},
     {kMessageTypeVoice, "SingleChatVoiceCell", "[语音]"},
     {kMessageTypeFile, "ZarvoFileCell", "[文件]"},
@@ -53,6 +55,10 @@ void Zarvo::initConfiguration() {
     KX_IMManager::sharedInstance();
     ZarvoMessageManager& registry = ZarvoMessageManager::shareInstance();
     for (const Registration& r : kRegistrations) {
+        // Every message cell of the table is known by name from launch on,
+        // drawn or not, so no received payload loses its JSON to the
+        // storage rule.
+        if (r.cellClassName && !r.plainCell) CellClassDescriptors::ensureCellClass(r.cellClassName);
         if (r.cellClassName) registry.registerMsgCellClassName(r.cellClassName, r.type);
         if (r.showText) registry.setMsgShowText(std::string(r.showText), r.type);
     }

@@ -11,7 +11,23 @@ ZarvoMessageManager& ZarvoMessageManager::shareInstance() {
     return *instance;
 }
 
-ZarvoMessageManager::ZarvoMessageManager() = default;
+ZarvoMessageManager::ZarvoMessageManager() {
+    catalogueToken_ = ClassCatalog::shared().addObserver([this](const ClassPtr& cls) { classEntered(cls); });
+}
+
+ZarvoMessageManager::~ZarvoMessageManager() { ClassCatalog::shared().removeObserver(catalogueToken_); }
+
+void ZarvoMessageManager::classEntered(const ClassPtr& cls) {
+    std::unique_lock lock(mutex_);
+    const auto follow = [&](std::map<int32_t, ClassPtr>& classes, const char* baseName) {
+        if (!accepts(cls, baseName)) return;
+        for (auto& [type, registered] : classes) {
+            if (registered != cls && registered->name() == cls->name()) registered = cls;
+        }
+    };
+    follow(msgCellClassDic_, kBaseCellClassName);
+    follow(msgVCClassDic_, kBaseScreenClassName);
+}
 
 bool ZarvoMessageManager::accepts(const ClassPtr& cls, const char* baseName) {
     return cls && cls->isSubclassOf(baseName);

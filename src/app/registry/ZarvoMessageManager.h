@@ -28,6 +28,11 @@ class ViewController;
 // Filled once at start-up (Zarvo::initConfiguration) on the main thread and
 // then read from the main thread and the IM manager's queues; the maps are
 // guarded all the same. The item list is the main thread's alone.
+//
+// A class registered by name follows its name in the ClassCatalog: when a
+// class of the same name is entered there later (the real cell class after
+// the start-up's descriptor of it), it replaces the registered one, provided
+// it passes the same check.
 class ZarvoMessageManager : public QObject, public MessageTypeRegistry {
     Q_OBJECT
 public:
@@ -37,6 +42,7 @@ public:
 
     static ZarvoMessageManager& shareInstance();
     ZarvoMessageManager();
+    ~ZarvoMessageManager() override;
 
     // Cell classes: accepted only when the class is ZarvoMsgBaloonBaseCell or
     // derives from it; an accepted class replaces an earlier one. The name
@@ -76,6 +82,8 @@ public:
 
 private:
     static bool accepts(const ClassPtr& cls, const char* baseName);
+    // A class entered in the catalogue replaces a registered one of its name.
+    void classEntered(const ClassPtr& cls);
     std::vector<TextBarItem>::const_iterator findItem(int32_t itemType) const;
 
     mutable std::shared_mutex mutex_;
@@ -83,4 +91,5 @@ private:
     std::map<int32_t, ClassPtr> msgVCClassDic_;
     std::map<int32_t, std::string> showTextDic_;
     std::vector<TextBarItem> textBarButtonList_;
+    uint64_t catalogueToken_ = 0;
 };

@@ -70,6 +70,21 @@ const LocalizedStrings::Table& LocalizedStrings::builtIn()
         {"common_roaming_tips", "有收藏的表情还没有上传，上传后可在其他设备上使用，现在上传吗？"},
         {"common_cancel", "取消"},
         {"common_done_roaming", "上传"},
+        // The chat input bar and its panels.
+        {"common_send", "发送"},
+        {"textbar_input_tips", "输入消息"},
+        {"textbar_button_album", "照片"},
+        {"textbar_button_camera", "拍摄"},
+        {"textbar_button_position", "位置"},
+        {"textbar_button_file", "文件"},
+        {"textbar_button_shake", "抖一抖"},
+        {"textbar_button_move_chat", "会话转移"},
+        {"textbar_button_send_product", "发送产品"},
+        // The message cells.
+        {"common_sent", "已发送"},
+        {"common_already_download", "已下载"},
+        {"common_not_download", "未下载"},
+        {"common_old_file", "旧版本文件"},
     };
     return table;
 }

@@ -1,0 +1,7 @@
+#include "chat/location/LocationCellClasses.h"
+
+std::vector<ClassPtr> LocationCellClasses::all() {
+    return {
+        // One line per class of this folder: SomeCell::classInfo(),
+    };
+}
