@@ -93,14 +93,22 @@ double SessionCellV2::getCellHeight() {
 SessionCellV2* SessionCellV2::cellForRow(toolkit::TableView& tableView, const base::Value& row,
                                         SessionCellV2Delegate* delegate) {
     const int32_t chatType = static_cast<int32_t>(PayloadJson::integer(row, "ChatType"));
-    const QString identifier = QStringLiteral("Cell ChatType(%1)").arg(chatType);
-    auto* cell = static_cast<SessionCellV2*>(tableView.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = new SessionCellV2(chatType, identifier);
-        cell->setDelegate(delegate);
-    }
+    auto* cell = static_cast<SessionCellV2*>(tableView.dequeueReusableCellWithIdentifier(reuseIdentifier(chatType)));
+    if (!cell) cell = make(chatType, delegate);
     cell->setJid(PayloadJson::text(row, "XmppId"));
     cell->setInfoDic(row);
+    return cell;
+}
+
+QString SessionCellV2::reuseIdentifier(int32_t chatType) { return QStringLiteral("Cell ChatType(%1)").arg(chatType); }
+
+SessionCellV2* SessionCellV2::make(int32_t chatType, SessionCellV2Delegate* delegate, QWidget* parent) {
+    auto* cell = new SessionCellV2(chatType, reuseIdentifier(chatType));
+    if (parent) {
+        cell->setParent(parent);
+        cell->hide();
+    }
+    cell->setDelegate(delegate);
     return cell;
 }
 

@@ -59,6 +59,8 @@ public:
     // jid and dictionary. The list sets the rest and refreshes it.
     static SessionCellV2* cellForRow(toolkit::TableView& tableView, const base::Value& row,
                                      SessionCellV2Delegate* delegate);
+    static QString reuseIdentifier(int32_t chatType);
+    static SessionCellV2* make(int32_t chatType, SessionCellV2Delegate* delegate, QWidget* parent = nullptr);
 
     void refreshUI();
     void refreshFontFrame();

@@ -32,9 +32,11 @@
 
 #include <QEvent>
 #include <QHideEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 using base::Value;
@@ -72,7 +74,9 @@ SessionView::SessionView(QWidget* parent)
     }, this);
     center.addObserver(ImNotifications::kNotificationCurrentFontUpdate, [self](const base::Notification&) {
         base::MainQueue::shared()->async([self] {
-            if (self) self->tableView_->reloadData();
+            if (!self) return;
+            self->rowHeight_ = SessionCellV2::getCellHeight();
+            self->tableView_->reloadData();
         });
     }, this);
 
@@ -82,7 +86,22 @@ SessionView::SessionView(QWidget* parent)
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     tableView_->viewport()->installEventFilter(this);
+    rowHeight_ = SessionCellV2::getCellHeight();
+    tableView_->registerCell(SessionCellV2::reuseIdentifier(1), [this]() -> toolkit::TableViewCell* {
+        while (!readyCells_.empty()) {
+            QPointer<SessionCellV2> cell = readyCells_.back();
+            readyCells_.pop_back();
+            if (cell) return cell;
+        }
+        return SessionCellV2::make(1, this);
+    });
     reloadTableView();
+    if (!loaded_) {
+        QPointer<SessionView> self(this);
+        base::MainQueue::shared()->async([self] {
+            if (self && !self->loaded_) self->prepareRowCells();
+        });
+    }
 }
 
 SessionView::~SessionView() {
@@ -126,6 +145,18 @@ void SessionView::reloadTableView() {
     });
 }
 
+void SessionView::prepareRowCells() {
+    const int tall = testAttribute(Qt::WA_Resized) ? height() : (screen() ? screen()->availableGeometry().height() : 800);
+    const size_t wanted = static_cast<size_t>(std::ceil(tall / rowHeight_)) + 1;
+    QWidget* viewport = tableView_->viewport();
+    while (readyCells_.size() < wanted) {
+        SessionCellV2* cell = SessionCellV2::make(1, this, viewport);
+        cell->ensurePolished();
+        cell->resize(viewport->width(), static_cast<int>(rowHeight_));
+        readyCells_.emplace_back(cell);
+    }
+}
+
 void SessionView::refreshTableView() {
     toolkit::DelayedCalls::cancel(this, "reloadTableView");
     toolkit::DelayedCalls::after(this, kRebuildPause, [this] { reloadTableView(); }, "reloadTableView");
@@ -135,6 +166,7 @@ void SessionView::refreshTableView() {
 // insertions and reloads of the rows that differ; the first list is loaded
 // whole.
 void SessionView::install(std::vector<Value> next) {
+    rowHeight_ = SessionCellV2::getCellHeight();
     if (!loaded_) {
         loaded_ = true;
         rows_ = std::move(next);
@@ -204,9 +236,7 @@ void SessionView::rebuildUnreadRows() {
 
 int SessionView::numberOfRowsInSection(toolkit::TableView&, int) { return static_cast<int>(rows_.size()); }
 
-double SessionView::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) {
-    return SessionCellV2::getCellHeight();
-}
+double SessionView::heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath&) { return rowHeight_; }
 
 toolkit::TableViewCell* SessionView::cellForRowAtIndexPath(toolkit::TableView& tableView,
                                                          const toolkit::IndexPath& indexPath) {

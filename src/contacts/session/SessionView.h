@@ -31,7 +31,8 @@ class ViewController;
 // List notifications rebuild the list at most once per half second; a
 // rebuild reads the store off the main thread and changes only the rows
 // that changed (inserted, removed, moved or reloaded), so the other rows are
-// not laid out again.
+// not laid out again. While the first list is read, the main thread makes
+// the row widgets one screen needs.
 class SessionView : public MainTabView, public toolkit::TableViewDataSource, public toolkit::TableViewDelegate,
                     public SessionCellV2Delegate {
     Q_OBJECT
@@ -82,6 +83,7 @@ protected:
 
 private:
     void install(std::vector<base::Value> rows);
+    void prepareRowCells();
     void rebuildUnreadRows();
     void showLoadingBar(bool shown);
     void setTitleForCount();
@@ -100,4 +102,7 @@ private:
     base::QueuePtr readerQueue_;
     int rebuilding_ = 0;
     bool loaded_ = false;
+    double rowHeight_ = 0;
+    // One-to-one row widgets made while the first list is read.
+    std::vector<QPointer<SessionCellV2>> readyCells_;
 };
