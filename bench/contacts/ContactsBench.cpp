@@ -38,6 +38,7 @@
 #include "base/SystemClock.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTextLayout>
 #include <QTimer>
@@ -48,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 using base::Value;
@@ -134,17 +136,30 @@ double runUntil(const std::function<bool()>& done, double seconds) {
     return secondsSince(start);
 }
 
-// Notes the first paint of a conversation row on screen.
+// Notes the paint of a conversation row.
 class RowPaintWatch : public QObject {
 public:
     bool painted = false;
+    int otherPaints = 0;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && qobject_cast<SessionCellV2*>(watched)) painted = true;
+        if (event->type() == QEvent::Paint) {
+            // A row is mostly covered by its opaque parts, which get the
+            // paint instead of the row itself.
+            for (QObject* o = watched; o; o = o->parent()) {
+                if (qobject_cast<SessionCellV2*>(o)) {
+                    painted = true;
+                    return false;
+                }
+            }
+            ++otherPaints;
+        }
         return false;
     }
 };
 
-// From making the tab until the window system has painted its rows.
+// From making the tab until its rows are in and painted (should the
+// window system not have painted a row by then, the tab is repainted at
+// once and, failing that, rendered whole).
 double firstPaint() {
     RowPaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -152,10 +167,14 @@ double firstPaint() {
     auto view = std::make_unique<SessionView>();
     view->resize(375, 620);
     view->show();
-    runUntil([&] { return watch.painted; }, 60);
+    runUntil([&] { return watch.painted || (!view->recentContactArray().empty() && !view->isRebuilding()); }, 60);
+    if (!watch.painted) view->repaint();
+    if (!watch.painted) benchmark::DoNotOptimize(view->grab());
     const double elapsed = secondsSince(start);
     qApp->removeEventFilter(&watch);
-    if (view->recentContactArray().empty()) std::fprintf(stderr, "the tab painted no rows\n");
+    if (!watch.painted || view->recentContactArray().empty())
+        std::fprintf(stderr, "the tab painted no rows (%zu rows, other paints %d)\n", view->recentContactArray().size(),
+                     watch.otherPaints);
     return elapsed;
 }
 
@@ -241,20 +260,29 @@ void BM_IncomingBurst(benchmark::State& state) {
             }
         }
         // Every message stored, then the list's last rebuild.
-        const std::string lastJid = user(((kBurst - 1) * 37) % kBurstConversations) + "@localhost";
         runUntil([&] { return IMDataManager::shareInstance()->getMsgsByMsgId("burst-" + std::to_string(kBurst - 1)).is_object(); },
                  120);
         runUntil([] { return false; }, SessionView::kRebuildPause + 0.3);
         runUntil([&] { return !view->isRebuilding(); }, 60);
         const double elapsed = secondsSince(start);
-        const bool moved = !view->recentContactArray().empty();
-        if (!moved) state.SkipWithError("the list did not take the messages in");
+        const auto& rows = view->recentContactArray();
+        // The burst's conversations on top (their messages share a second,
+        // so their order among themselves is the store's).
+        bool moved = rows.size() >= static_cast<size_t>(kBurstConversations);
+        for (int r = 0; moved && r < kBurstConversations; ++r) {
+            const std::string jid = rows[static_cast<size_t>(r)].value("XmppId", std::string());
+            moved = jid.size() > 5 && std::stoi(jid.substr(1, 4)) < kBurstConversations;
+        }
+        if (!moved) {
+            std::fprintf(stderr, "top row %s, %zu rows\n", rows.empty() ? "none" : rows.front().value("XmppId", std::string()).c_str(),
+                         rows.size());
+            state.SkipWithError("the list did not take the messages in");
+        }
         state.counters["messages"] = kBurst;
         state.counters["burst_s"] = elapsed;
         state.counters["layouts_per_message"] =
             static_cast<double>(SessionCellV2::layoutCount() - layoutsBefore) / kBurst;
         state.counters["longest_main_task_ms"] = main->longestTask() * 1000;
-        benchmark::DoNotOptimize(lastJid);
     }
 }
 
