@@ -187,13 +187,15 @@ TEST_F(ImEmptyFriendList, AnEmptyListFromTheServiceEmptiesTheStoredOne) {
     EXPECT_TRUE(db().selectFriendInfoWithXmppId(std::string("carol@localhost")).is_null());
     ASSERT_TRUE(log.waitFor(N::kFriendListUpdate));
 
-    // The friend requests the server does not speak fail and change nothing.
+    // Deleting someone the server does not list as a friend fails and
+    // changes nothing; the verification mode and the receive limit are
+    // answered by the server's friend protocol.
     db().insertFriendWithUserId(std::string("dave"), std::string("dave@localhost"), std::string("Dave"),
                                 std::string(""), std::string(""), std::string(""), Value(), 1, 1);
     EXPECT_FALSE(manager_->deleteFriendWithXmppId("dave@localhost", 2));
     EXPECT_FALSE(db().selectFriendInfoWithXmppId(std::string("dave@localhost")).is_null());
-    EXPECT_FALSE(manager_->getVerifyFreindModeWithXmppId("dave@localhost"));
-    EXPECT_FALSE(manager_->setReceiveMsgLimitWithMode(1));
+    EXPECT_TRUE(manager_->getVerifyFreindModeWithXmppId("dave@localhost"));
+    EXPECT_TRUE(manager_->setReceiveMsgLimitWithMode(1));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/login/WebLoginVC.h"
 #include "app/navigation/ZarvoNavController.h"
 #include "app/platform/AppSettings.h"
+#include "app/tabs/ZarvoMainVC.h"
 #include "app/web/ZarvoWebView.h"
 
 #include "im/manager/ImNotifications.h"
@@ -36,13 +37,28 @@ void ScriptedRun::start() {
             if (!message.is_object() || message.value("messageDirection", 0) != 1) return;
             std::cout << "message from " << message.value("from", std::string("?")) << ": "
                       << message.value("message", std::string()) << std::endl;
-            if (exitAfterMessage_) toolkit::DelayedCalls::after(this, 0.2, [] { QApplication::exit(0); });
+            // The chat tab once its list has taken the message in.
+            toolkit::DelayedCalls::cancel(this, "messageTab");
+            toolkit::DelayedCalls::after(this, kMessageTabDelay, [this] {
+                showMessageTab();
+                if (exitAfterMessage_) toolkit::DelayedCalls::after(this, 0.2, [] { QApplication::exit(0); });
+            }, "messageTab");
         },
         this);
     // The login screen as it shows at launch, before a stored account's
     // login has had time to replace it.
     tick();
     toolkit::DelayedCalls::every(this, 0.25, [this] { tick(); });
+}
+
+void ScriptedRun::showMessageTab() {
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    if (!nav) return;
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
+    save("message-tab");
+    std::cout << "message tab saved in " << QDir(folder_).absolutePath().toStdString() << "/message-tab.png"
+              << std::endl;
 }
 
 void ScriptedRun::save(const QString& name) {

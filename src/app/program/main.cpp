@@ -17,6 +17,8 @@
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
+#include "contacts/ZarvoContactsScreens.h"
+
 #include "base/BackgroundWork.h"
 #include "chat/base/ChatCellCatalog.h"
 #include "chat/cells/seams/MediaViewers.h"
@@ -129,6 +131,9 @@ int main(int argc, char** argv) {
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
             KX_IMManager::sharedInstance()->updateNavigationConfig();
     }
+    // The chat and contacts tabs, the unread list, the user card and the
+    // pickers of the contacts layer.
+    ZarvoContactsScreens::install();
     // The launch makes the input bar's emoticon store; the message mark-up
     // finds its emoticons there.
     // Its start-up job ends with the input bar's keyboards built ahead of use.

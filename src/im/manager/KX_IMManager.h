@@ -710,7 +710,8 @@ public:
     // ---- user profiles and customer-service helpers (KX_IMManagerProfile.cpp)
     void updateUserInfoWithWebName(const std::string& webName);
     void updateUserInfoForPirun(const base::Value& info);
-    void updateUserSignatureForUser(const std::string& jid, const std::string& signature);
+    // True when the service took the signature (and the cached profile has it).
+    bool updateUserSignatureForUser(const std::string& jid, const std::string& signature);
     std::optional<base::Value> getUserProfileForUserIds(const std::vector<std::string>& jids);
     base::Value getPirunUserInfoForUser(const std::string& userOrJid);
     base::Value getUserInfoForPirun();
