@@ -17,7 +17,7 @@
 #include "app/web/WebEngine.h"
 
 #include "base/BackgroundWork.h"
-#include "chat/base/ChatCellCatalog.h"
+#include "chat/ChatLayer.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     }
 
     // The chat layer's cell classes are known by name before the launch
-    // registers the message types.
-    ChatCellCatalog::enterAll();
+    // registers the message types; the shell opens its chat screen.
+    ChatLayer::install();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();
