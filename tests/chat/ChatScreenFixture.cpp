@@ -111,6 +111,10 @@ void ChatScreenTest::SetUp() {
     std::string error;
     ASSERT_TRUE(FixtureSet::load(service_, FixtureSet::defaultFolder(), &error)) << error;
     accounts_ = std::make_unique<ServiceAccounts>(service_);
+    files_ = std::make_unique<StandInFileStore>(service_, ServicePaths::kFileRoot);
+    files_->install();
+    service_.setResponse("GET", "/advert", StandInResponse::json(R"({"version":1})"));
+    KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(service_.url("/advert"));
 
     ProsodyServer::Options options;
     options.extraModules = {"zarvo_service"};
@@ -182,6 +186,7 @@ void ChatScreenTest::TearDown() {
     ChatCompanions::reset();
     prosody_.reset();
     service_.stop();
+    files_.reset();
     ScreenTest::TearDown();
     MarkupServices::reset();
     home_.reset();

@@ -7,6 +7,7 @@
 // on the real clock; the screens on the test's virtual clock.
 #include "qtsupport/ScreenTest.h"
 #include "service/ServiceAccounts.h"
+#include "service/StandInFileStore.h"
 #include "service/StandInService.h"
 #include "support/ProsodyServer.h"
 #include "support/TempHome.h"
@@ -80,6 +81,7 @@ protected:
     std::unique_ptr<TempHome> home_;
     StandInService service_;
     std::unique_ptr<ServiceAccounts> accounts_;
+    std::unique_ptr<StandInFileStore> files_;
     std::unique_ptr<ProsodyServer> prosody_;
     std::unique_ptr<ChatPeer> bob_;
     toolkit::Window* window_ = nullptr;

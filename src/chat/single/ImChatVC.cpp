@@ -210,8 +210,11 @@ void ImChatVC::observeNotifications() {
     center.addObserver(IMTextBar::kExpandViewItemHandleNotification, [this](const base::Notification& note) {
         if (note.object.is_number()) expandItemHandle(note.object.get<int>());
     }, owner);
-    center.addObserver(N::kXmppStreamDidSendMessage, [this](const base::Notification& n) { onSendReceipt(n, false); }, owner);
-    center.addObserver(N::kXmppStreamSendMessageFailed, [this](const base::Notification& n) { onSendReceipt(n, true); }, owner);
+    // Receipts and failures may be posted from the stream's queue.
+    center.addObserver(N::kXmppStreamDidSendMessage, [this](const base::Notification& n) { onSendReceipt(n, false); }, owner,
+                       base::MainQueue::shared());
+    center.addObserver(N::kXmppStreamSendMessageFailed, [this](const base::Notification& n) { onSendReceipt(n, true); },
+                       owner, base::MainQueue::shared());
     center.addObserver(ZarvoMsgBaloonBaseCell::kXmppStreamReSendMessage,
                        [this](const base::Notification& n) { onResendAsked(n); }, owner);
     center.addObserver(ChatNotifications::kBurnAfterReadMsgDestruction,

@@ -72,7 +72,6 @@ void ImChatVC::onSendReceipt(const base::Notification& note, bool failed) {
     Message& message = *messageList_[row];
     if (!failed && message.messageState < Message::kSent) message.messageState = Message::kSent;
     else if (failed && message.messageState <= Message::kSent) message.messageState = Message::kFailed;
-    else return;
     // Every row draws its state marks again, whether or not its cell follows
     // the notification itself.
     table_->reloadRowsAtIndexPaths({toolkit::IndexPath::forRow(row, 0)});
