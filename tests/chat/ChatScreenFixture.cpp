@@ -176,6 +176,8 @@ void ChatScreenTest::SetUp() {
 }
 
 void ChatScreenTest::TearDown() {
+    // Presentations still moving end before their window goes.
+    driver.advance(2);
     if (prosody_) {
         im()->quitLogin();
         im()->clearLogginUser();

@@ -6,6 +6,8 @@
 // TableViewCell::tableView() needs the table complete.
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
+// The owning screen is held by a QPointer, which needs the class complete.
+#include "toolkit/screens/ViewController.h"
 
 #include <QImage>
 #include <QPointer>
@@ -20,7 +22,6 @@ class ZarvoMsgBaloonBaseCellDelegate;
 namespace toolkit {
 class ActivityIndicatorView;
 class ImageView;
-class ViewController;
 }  // namespace toolkit
 
 // The base of every pluggable message cell: a table cell with the bubble

@@ -50,7 +50,7 @@ void ImChatVC::openShareScreen(const std::string& shareId, bool reuse) {
         // Kept while this screen lives, to be shown again.
         shareScreen_->setKeeper(this);
     }
-    presentModally(shareScreen_, true);
+    presentModally(shareScreen_, false);
 }
 
 void ImChatVC::onBeginShareLocation(const base::Notification& note) {
