@@ -1,0 +1,149 @@
+// Voice in the one-to-one chat: the screen plays one voice at a time
+// through the input layer's player (the file output here, having no sound
+// device), tells every voice cell the position once a second and the
+// download progress, fetches a voice given by its address into the voice
+// cache first, and drives the recording overlays.
+#include "ChatScreenFixture.h"
+
+#include "chat/base/ChatNotifications.h"
+#include "chat/single/ImChatVC.h"
+#include "general/overlays/VoiceRecordingView.h"
+#include "general/overlays/VoiceTimeRemindView.h"
+#include "input/voice/AmrCodec.h"
+#include "input/voice/PathManage.h"
+#include "input/voice/RemoteAudioPlayer.h"
+#include "service/ServicePaths.h"
+#include "toolkit/screens/NavigationController.h"
+
+#include "base/NotificationCenter.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+using namespace chattest;
+
+// Seconds of a tone as AMR.
+std::string toneAmr(double seconds) {
+    std::string pcm;
+    const int samples = static_cast<int>(seconds * 8000);
+    for (int i = 0; i < samples; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / 8000));
+        pcm.push_back(static_cast<char>(v & 0xFF));
+        pcm.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return EncodeWAVEToAMR(pcm, 1, 16).value_or("");
+}
+
+class ChatVoice : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        if (IsSkipped()) return;
+        base::NotificationCenter::defaultCenter().addObserver(
+            ChatNotifications::kNotifyPlayProcess,
+            [this](const base::Notification& note) {
+                positions_.emplace_back(note.userInfo[ChatNotifications::kNotifyPlayVoiceTimeMsgId].get<std::string>(),
+                                        note.userInfo[ChatNotifications::kNotifyPlayVoiceTimeTime].get<double>());
+            },
+            this);
+        base::NotificationCenter::defaultCenter().addObserver(
+            ChatNotifications::kNotifyDownloadProgress, [this](const base::Notification&) { ++progressReports_; }, this);
+    }
+    void TearDown() override {
+        base::NotificationCenter::defaultCenter().removeObserver(this);
+        ChatScreenTest::TearDown();
+    }
+    std::string writeVoice(const std::string& name, double seconds) {
+        const std::string path = home_->path() + "/" + name + ".amr";
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::WriteOnly);
+        const std::string amr = toneAmr(seconds);
+        file.write(amr.data(), static_cast<qint64>(amr.size()));
+        return path;
+    }
+    std::vector<std::pair<std::string, double>> positions_;
+    int progressReports_ = 0;
+};
+
+TEST_F(ChatVoice, OneVoicePlaysAtATimeAndEveryCellHearsItsPosition) {
+    const std::string first = writeVoice("first", 2.5);
+    const std::string second = writeVoice("second", 1.5);
+    openChat();
+    chat_->playVoiceWithMsgIdWithFilePath(std::string("V1"), first);
+    ASSERT_TRUE(waitUntil([&] { return !positions_.empty(); }));
+    EXPECT_TRUE(chat_->playingVoiceWithMsgId("V1"));
+    EXPECT_EQ(positions_.front().first, "V1");
+    driver.advance(1.05);
+    ASSERT_GE(positions_.size(), 2u);
+    EXPECT_EQ(positions_.back().first, "V1");
+    EXPECT_NEAR(positions_.back().second, 1, 0.1);
+    EXPECT_EQ(chat_->playCurrentTime(), 1);
+
+    // Another voice takes over.
+    chat_->playVoiceWithMsgIdWithFilePath(std::string("V2"), second);
+    ASSERT_TRUE(waitUntil([&] { return positions_.back().first == "V2"; }));
+    EXPECT_FALSE(chat_->playingVoiceWithMsgId("V1"));
+    EXPECT_TRUE(chat_->playingVoiceWithMsgId("V2"));
+    // It ends: nothing plays, and no more positions come.
+    driver.advance(2);
+    EXPECT_FALSE(chat_->playingMsgId());
+    const size_t reported = positions_.size();
+    driver.advance(2);
+    EXPECT_EQ(positions_.size(), reported);
+    // Stopping by a nil id.
+    chat_->playVoiceWithMsgIdWithFilePath(std::string("V1"), first);
+    waitUntil([&] { return chat_->playingMsgId().has_value(); }, 5);
+    chat_->playVoiceWithMsgIdWithFilePath(std::nullopt, "");
+    EXPECT_FALSE(chat_->playingMsgId());
+    EXPECT_FALSE(chat_->voicePlayer()->playing());
+}
+
+TEST_F(ChatVoice, AVoiceGivenByItsAddressIsFetchedIntoTheVoiceCacheThenPlayed) {
+    accounts_->setFile(std::string(ServicePaths::kFileRoot) + "/voice/remote.amr", toneAmr(1.2));
+    const std::string address = service_.url(ServicePaths::kFileRoot) + "/voice/remote.amr";
+    storeMessage("V3", now() - 10, 1, 16, 2,
+                 "{\"HttpUrl\":\"\",\"FileName\":\"remote-voice\",\"Seconds\":1,\"filepath\":\"" + address + "\"}");
+    openChat();
+    chat_->playVoiceWithMsgIdWithFilePath(std::string("V3"), address);
+    ASSERT_TRUE(waitUntil([&] { return !positions_.empty(); })) << "the voice never started";
+    EXPECT_EQ(positions_.front().first, "V3");
+    EXPECT_GT(progressReports_, 0);
+    EXPECT_TRUE(PathManage::fileExistsAtPath(PathManage::getPathByFileName("remote-voice", "amr")));
+}
+
+TEST_F(ChatVoice, HidingTheChatStopsTheVoice) {
+    const std::string first = writeVoice("first", 2.5);
+    openChat();
+    chat_->playVoiceWithMsgIdWithFilePath(std::string("V1"), first);
+    ASSERT_TRUE(waitUntil([&] { return !positions_.empty(); }));
+    nav_->pushViewController(new toolkit::ViewController, false);
+    driver.advance(1);
+    EXPECT_FALSE(chat_->playingMsgId());
+    EXPECT_FALSE(chat_->voicePlayer()->playing());
+}
+
+TEST_F(ChatVoice, TheRecordingOverlaysFollowTheBar) {
+    openChat();
+    chat_->beginDoVoiceRecord();
+    EXPECT_TRUE(chat_->recordingView()->isVisible());
+    chat_->updateVoiceViewHeightInVCWithPower(150);
+    chat_->voiceMaybeCancelWithState(1);
+    EXPECT_TRUE(chat_->recordingView()->model().cancelVisible());
+    // Cancelled: nothing more is shown.
+    chat_->voiceRecordWillFinishedIsTrue(false, true);
+    EXPECT_FALSE(chat_->recordingView()->isVisible());
+    EXPECT_FALSE(chat_->remindView()->isVisible());
+    EXPECT_FALSE(chat_->recordingView()->model().cancelVisible());
+    // Too short: the notice for half a second.
+    chat_->beginDoVoiceRecord();
+    chat_->voiceRecordWillFinishedIsTrue(false, false);
+    EXPECT_FALSE(chat_->recordingView()->isVisible());
+    EXPECT_TRUE(chat_->remindView()->isVisible());
+    driver.advance(0.6);
+    EXPECT_FALSE(chat_->remindView()->isVisible());
+}
+
+}  // namespace
