@@ -221,8 +221,10 @@ private:
 
     // History (ImChatVCHistory.cpp).
     void updateMessageList(const base::Notification& note);
-    // Rows that arrived since the last turn of the main queue go in together.
-    void flushArrivals();
+    // Rows that arrived since the last turn of the main queue go in
+    // together, a bounded batch per task unless `all`.
+    void flushArrivals(bool all);
+    void queueArrivals();
     void pageLoaded(std::vector<MessagePtr> page);
     void olderPageLoaded(std::vector<MessagePtr> page);
     // Appends a row, reloads, rebuilds the photo index and scrolls with check.
@@ -287,6 +289,7 @@ private:
     bool loadingOlder_ = false;
     uint64_t pageGeneration_ = 0;
     std::vector<MessagePtr> arrivals_;
+    std::vector<std::string> readTagsToStore_;
     bool arrivalsQueued_ = false;
     bool firstPageLoaded_ = false;
     std::optional<std::string> pendingImageData_;

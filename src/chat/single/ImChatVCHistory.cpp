@@ -19,6 +19,8 @@ namespace {
 constexpr double kKeyboardSeconds = 0.2;
 constexpr double kHeaderSpacer = 10;
 constexpr double kOlderPageDrop = 30;
+// Rows inserted by one task of the main queue; the rest follow in the next.
+constexpr size_t kArrivalBatch = 20;
 }  // namespace
 
 void ImChatVC::loadData() {
@@ -69,7 +71,7 @@ void ImChatVC::loadOlderPage() {
 }
 
 void ImChatVC::olderPageLoaded(std::vector<MessagePtr> page) {
-    flushArrivals();
+    flushArrivals(true);
     const double contentHeight = table_->contentSize().height();
     const double offset = table_->contentOffset().y();
     markReadedForMsgList(page);
@@ -100,32 +102,38 @@ void ImChatVC::updateMessageList(const base::Notification& note) {
     if (!message) return;
     arrivals_.push_back(message);
     if (message->messageDirection == Message::kIncoming) markReadedForMsgList({message});
-    if (arrivalsQueued_) return;
-    arrivalsQueued_ = true;
-    QPointer<ImChatVC> self(this);
-    base::MainQueue::shared()->async([self] {
-        if (self) self->flushArrivals();
-    });
+    queueArrivals();
 }
 
-void ImChatVC::flushArrivals() {
+void ImChatVC::flushArrivals(bool all) {
     arrivalsQueued_ = false;
     if (arrivals_.empty() || !table_) return;
     const int first = static_cast<int>(messageList_.size());
+    const size_t count = all ? arrivals_.size() : std::min(arrivals_.size(), kArrivalBatch);
     std::vector<toolkit::IndexPath> paths;
-    for (auto& message : arrivals_) {
+    for (size_t i = 0; i < count; ++i) {
         paths.push_back(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()), 0));
-        messageList_.push_back(std::move(message));
+        messageList_.push_back(std::move(arrivals_[i]));
     }
-    arrivals_.clear();
+    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<long>(count));
     if (first == 0) table_->reloadData();
     else table_->insertRowsAtIndexPaths(paths);
     addImageToImageList();
     scrollToBottomWithCheck(true);
+    if (!arrivals_.empty()) queueArrivals();
+}
+
+void ImChatVC::queueArrivals() {
+    if (arrivalsQueued_) return;
+    arrivalsQueued_ = true;
+    QPointer<ImChatVC> self(this);
+    base::MainQueue::shared()->async([self] {
+        if (self) self->flushArrivals(false);
+    });
 }
 
 void ImChatVC::showNewRow(const MessagePtr& message) {
-    flushArrivals();
+    flushArrivals(true);
     messageList_.push_back(message);
     const int row = static_cast<int>(messageList_.size()) - 1;
     if (row == 0) table_->reloadData();

@@ -22,9 +22,11 @@
 #include "toolkit/lists/TableView.h"
 
 #include "base/GlobalQueue.h"
+#include "base/MainQueue.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 namespace {
 
@@ -190,11 +192,20 @@ void ImChatVC::willDisplayCell(toolkit::TableView& tableView, toolkit::TableView
     const MessagePtr& message = messageList_[indexPath.row];
     if (message->messageType != kMessageTypeText || message->readTag == 1) return;
     ChatCompanions::playKeywordAnimation(&tableView, static_cast<int>(messageList_.size()), message->message);
-    const std::string id = message->messageId();
-    base::GlobalQueue::shared()->async([id] {
-        if (auto store = IMDataManager::shareInstance()) store->updateMessageReadStateWithMsgId(id);
-    });
     message->readTag = 1;
+    // The rows shown in one turn are marked in one task of the global queue.
+    readTagsToStore_.push_back(message->messageId());
+    if (readTagsToStore_.size() > 1) return;
+    QPointer<ImChatVC> self(this);
+    base::MainQueue::shared()->async([self] {
+        if (!self) return;
+        std::vector<std::string> ids = std::move(self->readTagsToStore_);
+        self->readTagsToStore_.clear();
+        base::GlobalQueue::shared()->async([ids] {
+            if (auto store = IMDataManager::shareInstance())
+                for (const auto& id : ids) store->updateMessageReadStateWithMsgId(id);
+        });
+    });
 }
 
 // ---- Refreshes the cells ask for ----
