@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-webengine-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
+  qt6-image-formats-plugins libjs-highlight.js
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

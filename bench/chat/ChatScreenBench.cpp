@@ -12,7 +12,6 @@
 //                         while the chat is open; "longest_task_ms" is the
 //                         longest task of the main queue (goal: < 16 ms)
 // Only the visible rows (plus a few spare) have cells: "cells" counts them.
-#include "chat/StandInTextCell.h"
 #include "../im/BenchHome.h"
 
 #include "app/navigation/ZarvoNavController.h"
@@ -108,7 +107,6 @@ struct World {
             base::Value::array({base::Value{{"U", "alice"}, {"N", "Alice"}, {"D", "客服部"}},
                                 base::Value{{"U", "bob"}, {"N", "Bob"}, {"D", "销售部"}}}));
         ChatLayer::install();
-        if (!TextCellClass::current()) ClassCatalog::shared().add(TextCellClass::describe<StandInTextCell>());
         Zarvo::shareInstance().initConfiguration();
         window = std::make_unique<toolkit::Window>();
         window->resize(375, 667);

@@ -5,6 +5,7 @@
 #include "ChatScreenFixture.h"
 
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
+#include "chat/cells/seams/MediaViewers.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ImChatVC.h"
 #include "chat/single/PaymentPageAddress.h"
@@ -126,12 +127,20 @@ TEST_F(ChatActions, ForwardingOpensThePickerWithTheMessage) {
     EXPECT_EQ(presented->viewControllers().front()->objectName(), "ContactSelectionViewController");
 }
 
+// The media layer's player, as far as this test needs it: what it was asked to play.
+class RecordingViewers : public MediaViewers {
+public:
+    explicit RecordingViewers(std::vector<std::pair<std::string, std::string>>* played) : played_(played) {}
+    toolkit::ViewController* makeVideoPlayer(const std::string& path, const std::string& url) override {
+        played_->emplace_back(path, url);
+        return new toolkit::ViewController;
+    }
+    std::vector<std::pair<std::string, std::string>>* played_;
+};
+
 TEST_F(ChatActions, ABurntVideoPlaysFromTheNamesInsideItsMessage) {
     std::vector<std::pair<std::string, std::string>> played;
-    ChatCompanions::makers().videoPlayer = [&](const std::string& path, const std::string& url) {
-        played.emplace_back(path, url);
-        return new toolkit::ViewController;
-    };
+    MediaViewers::install(std::make_unique<RecordingViewers>(&played));
     openChat();
     const auto burnt = [](const std::string& fileName) {
         auto m = std::make_shared<Message>();
@@ -153,6 +162,7 @@ TEST_F(ChatActions, ABurntVideoPlaysFromTheNamesInsideItsMessage) {
               QDir::cleanPath(QString::fromStdString(im()->getDownloadFilePath().value_or("?") + "/clip.mp4")));
     EXPECT_EQ(played[0].second, im()->innerFileHost() + "/f/abc/clip.mp4");
     EXPECT_EQ(played[1].first, "");
+    MediaViewers::install(nullptr);
 }
 
 TEST_F(ChatActions, AReviewAccountIsToldARedPacketExpired) {

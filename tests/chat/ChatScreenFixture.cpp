@@ -1,7 +1,5 @@
 #include "ChatScreenFixture.h"
 
-#include "StandInTextCell.h"
-
 #include "app/navigation/ZarvoNavController.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/registry/ClassCatalog.h"
@@ -162,7 +160,6 @@ void ChatScreenTest::SetUp() {
 
     // The launch's registrations, with the chat layer's classes known.
     ChatLayer::install();
-    if (!TextCellClass::current()) ClassCatalog::shared().add(TextCellClass::describe<StandInTextCell>());
     Zarvo::shareInstance().initConfiguration();
 
     bob();

@@ -4,8 +4,8 @@
 // to be sent again.
 #include "ChatScreenFixture.h"
 
-#include "StandInTextCell.h"
 
+#include "chat/cells/text/SingleChatCell.h"
 #include "chat/single/ImChatVC.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/PayloadJson.h"
@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(driver.type(chat_->textBar()->textView(), text));
         ASSERT_TRUE(driver.pressKey(chat_->textBar()->textView(), Qt::Key_Return));
     }
-    StandInTextCell* cellOf(const std::string& id) {
-        return dynamic_cast<StandInTextCell*>(
+    SingleChatCell* cellOf(const std::string& id) {
+        return dynamic_cast<SingleChatCell*>(
             chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf(id), 0)));
     }
     int storedState(const std::string& id) {
@@ -59,10 +59,10 @@ TEST_F(ChatSending, ATextIsShownSendingAndTurnsSentOnTheServersReceipt) {
     EXPECT_EQ(sent->messageDirection, Message::kMine);
     ASSERT_TRUE(waitUntil([&] { return sent->messageState == Message::kSent; }));
     EXPECT_EQ(storedState(sent->messageId()), Message::kSent);
-    StandInTextCell* cell = cellOf(sent->messageId());
+    SingleChatCell* cell = cellOf(sent->messageId());
     ASSERT_TRUE(cell);
-    EXPECT_FALSE(cell->spinner()->isVisible());
-    EXPECT_FALSE(cell->failedMark()->isVisible());
+    EXPECT_FALSE(cell->activityView()->isVisible());
+    EXPECT_FALSE(cell->failedView()->isVisible());
     const auto received = bob().waitFor(XmppEventChatMsg);
     ASSERT_TRUE(received);
     EXPECT_EQ((*received)["msgId"], sent->messageId());
@@ -74,12 +74,12 @@ TEST_F(ChatSending, AFailedTextShowsItsMarkAndIsSentAgainFromTheAlert) {
     type(QString::fromUtf8("没有网络"));
     const MessagePtr failed = chat_->messageList().back();
     ASSERT_TRUE(waitUntil([&] { return failed->messageState == Message::kFailed; }));
-    StandInTextCell* cell = cellOf(failed->messageId());
+    SingleChatCell* cell = cellOf(failed->messageId());
     ASSERT_TRUE(cell);
-    EXPECT_TRUE(cell->failedMark()->isVisible());
+    EXPECT_TRUE(cell->failedView()->isVisible());
 
     goOnline();
-    ASSERT_TRUE(driver.tap(cellOf(failed->messageId())->failedMark()));
+    ASSERT_TRUE(driver.tap(cellOf(failed->messageId())->failedView()));
     auto alert = driver.lastAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, QString::fromUtf8("重发该消息？"));
@@ -107,6 +107,22 @@ TEST_F(ChatSending, AFailedRowWithoutAWayToBeSentAgainStays) {
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("重发")));
     EXPECT_GE(rowOf("code-1"), 0);
     EXPECT_EQ(storedState("code-1"), Message::kFailed);
+}
+
+TEST_F(ChatSending, AFailedCardReadBackFromTheStoreGoesOutWithItsTextAgain) {
+    IMDataManager::shareInstance()->bulkInsertUserInfos(
+        base::Value::array({base::Value{{"U", "carol"}, {"N", "Carol"}, {"D", "销售部"}}}));
+    storeMessage("card-1", now() - 30, 0, Message::kFailed, 256, R"({"userId":"carol"})");
+    openChat();
+    base::NotificationCenter::defaultCenter().post(
+        base::Notification{"kXmppStreamReSendMessage", nullptr, base::Value::object(), rowMessage("card-1")});
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("重发")));
+    EXPECT_EQ(rowOf("card-1"), -1);
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msgType"], 256);
+    EXPECT_EQ((*received)["msg"], "分享名片：\n昵称：Carol\n部门：销售部");
+    EXPECT_EQ((*received)["extendInfo"], R"({"userId":"carol"})");
 }
 
 TEST_F(ChatSending, AFailedBurnAfterReadRowOffersOnlyDelete) {

@@ -273,18 +273,18 @@ TEST_F(MessageCellBase, ImageCellsShareTheirPicturesPerDirection) {
 TEST_F(MessageCellBase, ADescribedCellClassReplacesTheStartUpsDescriptor) {
     Zarvo::shareInstance().initConfiguration();
     auto& registry = ZarvoMessageManager::shareInstance();
-    EXPECT_FALSE(MsgCellClass::drawable(registry.getRegisterMsgCellClassForMessageType(10)));
+    EXPECT_FALSE(MsgCellClass::drawable(registry.getRegisterMsgCellClassForMessageType(6)));
 
     ChatCellCatalog::enterAll();
-    const auto shake = MsgCellClass::describe<FixedBubbleCell>("ShockMsgCell");
-    ClassCatalog::shared().add(shake);
-    const auto drawable = MsgCellClass::drawable(registry.getRegisterMsgCellClassForMessageType(10));
-    ASSERT_EQ(drawable, shake);
+    const auto topic = MsgCellClass::describe<FixedBubbleCell>("GroupTopicCell");
+    ClassCatalog::shared().add(topic);
+    const auto drawable = MsgCellClass::drawable(registry.getRegisterMsgCellClassForMessageType(6));
+    ASSERT_EQ(drawable, topic);
     Message m;
     EXPECT_EQ(drawable->getCellHeightWihtMessage(m, 2), 196);
-    std::unique_ptr<ZarvoMsgBaloonBaseCell> cell(drawable->makeCell("Cell 10 0"));
+    std::unique_ptr<ZarvoMsgBaloonBaseCell> cell(drawable->makeCell("Cell 6 0"));
     ASSERT_TRUE(dynamic_cast<FixedBubbleCell*>(cell.get()));
-    EXPECT_EQ(cell->reuseIdentifier(), "Cell 10 0");
+    EXPECT_EQ(cell->reuseIdentifier(), "Cell 6 0");
     // Every other type keeps its descriptor, and the registry keeps all 18.
     EXPECT_EQ(registry.getSupportMsgTypeList().size(), 18u);
 

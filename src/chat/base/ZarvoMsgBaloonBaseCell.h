@@ -6,7 +6,7 @@
 // TableViewCell::tableView() needs the table complete.
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
-// The owning screen is held by a QPointer, which needs the class complete.
+// The owning screen is held by a QPointer: the class must be complete here.
 #include "toolkit/screens/ViewController.h"
 
 #include <QImage>

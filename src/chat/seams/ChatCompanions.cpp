@@ -40,22 +40,6 @@ toolkit::ViewController* ChatCompanions::makePhotoBrowser(std::vector<BrowserPho
     return placeholder("PhotoBrowser", "图片");
 }
 
-toolkit::ViewController* ChatCompanions::makeVideoPlayer(const std::string& videoPath, const std::string& url) {
-    if (makers().videoPlayer) return makers().videoPlayer(videoPath, url);
-    return placeholder("ZarvoVideoPlayerVC", "视频");
-}
-
-toolkit::ViewController* ChatCompanions::makeTextPreview(TextCellCachePtr cache, MessagePtr message) {
-    if (makers().textPreview) return makers().textPreview(std::move(cache), std::move(message));
-    return placeholder("PreviewMsgVC", "");
-}
-
-toolkit::ViewController* ChatCompanions::makeBurnViewer(TextCellCachePtr cache, MessagePtr message,
-                                                        SingleChatVoiceCellDelegate* voiceParent) {
-    if (makers().burnViewer) return makers().burnViewer(std::move(cache), std::move(message), voiceParent);
-    return placeholder("MessageBrowserVC", "");
-}
-
 toolkit::ViewController* ChatCompanions::makeLocationSender(ZarvoMsgBaseVCDelegate* delegate) {
     if (makers().locationSender) return makers().locationSender(delegate);
     return placeholder("UserLocationViewController", "我的位置");

@@ -1,7 +1,4 @@
 #pragma once
-#include "general/markup/TextCellCache.h"
-#include "im/model/Message.h"
-
 #include <QImage>
 #include <QString>
 
@@ -9,7 +6,6 @@
 #include <string>
 #include <vector>
 
-class SingleChatVoiceCellDelegate;
 class ZarvoMsgBaseVCDelegate;
 class QWidget;
 namespace toolkit {
@@ -19,8 +15,7 @@ class ViewController;
 
 // The screens and views the chat screens open that other subsystems build:
 // the contacts' user picker, the profile's chat background chooser and file
-// list, the media's photo browser and video player, the full-screen text
-// and burn-after-read viewers, the location screens, the input's text
+// list, the media's photo browser, the location screens, the input's text
 // dialog and sticker editor, and the group chat's keyword emoticon
 // animation. Each subsystem installs its own maker in its slot; until then
 // a placeholder screen (or a notice, or nothing for the animation) stands
@@ -41,10 +36,6 @@ public:
         std::function<toolkit::ViewController*(const std::string& userId, bool isSelect, int messageSaveType)>;
     using PhotoBrowser =
         std::function<toolkit::ViewController*(std::vector<BrowserPhoto> photos, int currentIndex)>;
-    using VideoPlayer = std::function<toolkit::ViewController*(const std::string& videoPath, const std::string& url)>;
-    using TextPreview = std::function<toolkit::ViewController*(TextCellCachePtr cache, MessagePtr message)>;
-    using BurnViewer = std::function<toolkit::ViewController*(TextCellCachePtr cache, MessagePtr message,
-                                                              SingleChatVoiceCellDelegate* voiceParent)>;
     using LocationSender = std::function<toolkit::ViewController*(ZarvoMsgBaseVCDelegate* delegate)>;
     using ShareLocation =
         std::function<toolkit::ViewController*(const std::string& userId, const std::string& shareLocationId)>;
@@ -61,9 +52,6 @@ public:
         BackgroundChooser backgroundChooser;
         FileList fileList;
         PhotoBrowser photoBrowser;
-        VideoPlayer videoPlayer;
-        TextPreview textPreview;
-        BurnViewer burnViewer;
         LocationSender locationSender;
         ShareLocation shareLocation;
         TextDialog textDialog;
@@ -84,10 +72,6 @@ public:
                                                           std::function<void()> didSelect, bool fromChat);
     static toolkit::ViewController* makeFileList(const std::string& userId, bool isSelect, int messageSaveType);
     static toolkit::ViewController* makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex);
-    static toolkit::ViewController* makeVideoPlayer(const std::string& videoPath, const std::string& url);
-    static toolkit::ViewController* makeTextPreview(TextCellCachePtr cache, MessagePtr message);
-    static toolkit::ViewController* makeBurnViewer(TextCellCachePtr cache, MessagePtr message,
-                                                   SingleChatVoiceCellDelegate* voiceParent);
     static toolkit::ViewController* makeLocationSender(ZarvoMsgBaseVCDelegate* delegate);
     static toolkit::ViewController* makeShareLocation(const std::string& userId, const std::string& shareLocationId);
     static void showTextDialog(QWidget* host, const QString& title, std::function<void(const std::string& text)> back,

@@ -254,13 +254,18 @@ private:
     // Actions (ImChatVCActions.cpp).
     void onSendReceipt(const base::Notification& note, bool failed);
     void onResendAsked(const base::Notification& note);
+    // The text and extend information a failed message goes out with again.
+    // Nothing when it cannot be made again (the row then stays as it is).
+    std::optional<std::pair<std::string, std::string>> resendParts(const Message& message);
     void deleteMessage(const MessagePtr& message);
     void revokeMessage(const MessagePtr& message);
     void forwardMessage(const MessagePtr& message);
     void onPeerRevoke(const base::Notification& note);
     void onBurnDestruction(const base::Notification& note);
     void openPaymentPage(const MessagePtr& message);
-    void presentModally(toolkit::ViewController* screen, bool inNavigation, bool barHidden = false);
+    void presentModally(toolkit::ViewController* screen, bool inNavigation);
+    // The full-screen wrapper of the photo browser and the viewers.
+    void presentFullScreen(toolkit::ViewController* screen);
 
     // Live location (ImChatVCShareLocation.cpp).
     void onBeginShareLocation(const base::Notification& note);

@@ -6,6 +6,10 @@
 #include "app/overlay/RedPackageView.h"
 #include "app/platform/AppSettings.h"
 #include "app/seams/ContactsScreens.h"
+#include "chat/cells/burn/MessageBrowserVC.h"
+#include "chat/cells/seams/MediaViewers.h"
+#include "chat/cells/viewers/MWPhotoBrowserNavController.h"
+#include "chat/cells/viewers/PreviewMsgVC.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/PaymentPageAddress.h"
 #include "im/KX_DataController.h"
@@ -13,6 +17,9 @@
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/BurnAfterReadPayload.h"
+#include "im/payloads/ContactCardPayload.h"
+#include "im/payloads/ProductCardPayload.h"
+#include "im/payloads/RedPacketPayload.h"
 #include "im/payloads/MessageTypes.h"
 #include "im/payloads/PayloadJson.h"
 #include "im/payloads/VoicePayload.h"
@@ -124,10 +131,13 @@ void ImChatVC::reSendMsg() {
     case kMessageTypeContactCard:
     case kMessageTypeFile:
     case kMessageTypeRedPacket:
-    case kMessageTypeProductCard:
+    case kMessageTypeProductCard: {
+        const auto parts = resendParts(*candidate);
+        if (!parts) return;
         removeFailedMsg();
-        sendMessage(candidate->message, candidate->extendInformation, candidate->messageType);
+        sendMessage(parts->first, parts->second, candidate->messageType);
         return;
+    }
     case kMessageTypeShake: {
         removeFailedMsg();
         if (const MessagePtr shake = im()->sendShockToUserId(userId_)) showNewRow(shake);
@@ -181,6 +191,30 @@ void ImChatVC::reSendMsg() {
     default:
         return;
     }
+}
+
+std::optional<std::pair<std::string, std::string>> ImChatVC::resendParts(const Message& message) {
+    std::string text = message.message;
+    std::string extend = message.extendInformation;
+    // A row read back from the store, or one a cell read its payload into,
+    // carries the JSON as its text: the text other clients read is made again.
+    const bool textIsPayload = extend.empty() ? PayloadJson::parseObject(text).size() > 0 : text == extend;
+    if (!textIsPayload || message.messageType == kMessageTypeFile) return std::make_pair(text, extend);
+    if (extend.empty()) extend = text;
+    switch (message.messageType) {
+    case kMessageTypeContactCard: {
+        const base::Value user = im()->getUserInfoByName(ContactCardPayload::fromJson(extend).userId);
+        text = ContactCardPayload::text(PayloadJson::text(user, "Name"), PayloadJson::text(user, "DescInfo"));
+        break;
+    }
+    case kMessageTypeRedPacket: text = RedPacketPayload::kText; break;
+    case kMessageTypeProductCard: text = ProductCardPayload::fromJson(extend).text(); break;
+    default:
+        // A location read back from the store has lost its link text: it
+        // stays as it is.
+        return std::nullopt;
+    }
+    return std::make_pair(text, extend);
 }
 
 // ---- The bubble menu ----
@@ -303,7 +337,10 @@ void ImChatVC::openPaymentPage(const MessagePtr& message) {
 void ImChatVC::browserMessage(const MessagePtr& message, const TextCellCachePtr& cache) {
     if (!message) return;
     if (message->messageType == kMessageTypeText || message->messageType == kMessageTypeImage) {
-        presentModally(ChatCompanions::makeTextPreview(cache, message), true, true);
+        auto* preview = new PreviewMsgVC;
+        preview->setTextCache(cache);
+        preview->setMessage(message);
+        presentFullScreen(preview);
         return;
     }
     if (message->messageType != kMessageTypeBurnAfterRead) return;
@@ -315,24 +352,29 @@ void ImChatVC::browserMessage(const MessagePtr& message, const TextCellCachePtr&
         const std::string localPath = fileUnder(im()->getDownloadFilePath().value_or(""), PayloadJson::text(video, "FileName"));
         std::string url = PayloadJson::text(video, "FileUrl");
         if (!url.empty() && url.rfind("http", 0) != 0) url = im()->innerFileHost() + "/" + url;
-        presentModally(ChatCompanions::makeVideoPlayer(localPath, url), false);
+        presentModally(MediaViewers::shared().makeVideoPlayer(localPath, url), false);
         return;
     }
     auto inner = std::make_shared<Message>(*message);
     inner->messageType = wrapper.msgType;
     inner->message = wrapper.msgType == kMessageTypeImage ? wrapper.descStr : wrapper.message;
-    auto* viewer = ChatCompanions::makeBurnViewer(cache, inner, wrapper.msgType == kMessageTypeVoice ? this : nullptr);
-    presentModally(viewer, true, true);
+    auto* viewer = new MessageBrowserVC;
+    viewer->setTextCache(cache);
+    viewer->setMessage(inner);
+    presentFullScreen(viewer);
 }
 
-void ImChatVC::presentModally(toolkit::ViewController* screen, bool inNavigation, bool barHidden) {
+void ImChatVC::presentFullScreen(toolkit::ViewController* screen) {
+    auto* wrapper = new MWPhotoBrowserNavController(screen);
+    wrapper->setNavigationBarHidden(true);
+    wrapper->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
+    presentViewController(wrapper, true);
+}
+
+void ImChatVC::presentModally(toolkit::ViewController* screen, bool inNavigation) {
     if (!screen) return;
     toolkit::ViewController* shown = screen;
-    if (inNavigation) {
-        auto* nav = new ZarvoNavController(screen);
-        nav->setNavigationBarHidden(barHidden);
-        shown = nav;
-    }
+    if (inNavigation) shown = new ZarvoNavController(screen);
     shown->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
     presentViewController(shown, true);
 }

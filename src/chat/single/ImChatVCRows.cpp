@@ -279,7 +279,5 @@ void ImChatVC::displayImage(int row, const QPointF& pointInLabel) {
         }
         photos.push_back(std::move(photo));
     }
-    auto* browser = ChatCompanions::makePhotoBrowser(std::move(photos), found->second[index].imageIndex);
-    browser->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
-    presentViewController(browser, true);
+    presentFullScreen(ChatCompanions::makePhotoBrowser(std::move(photos), found->second[index].imageIndex));
 }

@@ -74,8 +74,10 @@ void ImChatVC::sendMessage(const std::string& text, const std::string& extendInf
         return;
     }
     const MessagePtr message = createMessage(text, extendInfo, messageType);
-    showNewRow(message);
+    // Sent before it is shown: the stanza takes the fields as they are now,
+    // whatever a cell later reads into the row's message.
     im()->sendMessageToUserId(message, userId_);
+    showNewRow(message);
 }
 
 void ImChatVC::sendText(const std::string&) {
@@ -89,8 +91,8 @@ void ImChatVC::sendText(const std::string&) {
     } else {
         message = createMessage(text, std::nullopt, kMessageTypeText);
     }
-    showNewRow(message);
     im()->sendMessageToUserId(message, userId_);
+    showNewRow(message);
 }
 
 void ImChatVC::sendImageUrl(const std::string&) { setKeyBoardHeight(0, false); }
@@ -130,8 +132,8 @@ void ImChatVC::sendVoiceUrl(const std::optional<std::string>& voiceUrl, int dura
     const MessagePtr message = createMessage(
         BurnAfterReadPayload::kText, wrapperJson(kMessageTypeVoice, BurnAfterReadPayload::kVoicePreview, json),
         kMessageTypeBurnAfterRead);
-    showNewRow(message);
     im()->sendMessageToUserId(message, userId_);
+    showNewRow(message);
 }
 
 void ImChatVC::sendVideoPath(const std::string& videoPath, const QImage& thumbImage, const std::string& fileSizeStr,

@@ -63,6 +63,11 @@ const LocalizedStrings::Table& LocalizedStrings::builtIn()
         {"textbar_button_shake", "抖一抖"},
         {"textbar_button_move_chat", "会话转移"},
         {"textbar_button_send_product", "发送产品"},
+        // The message cells.
+        {"common_sent", "已发送"},
+        {"common_already_download", "已下载"},
+        {"common_not_download", "未下载"},
+        {"common_old_file", "旧版本文件"},
     };
     return table;
 }
