@@ -26,9 +26,8 @@
 
 #include <ostream>
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatActions : public ChatScreenTest {
 protected:
@@ -218,3 +217,4 @@ TEST(PaymentPageSignature, IsTheUpperCaseMd5OfUserAndSuffix) {
 }
 
 }  // namespace
+}  // namespace chattest

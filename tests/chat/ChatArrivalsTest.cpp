@@ -15,9 +15,8 @@
 
 #include <QLabel>
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatArrivals : public ChatScreenTest {
 protected:
@@ -127,3 +126,4 @@ TEST_F(ChatArrivals, UnsentInputIsKeptOnLeavingAndBackOnReturn) {
 }
 
 }  // namespace
+}  // namespace chattest

@@ -10,9 +10,8 @@
 
 #include "base/Value.h"
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatHistory : public ChatScreenTest {
 protected:
@@ -97,3 +96,4 @@ TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {
 }
 
 }  // namespace
+}  // namespace chattest

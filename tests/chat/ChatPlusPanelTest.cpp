@@ -18,9 +18,8 @@
 
 #include "base/NotificationCenter.h"
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatPlusPanel : public ChatScreenTest {
 protected:
@@ -148,3 +147,4 @@ TEST_F(ChatPlusPanel, TheProductPickerIsPushedWithTheChatAsItsDelegate) {
 }
 
 }  // namespace
+}  // namespace chattest

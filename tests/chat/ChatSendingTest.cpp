@@ -23,9 +23,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatSending : public ChatScreenTest {
 protected:
@@ -201,3 +200,4 @@ TEST_F(ChatSending, AnOwnVideoStartsSendingWithItsThumbnailBesideIt) {
 }
 
 }  // namespace
+}  // namespace chattest

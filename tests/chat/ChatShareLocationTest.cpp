@@ -17,9 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 class ChatShareLocation : public ChatScreenTest {
 protected:
@@ -99,3 +98,4 @@ TEST_F(ChatShareLocation, AChatOpenedDuringAShareShowsItsBar) {
 }
 
 }  // namespace
+}  // namespace chattest

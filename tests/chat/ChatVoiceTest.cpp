@@ -5,6 +5,7 @@
 // cache first, and drives the recording overlays.
 #include "ChatScreenFixture.h"
 
+#include "app/navigation/ZarvoNavController.h"
 #include "chat/base/ChatNotifications.h"
 #include "chat/single/ImChatVC.h"
 #include "general/overlays/VoiceRecordingView.h"
@@ -21,9 +22,8 @@
 
 #include <cmath>
 
+namespace chattest {
 namespace {
-
-using namespace chattest;
 
 // Seconds of a tone as AMR.
 std::string toneAmr(double seconds) {
@@ -147,3 +147,4 @@ TEST_F(ChatVoice, TheRecordingOverlaysFollowTheBar) {
 }
 
 }  // namespace
+}  // namespace chattest

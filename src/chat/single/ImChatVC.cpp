@@ -27,6 +27,7 @@
 #include "input/services/InputServices.h"
 #include "input/voice/RemoteAudioPlayer.h"
 #include "store/ZarvoUserCacheManager.h"
+#include "toolkit/core/Animator.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/Fonts.h"
@@ -57,6 +58,11 @@ constexpr const char* kPresenceKey = "presence";
 constexpr double kBarRowHeight = 45;
 constexpr double kBarHeight = 480;
 constexpr double kOverlaySide = 150;
+// How close to the end of the content counts as reading at the end (the
+// footer spacer and a little more).
+constexpr double kAtEndSlack = 20;
+// How far the table reaches under the input bar's top edge.
+constexpr double kBarOverlap = 5;
 
 QLabel* titleViewLabel(QWidget* parent, const QFont& font) {
     auto* label = new QLabel(parent);
@@ -227,7 +233,14 @@ void ImChatVC::observeNotifications() {
     center.addObserver(N::kNotificationMessageUpdate, [this](const base::Notification& n) { updateMessageList(n); }, owner);
     center.addObserver(N::kTyping, [this](const base::Notification& n) { onTyping(n); }, owner);
     center.addObserver(PictureFetcher::kRefreshTableView, [this](const base::Notification&) {
-        if (table_) table_->reloadData();
+        if (!table_) return;
+        // A picture that arrived makes its row taller: whoever read at the
+        // end stays at the end.
+        const bool atEnd = table_->contentOffset().y() + table_->height() >=
+                           table_->contentSize().height() - kAtEndSlack;
+        layoutCache_.clear();
+        table_->reloadData();
+        if (atEnd) scrollToBottom_tableView();
     }, owner);
     center.addObserver(N::kBeignShareLocation, [this](const base::Notification& n) { onBeginShareLocation(n); }, owner);
     center.addObserver(N::kEndShareLocation, [this](const base::Notification& n) { onEndShareLocation(n); }, owner);
@@ -261,6 +274,7 @@ void ImChatVC::initTextbar() {
     const base::Value unsent = im()->getNotSendTextByJid(userId_);
     if (unsent.is_object() && unsent.contains("inputItems")) textBar_->setAttributedTextWithItems(unsent["inputItems"]);
     textBar_->show();
+    textBar_->installEventFilter(this);
     barPlaced_ = h > 0;
 }
 
@@ -270,6 +284,7 @@ void ImChatVC::layoutSubviews() {
     rootFrame_ = QRectF(0, 0, w, h);
     tableFrame_ = QRectF(0, 0, w, h - 40);
     toolkit::setFrame(table_, tableFrame_.translated(0, -keyboardHeight_));
+    keepTableAboveBar();
     if (bgImageView_) toolkit::setFrame(bgImageView_, tableFrame_);
     if (refreshHeader_) toolkit::setFrame(refreshHeader_, 0, 0, w, PullRefreshHeaderView::kHeight);
     const double overlayX = w / 2 - kOverlaySide / 2;
@@ -350,7 +365,20 @@ void ImChatVC::onCardClick() {
         nav->pushViewController(ContactsScreens::shared().makeUserCard(userId_, im()->getUserInfoByUserId(userId_)), true);
 }
 
+void ImChatVC::keepTableAboveBar() {
+    if (!table_ || !textBar_ || toolkit::Animator::isRunning(tableAnimation_)) return;
+    QRectF wanted = tableFrame_.translated(0, -keyboardHeight_);
+    // The bar grows upwards with its text: the table's last row stays above it.
+    const double limit = toolkit::frame(textBar_).y() + kBarOverlap;
+    if (wanted.bottom() > limit) wanted.moveBottom(limit);
+    if (toolkit::frame(table_) != wanted) toolkit::setFrame(table_, wanted);
+}
+
 bool ImChatVC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textBar_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        keepTableAboveBar();
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress || !isViewLoaded() || !view()->isVisible()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != view() && !view()->isAncestorOf(widget))) return false;

@@ -229,7 +229,9 @@ private:
     void olderPageLoaded(std::vector<MessagePtr> page);
     // Appends a row, reloads, rebuilds the photo index and scrolls with check.
     void showNewRow(const MessagePtr& message);
-    void applyKeyboardHeight(bool animated);
+    // The table's frame for the reported keyboard height, its bottom never
+    // below the input bar's top edge (plus the usual overlap).
+    void keepTableAboveBar();
 
     // Rows (ImChatVCRows.cpp).
     // How a row is drawn: its type after the in-memory rewrites of notes and
@@ -325,6 +327,7 @@ private:
     QRectF rootFrame_;
     QRectF tableFrame_;
     double keyboardHeight_ = 0;
+    uint64_t tableAnimation_ = 0;
     bool barPlaced_ = false;
 
     toolkit::TableView* table_ = nullptr;

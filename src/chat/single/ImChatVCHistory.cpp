@@ -203,7 +203,8 @@ void ImChatVC::setKeyBoardHeight(double height, bool scrollToBottom) {
         header->resize(320, static_cast<int>(newHeader));
         table_->setTableHeaderView(header);
     }
-    toolkit::Animator::animateFrame(table_, tableFrame_.translated(0, -height), kKeyboardSeconds,
-                                    toolkit::Animator::Curve::EaseInOut);
+    tableAnimation_ = toolkit::Animator::animateFrame(table_, tableFrame_.translated(0, -height), kKeyboardSeconds,
+                                                      toolkit::Animator::Curve::EaseInOut,
+                                                      [this](bool) { keepTableAboveBar(); });
     if (scroll) scrollToBottomWithCheck(false);
 }
