@@ -11,6 +11,8 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-webengine-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpoppler-qt6-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
   qt6-image-formats-plugins libjs-highlight.js
 )
 missing=()

@@ -2,6 +2,7 @@
 // The input bar on a host screen in a real window, as a chat screen sets it
 // up: a fresh home, the emoticon store with its built-in pack, the sent-text
 // history, and a host that records what the bar hands it.
+#include "base/BackgroundWork.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 #include "input/bar/IMTextBar.h"
@@ -9,7 +10,12 @@
 #include "input/emotion/EmotionManager.h"
 #include "input/history/HistoryMsgManager.h"
 #include "input/services/InputServices.h"
+#include "im/service/ImHttpApi.h"
 #include "qtsupport/ScreenTest.h"
+#include "service/ServicePaths.h"
+#include "service/StandInFileStore.h"
+#include "service/StandInService.h"
+#include "support/TestImManager.h"
 #include "store/ZarvoUserCacheManager.h"
 #include "support/TempHome.h"
 #include "toolkit/core/Colors.h"
@@ -88,6 +94,15 @@ protected:
     {
         qttest::ScreenTest::SetUp();
         toolkit::Screen::setMetrics(toolkit::ScreenMetrics{});
+        // The IM manager of the screens and the uploads: the test's own, on
+        // the stand-in service (nothing past loopback).
+        ASSERT_TRUE(service_.start());
+        files_ = std::make_unique<StandInFileStore>(service_, ServicePaths::kFileRoot);
+        files_->install();
+        im_ = std::make_unique<TestImManager>(service_, KX_IMManager::Dependencies{}, fileRoot());
+        im_->signedInAs("alice", "K-alice");
+        ImHttpApi::setManager(im_->manager());
+        InputServices::setImManager(im_->manager());
         EmotionManager::Config config;
         config.settings = &settings_;
         config.center = &base::NotificationCenter::defaultCenter();
@@ -103,11 +118,18 @@ protected:
     }
     void TearDown() override
     {
+        // Conversions and uploads still under way finish on the test's manager.
+        base::BackgroundWork::waitUntilIdle(20);
         qttest::ScreenDriver::settle();
         qttest::ScreenTest::TearDown();
         InputServices::reset();
         base::MainQueue::shared()->drain();
+        ImHttpApi::setManager({});
+        im_.reset();
+        service_.stop();
     }
+    // The file server's root the IM manager uploads to.
+    virtual std::string fileRoot() { return service_.url(ServicePaths::kFileRoot); }
 
     // A bar made as the one-to-one chat screen makes its own.
     IMTextBar* makeBar(const std::function<void(IMTextBar&)>& configure = {})
@@ -147,6 +169,9 @@ protected:
     }
 
     TempHome home_;
+    StandInService service_;
+    std::unique_ptr<StandInFileStore> files_;
+    std::unique_ptr<TestImManager> im_;
     ZarvoUserCacheManager settings_;
     std::unique_ptr<EmotionManager> emotions_;
     std::unique_ptr<HistoryMsgManager> history_;

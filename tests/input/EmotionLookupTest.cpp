@@ -1,5 +1,9 @@
 #include "EmotionTestFixture.h"
 
+#include "base/VirtualClock.h"
+#include "qtsupport/ScreenDriver.h"
+#include "service/StandInResponse.h"
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -46,8 +50,10 @@ TEST_F(EmotionLookupTest, WithoutAPackIdTheCatalogueAndLooseImagesAreTriedLast)
 {
     const std::string folder = resourceFolder();
     endpoints_.addPack("pc", "C", "zip");
+    // The catalogue is fetched once, in the background: the lookup does not wait.
     EXPECT_FALSE(manager_->getEmotionImagePathForShortCut("/nowhere", std::nullopt));
-    EXPECT_EQ(service_.requestCount("/get_emotions.php"), 1u) << "the catalogue is fetched once";
+    ASSERT_TRUE(service_.waitForRequests("/get_emotions.php", 1));
+    ASSERT_TRUE(manager_->waitForTransfers(10));
     EXPECT_FALSE(manager_->getEmotionImagePathForShortCut("/nowhere", std::nullopt));
     EXPECT_EQ(service_.requestCount("/get_emotions.php"), 1u);
 
@@ -56,6 +62,22 @@ TEST_F(EmotionLookupTest, WithoutAPackIdTheCatalogueAndLooseImagesAreTriedLast)
     inputtest::writeFile(folder + "/pc/loose.png", "png");
     EXPECT_EQ(manager_->getEmotionImagePathForShortCut("/loose", std::nullopt), folder + "/pc/loose.png")
         << "a catalogue pack's single image comes before the loose one";
+}
+
+TEST_F(EmotionLookupTest, OfflineAnUnknownEmoticonAsksForTheCatalogueOnlyOnceInAWhile)
+{
+    service_.setResponse("GET", "/get_emotions.php", StandInResponse::json("{}", 503));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(manager_->getEmotionImagePathForShortCut("/unknown", std::nullopt));
+        ASSERT_TRUE(service_.waitForRequests("/get_emotions.php", 1));
+        ASSERT_TRUE(manager_->waitForTransfers(10));
+    }
+    EXPECT_EQ(service_.requestCount("/get_emotions.php"), 1u) << "the failure is remembered";
+    qttest::virtualClock()->advance(EmotionManager::kCatalogueRetryDelay + 1);
+    EXPECT_FALSE(manager_->getEmotionImagePathForShortCut("/unknown", std::nullopt));
+    ASSERT_TRUE(service_.waitForRequests("/get_emotions.php", 2));
+    ASSERT_TRUE(manager_->waitForTransfers(10));
+    EXPECT_EQ(service_.requestCount("/get_emotions.php"), 2u);
 }
 
 TEST_F(EmotionLookupTest, RecordQueriesAnswerFromTheRecordsOrNothing)

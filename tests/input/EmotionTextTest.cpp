@@ -40,7 +40,10 @@ TEST_F(EmotionTest, LinksOfATypedTextAreWrappedIntoLinkObjects)
         {"www and bare host names", "go to www.zarvo.com or zarvo.cn/help.",
          "go to " + url("www.zarvo.com") + " or " + url("zarvo.cn/help") + "."},
         {"an e-mail address is no link", "mail bob@zarvo.com", "mail bob@zarvo.com"},
-        {"a placeholder already typed", "&0; http://a.test", url("http://a.test") + " " + url("http://a.test")},
+        // What the user typed stays as typed, whatever it looks like.
+        {"an ampersand mark typed", "&0; &1; http://a.test", "&0; &1; " + url("http://a.test")},
+        {"a link inside a longer one, and alone", "http://a.test/x/http://a.test http://a.test",
+         url("http://a.test/x/http://a.test") + " " + url("http://a.test")},
         {"an emoticon object stays whole",
          "[obj type=\"emoticon\" value=\"[/ab]\" width=p1 height=0 ] http://a.test",
          "[obj type=\"emoticon\" value=\"[/ab]\" width=p1 height=0 ] " + url("http://a.test")},

@@ -20,6 +20,7 @@ struct RowCase {
     double emotionRightGap;  // bar width minus the emoticon button's x
     double fieldLeft;
     double fieldRightReserve;
+    bool listButton = false;
 };
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
@@ -32,7 +33,10 @@ TEST_P(BarRowTest, ToolButtonsAndTheTextFieldTakeTheirPlaces)
     IMTextBar* bar = makeBar([&](IMTextBar& b) {
         b.setHasVoice(c.voice);
         b.setHasEomtion(c.emoticons);
+        b.setHasShowActionButton(c.listButton);
     });
+    EXPECT_EQ(bar->actionButton() != nullptr, c.listButton);
+    if (c.listButton) EXPECT_EQ(toolkit::frame(bar->actionButton()), QRectF(0, 0, 44, 44));
     const double w = bar->width();
     ASSERT_EQ(bar->emotionButton() != nullptr, c.emoticons);
     if (c.emoticons) EXPECT_DOUBLE_EQ(w - toolkit::frame(bar->emotionButton()).x(), c.emotionRightGap);
@@ -46,7 +50,8 @@ TEST_P(BarRowTest, ToolButtonsAndTheTextFieldTakeTheirPlaces)
 INSTANTIATE_TEST_SUITE_P(Flags, BarRowTest,
                          ::testing::Values(RowCase{"VoiceAndEmoticons", true, true, 75, 45, 80},
                                            RowCase{"EmoticonsWithoutVoice", false, true, 40, 5, 45},
-                                           RowCase{"VoiceWithoutEmoticons", true, false, 0, 45, 5}),
+                                           RowCase{"VoiceWithoutEmoticons", true, false, 0, 45, 5},
+                                           RowCase{"RobotListButton", true, true, 75, 84, 80, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarTest, EnterSendsTheTypedTextAndShiftEnterBreaksTheLine)
@@ -94,9 +99,13 @@ TEST_F(BarTest, AnEmoticonIsSentAsMarkupAndComesBackFromTheDraft)
     const base::Value expected = base::Value::array({"a", "EmojiOne____" + shortcut + "____[" + tip + "]", "b"});
     EXPECT_EQ(items, expected);
 
-    // The draft goes into a new bar, as when the chat opens again.
+    // Stored as the chat's unsent input when the screen goes, read back into
+    // a new bar when it opens again.
+    im_->manager()->setNotSendText(bar->getSendAttributedText(), items, "bob@localhost");
+    const base::Value draft = im_->manager()->getNotSendTextByJid("bob@localhost");
+    ASSERT_TRUE(draft.is_object());
     IMTextBar* second = makeBar();
-    second->setAttributedTextWithItems(items);
+    second->setAttributedTextWithItems(draft["inputItems"]);
     EXPECT_EQ(second->getSendAttributedText(), "a" + object + "b");
     EXPECT_EQ(second->getAttributedTextItems(), expected);
     EXPECT_FALSE(second->placeholderLabel()->isVisible());
@@ -127,6 +136,79 @@ TEST_F(BarTest, TextStatePicture)
     bar->SendTheFaceStr(firstFace().first, EmotionManager::kBuiltInPackId, false);
     qttest::ScreenDriver::advance(1);
     qttest::ScreenDriver::savePng(window_, "input_bar_text");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarTest, ALongPressedAvatarAddsItsNameAsAMention)
+{
+    IMTextBar* bar = makeBar();
+    driver.type(bar->textView(), QStringLiteral("好的"));
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kATSomeOneNotifacation, "李雷");
+    qttest::ScreenDriver::settle();
+    EXPECT_EQ(bar->plainText(), QStringLiteral("好的@李雷"));
+    EXPECT_FALSE(bar->placeholderLabel()->isVisible());
+}
+
+// Where the caret goes when editing ends: after the "]" of a bracketed
+// token it stands in, else where it is.
+struct CaretCase {
+    const char* name;
+    const char* text;
+    int caret;
+    int expected;
+};
+
+void PrintTo(const CaretCase& c, std::ostream* os) { *os << c.name; }
+
+class CaretRuleTest : public BarTest, public ::testing::WithParamInterface<CaretCase> {};
+
+TEST_P(CaretRuleTest, EndingEditingMovesTheCaretOutOfABracketedToken)
+{
+    const CaretCase c = GetParam();
+    IMTextBar* bar = makeBar();
+    driver.tap(bar->textView());
+    bar->setText(QString::fromUtf8(c.text));
+    bar->textView()->setSelectedRange(toolkit::TextRange{c.caret, 0});
+    bar->needFirstResponder(false);
+    qttest::ScreenDriver::settle();
+    EXPECT_EQ(bar->currentRange().location, c.expected);
+    EXPECT_EQ(bar->selectedRange().location, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carets, CaretRuleTest,
+                         ::testing::Values(CaretCase{"InsideATokenGoesAfterIt", "a[微笑]b", 3, 5},
+                                           CaretCase{"AClosedTokenBeforeStays", "a[x]b]", 5, 5},
+                                           CaretCase{"PlainTextStays", "hello", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class ListHost : public BarHost {
+public:
+    int menus = 0;
+    void showActionBottomView() override { ++menus; }
+};
+
+TEST_F(BarTest, TheListButtonSwitchesToTheRobotMenuOnceTheBarIsDown)
+{
+    auto* host = new ListHost;
+    window_->setRootViewController(host);
+    host_ = host;
+    qttest::ScreenDriver::settle();
+    IMTextBar* bar = makeBar([](IMTextBar& b) { b.setHasShowActionButton(true); });
+    driver.tap(bar->actionButton());
+    EXPECT_EQ(host->menus, 1);
+    driver.tap(bar->textView());
+    driver.tap(bar->actionButton());
+    EXPECT_EQ(host->menus, 1) << "the bar goes down first";
+    EXPECT_FALSE(bar->isFirst());
+    qttest::ScreenDriver::advance(0.3);
+    EXPECT_EQ(host->menus, 2);
 }
 
 }  // namespace

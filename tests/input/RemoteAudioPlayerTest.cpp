@@ -184,6 +184,23 @@ TEST_F(RemoteAudioPlayerTest, FailedDownloadsReportCodeZeroCacheNothingAndLogNoK
     }
 }
 
+TEST_F(RemoteAudioPlayerTest, AWholeReplyThatIsNoVoiceFileIsNotCached)
+{
+    // The server answers 200 with a page instead of the file.
+    service_.setResponse("GET", "/files/voice/page.amr",
+                         StandInResponse::bytes("<html>sign in first</html>", "text/html"));
+    player_->prepareForFileName("page", "voice/page.amr", true);
+    ASSERT_TRUE(waitFor("error 1"));
+    EXPECT_EQ(events_->events, (std::vector<std::string>{"ready", "error 1"}));
+    EXPECT_FALSE(PathManage::fileExistsAtPath(PathManage::getPathByFileName("page", "amr")));
+    // The next try asks the server again instead of playing the page.
+    events_->events.clear();
+    service_.setResponse("GET", "/files/voice/page.amr", StandInResponse::bytes(amr_, "audio/amr"));
+    player_->prepareForFileName("page", "voice/page.amr", true);
+    ASSERT_TRUE(waitFor("start"));
+    EXPECT_TRUE(PathManage::fileExistsAtPath(PathManage::getPathByFileName("page", "amr")));
+}
+
 TEST_F(RemoteAudioPlayerTest, AFileNameThatIsNoPlainNameIsPlayedButNeverCached)
 {
     service_.setResponse("GET", "/files/voice/odd.amr", StandInResponse::bytes(amr_, "audio/amr"));

@@ -18,12 +18,16 @@
 
 #include "base/BackgroundWork.h"
 #include "chat/ChatLayer.h"
+#include "chat/cells/seams/MediaViewers.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
+#include "input/bar/IMTextBar.h"
 #include "input/emotion/EmotionManager.h"
 #include "input/emotion/EmotionMarkupLookup.h"
 #include "input/stickers/CollectionFaceManager.h"
 #include "input/stickers/CollectionFaceRoaming.h"
+#include "media/players/ZarvoVideoPlayerVC.h"
+#include "media/preview/ZarvoFilePreviewVC.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -40,6 +44,26 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The message cells open the media layer's video player and file preview.
+class MediaLayerViewers : public MediaViewers {
+public:
+    toolkit::ViewController* makeVideoPlayer(const std::string& videoPath, const std::string& videoUrl) override {
+        auto* player = new ZarvoVideoPlayerVC;
+        player->setVideoPath(QString::fromStdString(videoPath));
+        player->setVideoUrl(QString::fromStdString(videoUrl));
+        return player;
+    }
+    toolkit::ViewController* makeFilePreview(const MessagePtr& message) override {
+        auto* preview = new ZarvoFilePreviewVC;
+        preview->setMessage(message);
+        return preview;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string settingsFile;
@@ -97,6 +121,8 @@ int main(int argc, char** argv) {
     }
     // The launch makes the input bar's emoticon store; the message mark-up
     // finds its emoticons there.
+    // Its start-up job ends with the input bar's keyboards built ahead of use.
+    EmotionManager::setSharedPreloadKeyboards(&IMTextBar::preloadEmotions);
     EmotionStore::setCreator([] {
         MarkupServices::setEmotions(std::make_shared<EmotionMarkupLookup>(EmotionManager::shareInstance()));
     });
@@ -108,6 +134,7 @@ int main(int argc, char** argv) {
     // The chat layer's cell classes are known by name before the launch
     // registers the message types; the shell opens its chat screen.
     ChatLayer::install();
+    MediaViewers::install(std::make_unique<MediaLayerViewers>());
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();

@@ -10,6 +10,9 @@
 #include "input/bar/EmojiTextObject.h"
 #include "input/bar/IMTextBarDelegate.h"
 #include "input/bar/JJTextView.h"
+#include "input/dialogs/HistoryMsgListViewController.h"
+#include "input/voice/RemoteAudioPlayer.h"
+#include "input/voice/VoiceOperator.h"
 #include "input/widgets/StateButton.h"
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Colors.h"
@@ -194,7 +197,11 @@ void IMTextBar::initUI()
         recordButton_->setImage(artwork("chat_bottom_arrowup_nor.png"), StateButton::Normal);
         recordButton_->setImage(artwork("chat_bottom_arrowdown_nor.png"), StateButton::Selected);
         recordButton_->setImage(artwork("chat_bottom_arrowdown_nor.png"), StateButton::Selected | StateButton::Highlighted);
-        recordButton_->setFillColor(Qt::white);
+        // Where the text field stood: the field's look, with the arrow.
+        for (int state : {int(StateButton::Normal), int(StateButton::Selected),
+                          int(StateButton::Selected | StateButton::Highlighted)}) {
+            recordButton_->setBackgroundImage(artwork("chat_bottom_textfield@2x.png"), state, QMargins(5, 5, 5, 5));
+        }
         KXViewHelper::setRadiusToView(recordButton_);
         recordButton_->hide();
         connect(recordButton_, &StateButton::clicked, this, [this] { recordBtnHandle(); });
@@ -224,7 +231,6 @@ void IMTextBar::initUI()
     if (hasExpandKeyboard_) buildExpandPanel();
     if (hasEomtion_) buildEmotionPanel();
     isScrollToBottom_ = true;
-    if (maxLine_ > 0) setMaxLine(maxLine_);
 }
 
 void IMTextBar::setMaxLine(unsigned lines)
@@ -432,12 +438,13 @@ void IMTextBar::textViewHeightChanged(JJTextView*, int change)
 
 IMTextBar::~IMTextBar()
 {
+    // The panel goes first: it stops its preview and forgets the player.
+    delete voicePanel_;
+    voicePanel_ = nullptr;
+    // The shared emoticon keyboards outlive the bar.
+    removeEmotionPanel();
+    if (auto* list = qobject_cast<HistoryMsgListViewController*>(historyList_.data())) list->setDelegate(nullptr);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     toolkit::DelayedCalls::cancelAll(this);
     toolkit::Animator::cancelAll(this);
-}
-
-void IMTextBar::setVoiceOperator(std::shared_ptr<VoiceOperator> voiceOperator)
-{
-    voiceOperator_ = std::move(voiceOperator);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Value.h"
+#include "general/controls/ProgressHUD.h"
 #include "input/bar/JJTextViewDelegate.h"
 
 #include <QColor>
@@ -19,14 +20,16 @@
 class IMTextBarDelegate;
 class IMTextBarExpandView;
 class JJTextView;
-class ProgressHUD;
+class PagingScrollView;
 class QLabel;
+class RemoteAudioPlayer;
 class QTextDocument;
 class QTextDocumentFragment;
 class StateButton;
 class VoiceChatView;
 class VoiceOperator;
 namespace toolkit {
+class AlertView;
 class ImageView;
 class ViewController;
 }
@@ -182,6 +185,9 @@ public:
     bool isScrollToBottom() const { return isScrollToBottom_; }
     void setIsScrollToBottom(bool value) { isScrollToBottom_ = value; }
     QRectF keyboardFrame() const { return keyboardFrame_; }
+    // The recording kept for the preview: "httpUrl", "timeCount",
+    // "amrData", "fileName", "amrFilePath" (null before the first).
+    const base::Value& currentVoiceInfo() const { return currentVoiceInfo_; }
     double keyboardDuration() const { return keyboardDuration_; }
 
     JJTextView* textView() const { return textView_; }
@@ -191,6 +197,8 @@ public:
     StateButton* emotionButton() const { return emotionButton_; }
     StateButton* recordButton() const { return recordButton_; }
     StateButton* actionButton() const { return actionButton_; }
+    // The burn-after-read marker, once the "+" panel's burn switch made it.
+    StateButton* burnMarker() const { return burnMarker_; }
     VoiceChatView* voiceChatView() const;
     IMTextBarExpandView* expandView() const;
     QWidget* emotionContainer() const { return emotionContainer_; }
@@ -235,10 +243,38 @@ private:
     void buildExpandPanel();
     void buildEmotionPanel();
     void showEmotionPanel();
+    void removeEmotionPanel();
+    void segmentBtnDidClickedAtIndex(int index);
+    void addEmoBtnHandle();
     void showExpandPanel();
+    // Voice (the panel's statuses, the recorder's results, the preview).
+    void voiceChatViewRecordingAtStatus(unsigned status);
+    void voiceOperatorFinished(const std::optional<std::string>& path, const std::optional<std::string>& name,
+                               double timeCount);
+    void voiceConverted(unsigned status, double timeCount, const std::string& name, const std::string& amr,
+                        const std::string& amrPath, const std::optional<std::string>& url);
+    void sendKeptVoice();
+    RemoteAudioPlayer* playCurrentVoice();
+    void stopCurrentVoice();
+    double getCurrentVoiceTimeout() const;
+    void microphoneMissing();
+
+    // "+" panel results (8.105) and the burn-after-read marker.
+    void expandViewItemChosen(int itemType);
+    void onPhotoButtonClick();
+    void onCamerButtonClick();
+    void imageResult(const QImage& image, int quality);
+    void commonImageEnding();
+    ProgressHUD* tipHUDWithText(const QString& text);
+    void closeHUD();
+    void compressMovie(toolkit::ViewController* camera, const std::string& movieUrl);
+    void alertViewClicked(toolkit::AlertView& alert, int buttonIndex);
+
     // Triggers of the typed text.
     void presentMemberPicker();
     void presentHistoryList();
+    void historyTextChosen(const std::string& text);
+    void mentionChosen(const std::string& name);
     void deleteBackward();
 
     // Notifications.
@@ -289,7 +325,23 @@ private:
     QLabel* placeholderLabel_ = nullptr;
     QWidget* expandPanel_ = nullptr;
     QWidget* emotionContainer_ = nullptr;
+    StateButton* burnMarker_ = nullptr;
+    // The emoticon panel: this bar's page views by pack id, the topmost
+    // pack page and the tab strip.
+    std::map<std::string, QPointer<QWidget>> emotionPages_;
+    QPointer<QWidget> topEmotionPage_;
+    PagingScrollView* emotionTabs_ = nullptr;
     std::map<int, QString> sendButtonTitles_;
 
+    unsigned lastVoiceStatus_ = 0;
+    base::Value currentVoiceInfo_;
+    std::unique_ptr<RemoteAudioPlayer> voicePlayer_;
+    // Picked pictures still being fetched, the overlay shown meanwhile, the
+    // last captured movie.
+    int pendingImages_ = 0;
+    QPointer<ProgressHUD> progressHUD_;
+    std::string lastMoviePath_;
     std::shared_ptr<Relay> relay_;
+    // The sent-text list while it is open (it reports to the relay).
+    QPointer<QWidget> historyList_;
 };

@@ -3,6 +3,7 @@
 // typed text.
 #include "input/bar/IMTextBar.h"
 
+#include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 #include "input/bar/AttributedTextEmoji.h"
 #include "input/bar/EmojiTextObject.h"

@@ -46,6 +46,11 @@ void JJTextView::setContentSize(const QSizeF& size)
 {
     const double oldHeight = contentSize_.height();
     contentSize_ = size;
+    // The first layout of the (empty) text is what later changes are measured from.
+    if (!measured_) {
+        measured_ = true;
+        return;
+    }
     if (size.height() == oldHeight) return;
     const double limit = maxLine_ * lineHeight();
     const double newClamped = std::min(size.height(), limit);

@@ -56,6 +56,7 @@ private:
     int maxLine_ = 0;
     JJTextViewDelegate* delegate_ = nullptr;
     QSizeF contentSize_;
+    bool measured_ = false;
     int changes_ = 0;
     bool editing_ = false;
 };

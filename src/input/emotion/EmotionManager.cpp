@@ -59,10 +59,27 @@ void putCollectionFirst(std::vector<std::string>& list)
 
 }  // namespace
 
+namespace {
+
+std::function<void()>& sharedPreloadKeyboards()
+{
+    static std::function<void()> preload;
+    return preload;
+}
+
+}  // namespace
+
+void EmotionManager::setSharedPreloadKeyboards(std::function<void()> preload)
+{
+    sharedPreloadKeyboards() = std::move(preload);
+}
+
 EmotionManager& EmotionManager::shareInstance()
 {
     static EmotionManager* manager = [] {
-        auto* m = new EmotionManager();
+        Config config;
+        config.preloadKeyboards = sharedPreloadKeyboards();
+        auto* m = new EmotionManager(std::move(config));
         m->startStartupJob();
         return m;
     }();
@@ -85,6 +102,7 @@ EmotionManager::EmotionManager(Config config)
 {
     if (config_.cachesDirectory.empty()) config_.cachesDirectory = base::AppHome::caches();
     if (config_.resourcePath.empty()) config_.resourcePath = bundleResourcePath();
+    if (!config_.clock) config_.clock = base::Clock::shared();
     resourceRoot_ = PathText::appendingPathComponent(config_.cachesDirectory, kResourceFolder);
     settings_.setAppObject(BuildSettings::kBundleVersion, kNewAppVersionKey);
 }
@@ -107,6 +125,12 @@ void EmotionManager::endTransfer()
 {
     std::lock_guard<std::mutex> lock(transferMutex_);
     if (--transfers_ == 0) transfersDone_.notify_all();
+}
+
+bool EmotionManager::waitForTransfers(double seconds)
+{
+    std::unique_lock<std::mutex> lock(transferMutex_);
+    return transfersDone_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return transfers_ == 0; });
 }
 
 std::string EmotionManager::emotionResourcePath() const

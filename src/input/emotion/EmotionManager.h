@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Clock.h"
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 
@@ -74,6 +75,7 @@ public:
         ZarvoUserCacheManager* settings = nullptr;  // default: the shared settings store
         std::shared_ptr<ServiceSession> session;    // default: the shared session
         base::NotificationCenter* center = nullptr; // default: the default centre
+        base::ClockPtr clock;                        // default: the shared clock
         // Runs last in the start-up job: the input bar preloads one keyboard
         // per displayed pack.
         std::function<void()> preloadKeyboards;
@@ -82,6 +84,9 @@ public:
     // The process's manager; the first call starts the start-up job on the
     // global queue.
     static EmotionManager& shareInstance();
+    // What the process's manager runs last in its start-up job (the input
+    // bar's keyboard preload); set before its first use.
+    static void setSharedPreloadKeyboards(std::function<void()> preload);
     // Where the built-in pack's archive is looked for: ZARVO_RESOURCES when
     // set, else the build's generated resources.
     static std::string bundleResourcePath();
@@ -162,6 +167,12 @@ public:
     void getAndCheckEmotionsInfoFromHttp();
     // The held catalogue; fetched first when no fetch has succeeded yet.
     base::Value getHttpEmotions();
+    // How long a failed catalogue fetch keeps the image lookups from asking
+    // again, in seconds.
+    static constexpr double kCatalogueRetryDelay = 300;
+    // Waits until no download, image fetch or background catalogue fetch
+    // of this manager runs; false on time-out.
+    bool waitForTransfers(double seconds);
     // Downloads and installs a pack on a queue of its own. The future tells
     // whether it was installed (false also when nothing was asked).
     std::shared_future<bool> downloadEmotionForPkId(const std::string& pkId, const std::string& fileName);
@@ -192,6 +203,10 @@ private:
     std::string packFolder(const std::string& pkId) const;
     void postOnMain(const std::string& name, const base::Value& object);
     std::string credentialsQuery();
+    // The held catalogue for the image lookup, without waiting: when none is
+    // held a fetch starts in the background (not again while one runs, nor
+    // within kCatalogueRetryDelay of a failed one) and nothing is answered.
+    base::Value catalogueForLookup();
 
     Config config_;
     ZarvoUserCacheManager& settings_;
@@ -220,6 +235,8 @@ private:
     std::map<std::string, base::Value> emotionsInfoDic_;
     base::Value httpEmotions_ = base::Value::array();
     bool catalogueFetched_ = false;
+    bool catalogueFetching_ = false;
+    std::optional<double> catalogueFailedAt_;
     unsigned currentEmotionType_ = 0;
     std::string currentPackageId_;
 

@@ -158,8 +158,9 @@ std::optional<std::string> EmotionManager::getEmotionImagePathForShortCut(const 
     }
     const auto name = singleImageName(shortcut);
     if (!name) return std::nullopt;
-    // The catalogue may have to be fetched: outside the lock.
-    const base::Value catalogue = getHttpEmotions();
+    // Never waits for the network: an unknown emoticon while offline would
+    // stall the screen that draws it.
+    const base::Value catalogue = catalogueForLookup();
     for (const auto& entry : catalogue) {
         const auto id = stringAt(entry, "pkgid");
         if (!id || !PlainFileName::isValid(*id)) continue;

@@ -101,6 +101,8 @@ void EmotionManager::getAndCheckEmotionsInfoFromHttp()
     const base::HttpResponse response = base::HttpClient::shared().get(url, kTimeout);
     if (!response.error.empty() || response.status != 200) {
         BLOG(Info, "emoticon catalogue not fetched, status " << response.status);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        catalogueFailedAt_ = config_.clock->now();
         return;
     }
     const base::Value parsed = base::Value::parse(response.body, nullptr, false);
@@ -113,6 +115,29 @@ void EmotionManager::getAndCheckEmotionsInfoFromHttp()
         }
     }
     catalogueFetched_ = true;
+}
+
+base::Value EmotionManager::catalogueForLookup()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (catalogueFetched_) return httpEmotions_;
+        if (catalogueFetching_) return base::Value::array();
+        if (catalogueFailedAt_ && config_.clock->now() - *catalogueFailedAt_ < kCatalogueRetryDelay) {
+            return base::Value::array();
+        }
+        catalogueFetching_ = true;
+    }
+    beginTransfer();
+    base::GlobalQueue::shared()->async([this] {
+        getAndCheckEmotionsInfoFromHttp();
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            catalogueFetching_ = false;
+        }
+        endTransfer();
+    });
+    return base::Value::array();
 }
 
 base::Value EmotionManager::getHttpEmotions()

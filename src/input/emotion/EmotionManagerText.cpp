@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -34,14 +36,32 @@ std::string EmotionManager::decodeHtmlUrlForText(const std::string& text)
     std::stable_sort(links.begin(), links.end(),
                      [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 
-    std::string out = text;
-    std::vector<std::pair<std::string, std::string>> placeholders;
+    // Every occurrence of each link, longest links first; an occurrence that
+    // overlaps one taken already stays text (a shorter link inside a longer
+    // one is not wrapped again). Working on ranges of the typed text, not on
+    // stand-in marks, leaves whatever the user typed as it is.
+    std::map<size_t, std::pair<size_t, size_t>> taken;  // start -> (end, link index)
+    auto overlaps = [&taken](size_t start, size_t end) {
+        auto next = taken.lower_bound(start);
+        if (next != taken.end() && next->first < end) return true;
+        if (next != taken.begin() && std::prev(next)->second.first > start) return true;
+        return false;
+    };
     for (size_t i = 0; i < links.size(); ++i) {
-        const std::string placeholder = "&" + std::to_string(i) + ";";
-        replaceAll(out, links[i], placeholder);
-        placeholders.emplace_back(placeholder, "[obj type=\"url\" value=\"" + links[i] + "\"]");
+        const std::string& link = links[i];
+        if (link.empty()) continue;
+        for (size_t at = text.find(link); at != std::string::npos; at = text.find(link, at + 1)) {
+            if (!overlaps(at, at + link.size())) taken[at] = {at + link.size(), i};
+        }
     }
-    for (const auto& [placeholder, object] : placeholders) replaceAll(out, placeholder, object);
+    std::string out;
+    size_t from = 0;
+    for (const auto& [start, range] : taken) {
+        out.append(text, from, start - from);
+        out += "[obj type=\"url\" value=\"" + links[range.second] + "\"]";
+        from = range.first;
+    }
+    out.append(text, from, std::string::npos);
     return out;
 }
 

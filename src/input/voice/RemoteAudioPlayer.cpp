@@ -24,6 +24,10 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr const char* kCachedVoiceMagic = "#!AMR";
+}
+
 struct RemoteAudioPlayer::Download {
     uint64_t generation = 0;
     std::atomic<bool> cancelled{false};
@@ -164,8 +168,16 @@ void RemoteAudioPlayer::downloadFinished(uint64_t generation, bool ok, const std
     if (delegate) delegate->remoteAudioPlayerReady(*this);
     std::string bytes;
     base::AtomicFile::read(tempPath, bytes);
-    const std::string cached = PathManage::getPathByFileName(fileName_, "amr");
     std::error_code ec;
+    // Only a voice file is kept as the message's cache: anything else (a
+    // page the server sent instead) would stand in for it for good.
+    if (bytes.rfind(kCachedVoiceMagic, 0) != 0) {
+        BLOG(Warn, "voice download is no AMR file: not cached");
+        fs::remove(tempPath, ec);
+        prepareAmrData(bytes);
+        return;
+    }
+    const std::string cached = PathManage::getPathByFileName(fileName_, "amr");
     if (cached.empty() || (fs::rename(tempPath, cached, ec), ec)) {
         fs::remove(tempPath, ec);
     }

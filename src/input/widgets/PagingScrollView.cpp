@@ -1,0 +1,117 @@
+#include "input/widgets/PagingScrollView.h"
+
+#include "toolkit/core/Animator.h"
+#include "toolkit/core/Frame.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+PagingScrollView::PagingScrollView(QWidget* parent) : QWidget(parent), content_(new QWidget(this))
+{
+    content_->setObjectName("contentView");
+}
+
+void PagingScrollView::setContentSize(const QSizeF& size)
+{
+    contentSize_ = size;
+    applyOffset(clamped(offset_));
+}
+
+QPointF PagingScrollView::clamped(const QPointF& offset) const
+{
+    const double maxX = std::max(0.0, contentSize_.width() - width());
+    const double maxY = std::max(0.0, contentSize_.height() - height());
+    return QPointF(std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY));
+}
+
+void PagingScrollView::applyOffset(const QPointF& offset)
+{
+    offset_ = offset;
+    toolkit::setFrame(content_, -offset.x(), -offset.y(), std::max<double>(contentSize_.width(), width()),
+                      std::max<double>(contentSize_.height(), height()));
+    emit didScroll(offset_);
+}
+
+void PagingScrollView::setContentOffset(const QPointF& offset, bool animated)
+{
+    toolkit::Animator::cancelAll(this);
+    const QPointF target = clamped(offset);
+    if (!animated) {
+        applyOffset(target);
+        return;
+    }
+    const QPointF from = offset_;
+    toolkit::Animator::animate(this, 0.3, toolkit::Animator::Curve::EaseOut,
+                               [this, from, target](double t) { applyOffset(from + (target - from) * t); });
+}
+
+int PagingScrollView::currentPage() const
+{
+    return width() > 0 ? int(std::lround(offset_.x() / width())) : 0;
+}
+
+void PagingScrollView::removeContent()
+{
+    for (QObject* child : content_->children()) {
+        if (child->isWidgetType()) delete child;
+    }
+}
+
+void PagingScrollView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyOffset(clamped(offset_));
+}
+
+void PagingScrollView::mousePressEvent(QMouseEvent* event)
+{
+    toolkit::Animator::cancelAll(this);
+    dragging_ = true;
+    moved_ = false;
+    pressAt_ = event->globalPosition();
+    pressOffset_ = offset_;
+}
+
+void PagingScrollView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_) return;
+    const QPointF delta = event->globalPosition() - pressAt_;
+    if (std::abs(delta.x()) > 3) moved_ = true;
+    applyOffset(clamped(QPointF(pressOffset_.x() - delta.x(), pressOffset_.y())));
+}
+
+void PagingScrollView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!dragging_) return;
+    dragging_ = false;
+    settle();
+}
+
+void PagingScrollView::settle()
+{
+    if (!paging_ || width() <= 0) return;
+    double page = offset_.x() / width();
+    // A drag of a fifth of a page turns it.
+    const double start = pressOffset_.x() / width();
+    if (page > start + 0.2) page = std::ceil(page);
+    else if (page < start - 0.2) page = std::floor(page);
+    else page = std::round(start);
+    setContentOffset(QPointF(page * width(), offset_.y()), true);
+}
+
+void PagingScrollView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint step = event->angleDelta();
+    const int delta = std::abs(step.x()) > std::abs(step.y()) ? step.x() : step.y();
+    if (delta == 0) return;
+    if (paging_) {
+        const int page = currentPage() + (delta < 0 ? 1 : -1);
+        setContentOffset(QPointF(page * width(), offset_.y()), true);
+    } else {
+        setContentOffset(QPointF(offset_.x() - delta / 2.0, offset_.y()));
+    }
+    event->accept();
+}

@@ -1,0 +1,316 @@
+// The photos picker on a real library folder: the album list's sections,
+// the grid's selection rules (9 photos, no mixing, videos open the video
+// screen), the bottom bar's texts, the tip box, the preview's toggles and
+// the grid following real file changes.
+#include "PhotoLibraryFixture.h"
+
+#include "media/controls/MediaButton.h"
+#include "media/library/CachingImageManager.h"
+#include "media/pickers/photos/PhotoPickerBottomBar.h"
+#include "media/pickers/photos/PreviewPage.h"
+#include "media/pickers/photos/ZRPHAlbumsViewCell.h"
+#include "media/pickers/photos/ZRPHAlbumsViewController.h"
+#include "media/pickers/photos/ZRPHGridViewCell.h"
+#include "media/pickers/photos/ZRPHGridViewController.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "media/pickers/photos/ZRPHImagePickerControllerDelegate.h"
+#include "media/pickers/photos/ZRPHImagePreviewController.h"
+#include "media/pickers/tips/ZarvoTipsView.h"
+#include "media/video/ZarvoVideoAssetViewController.h"
+
+#include "toolkit/drawing/ImageView.h"
+#include "toolkit/lists/TableView.h"
+#include "toolkit/screens/NavigationController.h"
+#include "toolkit/screens/Window.h"
+
+#include <QLabel>
+
+#include <filesystem>
+
+namespace photo_picker_test {
+
+struct Host : ZRPHImagePickerControllerDelegate {
+    std::vector<std::vector<PhotoAssetPtr>> picked;
+    std::vector<QImage> edited;
+    int cancels = 0;
+    void assetsPickerControllerDidFinishPickingAssets(ZRPHImagePickerController&,
+                                                      const std::vector<PhotoAssetPtr>& assets) override {
+        picked.push_back(assets);
+    }
+    void assetsPickerControllerDidFinishEditWithImage(ZRPHImagePickerController&, const QImage& image) override {
+        edited.push_back(image);
+    }
+    void assetsPickerControllerDidCancel(ZRPHImagePickerController&) override { ++cancels; }
+};
+
+class PhotoPicker : public PhotoLibraryFixture {
+protected:
+    // Opens the picker as the input bar does (title, 4 columns).
+    void open() {
+        openLibrary();
+        window = makeWindow();
+        picker = new ZRPHImagePickerController;
+        picker->setTitle(QString::fromUtf8("选取照片"));
+        picker->colsInPortrait = 4;
+        picker->setDelegate(&host);
+        window->setRootViewController(picker);
+        driver.settle();
+        albums = qobject_cast<ZRPHAlbumsViewController*>(picker->navigation()->topViewController());
+        ASSERT_TRUE(albums);
+    }
+    // Opens the album of that title and waits for its thumbnails.
+    ZRPHGridViewController* openAlbum(const QString& title) {
+        EXPECT_TRUE(driver.tap(title));
+        driver.advance(0.5);
+        auto* grid = qobject_cast<ZRPHGridViewController*>(picker->navigation()->topViewController());
+        if (!grid) return nullptr;
+        waitUntil([&] { return thumbnailsShown(grid); });
+        return grid;
+    }
+    static bool thumbnailsShown(ZRPHGridViewController* grid) {
+        for (int item : grid->collectionView()->indexPathsForVisibleItems()) {
+            auto* cell = qobject_cast<ZRPHGridViewCell*>(grid->collectionView()->cellForItem(item));
+            if (!cell || cell->imageView()->image().isNull()) return false;
+        }
+        return true;
+    }
+    ZRPHGridViewCell* cell(ZRPHGridViewController* grid, int item) {
+        grid->collectionView()->scrollRectToVisible(grid->collectionView()->frameForItem(item));
+        driver.settle();
+        return qobject_cast<ZRPHGridViewCell*>(grid->collectionView()->cellForItem(item));
+    }
+    QString shownTip(QWidget* in) {
+        auto* tip = in->findChild<ZarvoTipsView*>();
+        return tip ? tip->text() : QString();
+    }
+
+    Host host;
+    toolkit::Window* window = nullptr;
+    ZRPHImagePickerController* picker = nullptr;
+    ZRPHAlbumsViewController* albums = nullptr;
+};
+
+TEST_F(PhotoPicker, TheAlbumListShowsThreeSectionsAndHidesEmptyAlbums) {
+    for (int i = 0; i < 3; ++i) addPicture("Holiday/h" + std::to_string(i) + ".jpg", 320, 240);
+    addVideo("Holiday/movie.mp4", 2);
+    addPicture("Family/f.jpg", 240, 320);
+    std::filesystem::create_directories(root + "/Empty");
+    {
+        std::FILE* f = std::fopen((root + "/Docs.txt").c_str(), "w");
+        std::fputs("no picture", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_directories(root + "/Documents");
+    std::filesystem::copy_file(root + "/Docs.txt", root + "/Documents/readme.txt");
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    EXPECT_EQ(picker->navigation()->topViewController()->title(), QString::fromUtf8("选取照片"));
+    const auto& titles = albums->collectionsFetchResultsTitles();
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], std::vector<QString>{QString::fromUtf8("所有照片")});
+    EXPECT_EQ(titles[1], (std::vector<QString>{QString::fromUtf8("最近添加"), QString::fromUtf8("视频")}));
+    EXPECT_EQ(titles[2], (std::vector<QString>{"Family", "Holiday"})) << "Empty and Documents are left out";
+    EXPECT_EQ(ZRPHAlbumsViewController::tableCellSubtitle(albums->collectionsFetchResultsAssets()[0][0]), "5");
+
+    ASSERT_TRUE(waitUntil([&] {
+        auto* row = albums->tableView()->cellForRowAtIndexPath({2, 1});
+        auto* c = qobject_cast<ZRPHAlbumsViewCell*>(row);
+        return c && !c->imageView3()->image().isNull() && !c->imageView1()->image().isNull();
+    }));
+    auto* holiday = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 1}));
+    EXPECT_TRUE(holiday->isVideoLayout()) << "its newest item is the video";
+    auto* family = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 0}));
+    EXPECT_FALSE(family->imageView1()->image().isNull());
+    EXPECT_TRUE(family->imageView2()->image().isNull()) << "one item, one thumbnail";
+    qttest::ScreenDriver::savePng(window, "media-album-list");
+}
+
+TEST_F(PhotoPicker, AnEmptyLibraryShowsOneRowWithTheEmptyFolder) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(albums->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(albums->tableView()->numberOfRowsInSection(1), 0);
+    EXPECT_EQ(albums->tableView()->numberOfRowsInSection(2), 0);
+    auto* row = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->countLabel()->text(), "0");
+    EXPECT_FALSE(row->imageView3()->image().isNull());
+    EXPECT_FALSE(row->isVideoLayout());
+}
+
+TEST_F(PhotoPicker, TheGridSelectsAtMostNinePhotosAndNeverMixesKinds) {
+    for (int i = 0; i < 11; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 400, 300);
+    addVideo("Trip/z.mp4", 3);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    ASSERT_TRUE(grid);
+    auto* bar = grid->bottomBar();
+    EXPECT_EQ(bar->sendButton()->text(), QString::fromUtf8("确定"));
+    EXPECT_FALSE(bar->previewButton()->isEnabled());
+    EXPECT_EQ(grid->collectionView()->collectionViewLayout().itemSize, QSizeF(92, 92));
+
+    // The grid opens at its end: the video is the newest item.
+    ZRPHGridViewCell* videoCell = cell(grid, 11);
+    ASSERT_TRUE(videoCell);
+    EXPECT_EQ(videoCell->durationText(), "00:03");
+
+    ASSERT_TRUE(driver.tap(cell(grid, 0)));
+    EXPECT_EQ(bar->sendButton()->text(), QString::fromUtf8("确定(1/9)"));
+    EXPECT_TRUE(bar->editButton()->isEnabled());
+    ASSERT_TRUE(driver.tap(cell(grid, 1)));
+    EXPECT_FALSE(bar->editButton()->isEnabled()) << "edit needs exactly one";
+    EXPECT_TRUE(bar->previewButton()->isEnabled());
+
+    // A video while photos are selected: the tip, nothing opens.
+    ASSERT_TRUE(driver.tap(cell(grid, 11)));
+    EXPECT_EQ(shownTip(grid->view()), QString::fromUtf8("不能同时选择照片和视频"));
+    EXPECT_EQ(picker->navigation()->topViewController(), grid);
+    driver.advance(1.1);
+    EXPECT_EQ(shownTip(grid->view()), QString()) << "the tip leaves after a second";
+
+    for (int i = 2; i < 9; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
+    EXPECT_EQ(picker->selectedAssets().size(), 9u);
+    EXPECT_EQ(bar->sendButton()->text(), QString::fromUtf8("确定(9/9)"));
+    ASSERT_TRUE(driver.tap(cell(grid, 9)));
+    EXPECT_EQ(shownTip(grid->view()), QString::fromUtf8("最多只能选择9张照片"));
+    EXPECT_EQ(picker->selectedAssets().size(), 9u);
+    EXPECT_FALSE(cell(grid, 9)->isSelected());
+    EXPECT_TRUE(cell(grid, 8)->isSelected());
+    grid->collectionView()->setContentOffset(0);
+    driver.settle();
+    qttest::ScreenDriver::savePng(window, "media-grid-selections");
+
+    // Tapping one of the nine deselects it without a tip.
+    driver.advance(1.1);
+    ASSERT_TRUE(driver.tap(cell(grid, 0)));
+    EXPECT_EQ(picker->selectedAssets().size(), 8u);
+    EXPECT_EQ(shownTip(grid->view()), QString());
+
+    ASSERT_TRUE(driver.tap(bar->sendButton()));
+    ASSERT_EQ(host.picked.size(), 1u);
+    EXPECT_EQ(host.picked[0].size(), 8u);
+    EXPECT_EQ(host.picked[0][0]->path(), root + "/Trip/p1.jpg") << "in selection order";
+}
+
+TEST_F(PhotoPicker, AVideoOpensItsScreenAndCancelTakesItOutAgain) {
+    addPicture("Trip/a.jpg");
+    addVideo("Trip/v.mp4", 2);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(driver.tap(cell(grid, 1)));
+    driver.advance(0.5);
+    auto* video = qobject_cast<ZarvoVideoAssetViewController*>(picker->navigation()->topViewController());
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->videoAsset(), root + "/Trip/v.mp4");
+    EXPECT_EQ(picker->selectedAssets().size(), 1u) << "the video stands in the selection while its screen is open";
+    ASSERT_TRUE(driver.tap("cancelButton"));
+    driver.advance(0.5);
+    EXPECT_TRUE(picker->selectedAssets().empty());
+    EXPECT_EQ(picker->navigation()->topViewController(), grid);
+}
+
+TEST_F(PhotoPicker, TheQualityChoiceStaysWithThePickerAndCancelTellsTheHost) {
+    addPicture("Trip/a.jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    ASSERT_TRUE(driver.tap(cell(grid, 0)));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->photoTypeButton()));
+    ASSERT_TRUE(driver.lastAlert());
+    EXPECT_EQ(driver.lastAlert()->title, QString::fromUtf8("选择图片尺寸"));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("原图")));
+    EXPECT_TRUE(picker->isOriginal());
+    EXPECT_EQ(grid->bottomBar()->photoTypeButton()->text(), QString::fromUtf8(" 原图"));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->photoTypeButton()));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("取消")));
+    EXPECT_TRUE(picker->isOriginal()) << "cancel changes nothing";
+    ASSERT_TRUE(driver.tap(QString::fromUtf8("取消")));
+    EXPECT_EQ(host.cancels, 1);
+}
+
+TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
+    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
+    driver.advance(0.5);
+    auto* preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(3/9)"));
+    EXPECT_TRUE(preview->rightButton()->isSelected());
+    ASSERT_TRUE(waitUntil([&] { return preview->page(2) && preview->page(2)->hasImage(); }));
+
+    preview->showPage(1);
+    ASSERT_TRUE(driver.tap(preview->rightButton()));
+    EXPECT_FALSE(preview->rightButton()->isSelected());
+    EXPECT_EQ(preview->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(2/9)"));
+    EXPECT_FALSE(grid->collectionView()->isItemSelected(1)) << "the grid behind follows";
+    preview->showPage(2);
+    preview->showPage(1);
+    EXPECT_FALSE(preview->rightButton()->isSelected()) << "the page stays, unselected";
+
+    ASSERT_TRUE(driver.tap(preview->rightButton()));
+    EXPECT_EQ(picker->selectedAssets().back()->path(), root + "/Trip/p1.jpg") << "put back at the end";
+    ASSERT_TRUE(driver.tap(preview->bottomBar()->sendButton()));
+    ASSERT_EQ(host.picked.size(), 1u);
+    EXPECT_EQ(host.picked[0].size(), 3u);
+}
+
+TEST_F(PhotoPicker, TheGridFollowsRealFileChanges) {
+    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    ASSERT_TRUE(driver.tap(cell(grid, 2)));
+    addPicture("Trip/p3.jpg");
+    ASSERT_TRUE(waitUntil([&] { return grid->collectionView()->numberOfItems() == 4; }));
+    EXPECT_TRUE(grid->collectionView()->isItemSelected(2)) << "the selection keeps its item";
+    std::filesystem::remove(root + "/Trip/p0.jpg");
+    ASSERT_TRUE(waitUntil([&] { return grid->collectionView()->numberOfItems() == 3; }));
+    EXPECT_TRUE(grid->collectionView()->isItemSelected(1)) << "and follows it when earlier items go";
+    EXPECT_EQ(grid->imageManager()->cachingCalls().back(), "stopAll") << "each change resets the cache";
+}
+
+TEST_F(PhotoPicker, ACameraPictureIsSelectedWhenThePickerAsksForIt) {
+    addPicture("Trip/p0.jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    picker->showCameraButton = true;
+    picker->autoSelectCameraImages = true;
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    addPicture("Trip/p1.jpg");
+    ASSERT_TRUE(waitUntil([&] { return grid->collectionView()->numberOfItems() == 2; }));
+    ASSERT_EQ(picker->selectedAssets().size(), 1u);
+    EXPECT_EQ(picker->selectedAssets()[0]->path(), root + "/Trip/p1.jpg");
+    EXPECT_EQ(grid->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(1/9)"));
+}
+
+TEST(PhotoPickerToolbar, TitlesCountPhotosAndVideos) {
+    ZRPHImagePickerController picker;
+    auto asset = [](PhotoMediaType type, int n) {
+        auto a = std::make_shared<PhotoAsset>();
+        a->localIdentifier = "/x/" + std::to_string(n);
+        a->mediaType = type;
+        return PhotoAssetPtr(a);
+    };
+    EXPECT_EQ(picker.toolbarTitle(), QString());
+    picker.selectAsset(asset(PhotoMediaType::Image, 1));
+    EXPECT_EQ(picker.toolbarTitle(), "1 Photo Selected");
+    picker.selectAsset(asset(PhotoMediaType::Image, 2));
+    picker.selectAsset(asset(PhotoMediaType::Image, 3));
+    EXPECT_EQ(picker.toolbarTitle(), "3 Photos Selected");
+    picker.deselectAsset(asset(PhotoMediaType::Image, 3));
+    picker.selectAsset(asset(PhotoMediaType::Video, 4));
+    EXPECT_EQ(picker.toolbarTitle(), "3 Items Selected");
+    picker.selectedAssets().clear();
+    picker.selectAsset(asset(PhotoMediaType::Video, 4));
+    EXPECT_EQ(picker.toolbarTitle(), "1 Video Selected");
+    picker.deselectAsset(asset(PhotoMediaType::Image, 99));  // not selected: nothing changes
+    EXPECT_EQ(picker.selectedAssets().size(), 1u);
+}
+
+TEST(PhotoGridCell, DurationsShowMinutesWithinTheHourAndSeconds) {
+    EXPECT_EQ(ZRPHGridViewCell::getDurationWithFormat(3725), "02:05");
+    EXPECT_EQ(ZRPHGridViewCell::getDurationWithFormat(59.9), "00:59");
+    EXPECT_EQ(ZRPHGridViewCell::getDurationWithFormat(75), "01:15");
+}
+
+}  // namespace photo_picker_test
