@@ -7,12 +7,18 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "chat/base/ChatNotifications.h"
+#include "chat/cells/voice/SingleChatVoiceCell.h"
 #include "chat/single/ImChatVC.h"
 #include "general/overlays/VoiceRecordingView.h"
 #include "general/overlays/VoiceTimeRemindView.h"
 #include "input/voice/AmrCodec.h"
 #include "input/voice/PathManage.h"
 #include "input/voice/RemoteAudioPlayer.h"
+#include "im/payloads/VoicePayload.h"
+#include "store/IMDataManager.h"
+#include "toolkit/drawing/ImageView.h"
+#include "toolkit/lists/TableView.h"
+#include "xmpp/facade/XmppEventType.h"
 #include "service/ServicePaths.h"
 #include "toolkit/screens/NavigationController.h"
 
@@ -144,6 +150,44 @@ TEST_F(ChatVoice, TheRecordingOverlaysFollowTheBar) {
     EXPECT_TRUE(chat_->remindView()->isVisible());
     driver.advance(0.6);
     EXPECT_FALSE(chat_->remindView()->isVisible());
+}
+
+// The bar hands over a recording whose upload failed (no address, the local
+// AMR file): it is kept as a failed voice message, stored so, and goes out
+// (uploaded again) only when the user sends it again from its failed mark.
+TEST_F(ChatVoice, AVoiceWhoseUploadFailedIsKeptFailedAndSentAgainFromItsMark) {
+    const std::string path = writeVoice("unsent", 2);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string amr = file.readAll().toStdString();
+    openChat();
+    chat_->sendVoiceUrl(std::nullopt, 2, amr, "unsent", path);
+
+    const MessagePtr failed = chat_->messageList().back();
+    EXPECT_EQ(failed->messageType, 2);
+    EXPECT_EQ(failed->messageState, Message::kFailed);
+    EXPECT_EQ(VoicePayload::fromJson(failed->message).filePath, path);
+    EXPECT_EQ(IMDataManager::shareInstance()->getMsgsByMsgId(failed->messageId())["MsgState"], Message::kFailed);
+    driver.advance(0.5);
+    auto* cell = dynamic_cast<SingleChatVoiceCell*>(
+        chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf(failed->messageId()), 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->msgSendFailedImageView()->isVisible());
+    qttest::ScreenDriver::savePng(window_, "chat_voice_failed");
+
+    ASSERT_TRUE(driver.tap(cell->msgSendFailedImageView()));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("重发")));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(failed->messageId()) == -1 && chat_->messageList().back()->messageType == 2; }));
+    const MessagePtr again = chat_->messageList().back();
+    EXPECT_NE(again->messageId(), failed->messageId());
+    EXPECT_FALSE(IMDataManager::shareInstance()->getMsgsByMsgId(failed->messageId()).is_object());
+    // The first voice bob gets is the one sent again, with its address.
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msgId"], again->messageId());
+    const VoicePayload voice = VoicePayload::fromJson((*received)["msg"].get<std::string>());
+    EXPECT_FALSE(voice.httpUrl.empty());
+    EXPECT_EQ(voice.seconds, 2);
 }
 
 }  // namespace

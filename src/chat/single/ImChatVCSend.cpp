@@ -125,7 +125,21 @@ void ImChatVC::sendVoiceUrl(const std::optional<std::string>& voiceUrl, int dura
     voice.seconds = duration;
     voice.filePath = filePath;
     const std::string json = voice.toJson();
-    if (!burnModeOn()) {
+    const bool burn = burnModeOn();
+    if (voice.httpUrl.empty()) {
+        // The upload failed: the recording stays here as a failed message
+        // (kept with its local file) that can be sent again from its row.
+        const MessagePtr message =
+            burn ? createMessage(BurnAfterReadPayload::kText,
+                                 wrapperJson(kMessageTypeVoice, BurnAfterReadPayload::kVoicePreview, json),
+                                 kMessageTypeBurnAfterRead)
+                 : createMessage(json, std::nullopt, kMessageTypeVoice);
+        message->messageState = Message::kFailed;
+        if (auto store = IMDataManager::shareInstance()) store->updateMsgState(Message::kFailed, message->messageId());
+        showNewRow(message);
+        return;
+    }
+    if (!burn) {
         sendMessage(json, "", kMessageTypeVoice);
         return;
     }
