@@ -6,12 +6,16 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/product/PushProductViewController.h"
+#include "app/registry/ZarvoMessageManager.h"
+#include "chat/base/ZarvoMsgBaseVC.h"
 #include "app/web/ZarvoWebView.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ImChatVC.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/PayloadJson.h"
 #include "input/bar/IMTextBar.h"
+#include "input/panels/IMTextBarExpandView.h"
+#include "input/widgets/StateButton.h"
 #include "store/IMDataManager.h"
 #include "toolkit/screens/NavigationController.h"
 #include "xmpp/facade/XmppEventType.h"
@@ -144,6 +148,30 @@ TEST_F(ChatPlusPanel, TheProductPickerIsPushedWithTheChatAsItsDelegate) {
     openChat();
     item(11);
     EXPECT_TRUE(qobject_cast<PushProductViewController*>(nav_->topViewController()));
+}
+
+// A message screen a later subsystem registers for the "+" panel: it hands
+// what it composed to the delegate the panel gave it.
+class PollScreen : public ZarvoMsgBaseVC {};
+
+TEST_F(ChatPlusPanel, AnItemsMessageScreenSendsThroughThePanelIntoTheChat) {
+    openChat();
+    auto* screen = new PollScreen;
+    ZarvoMessageManager::shareInstance().addMsgTextBarWithImage("aio_icons_pic.png", "投票", 20, screen);
+    ASSERT_TRUE(driver.tap(chat_->textBar()->expandButton()));
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.tap(chat_->textBar()->expandView()->findChild<StateButton*>("expandItem20")));
+    driver.advance(1);
+    EXPECT_EQ(chat_->presentedViewController(), screen);
+    ASSERT_TRUE(screen->delegate()) << "the panel did not reach the screen as a message-composing screen";
+    screen->delegate()->sendMessage("投票：周五聚餐？", "", 1);
+    EXPECT_EQ(chat_->messageList().back()->message, "投票：周五聚餐？");
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msg"], "投票：周五聚餐？");
+    dismiss();
+    ZarvoMessageManager::shareInstance().removeExpandItemsForType(20);
+    delete screen;
 }
 
 }  // namespace
