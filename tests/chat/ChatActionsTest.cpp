@@ -4,7 +4,11 @@
 // and the pages of red-packet rows.
 #include "ChatScreenFixture.h"
 
+#include "app/navigation/ZarvoNavController.h"
+#include "app/web/ZarvoWebView.h"
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
+#include "chat/cells/burn/BurnAfterReadMsgCell.h"
+#include "chat/cells/card/KX_ProductInfoCell.h"
 #include "chat/cells/seams/MediaViewers.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ImChatVC.h"
@@ -23,6 +27,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QDir>
+#include <QLabel>
 
 #include <ostream>
 
@@ -162,6 +167,64 @@ TEST_F(ChatActions, ABurntVideoPlaysFromTheNamesInsideItsMessage) {
     EXPECT_EQ(played[0].second, im()->innerFileHost() + "/f/abc/clip.mp4");
     EXPECT_EQ(played[1].first, "");
     MediaViewers::install(nullptr);
+}
+
+// Shown once: the player gets the video, and the stored message and its row
+// keep nothing of it, so a second tap opens nothing.
+TEST_F(ChatActions, ABurntVideoIsDestroyedOnceItsPlayerOpens) {
+    std::vector<std::pair<std::string, std::string>> played;
+    MediaViewers::install(std::make_unique<RecordingViewers>(&played));
+    storeMessage("bv-1", now() - 30, 1, 0, 128,
+                 PayloadJson::write({{"msgType", 32},
+                                     {"descStr", "video"},
+                                     {"message", PayloadJson::write({{"FileName", "clip.mp4"}, {"FileUrl", "f/c.mp4"}})}}));
+    openChat();
+    const auto burnCell = [&] {
+        return dynamic_cast<BurnAfterReadMsgCell*>(
+            chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("bv-1"), 0)));
+    };
+    ASSERT_TRUE(burnCell());
+    burnCell()->tapHandle();
+    driver.advance(1);
+    ASSERT_EQ(played.size(), 1u);
+    const base::Value row = IMDataManager::shareInstance()->getMsgsByMsgId("bv-1");
+    EXPECT_EQ(row["MsgState"], Message::kRead);
+    EXPECT_EQ(row["Content"], "");
+    EXPECT_EQ(rowMessage("bv-1")->messageState, Message::kRead);
+    chat_->dismissViewControllerAnimated(false);
+    driver.advance(1);
+    ASSERT_TRUE(burnCell());
+    burnCell()->tapHandle();
+    driver.advance(1);
+    EXPECT_EQ(played.size(), 1u);
+    MediaViewers::install(nullptr);
+}
+
+// A product card draws the product of its payload, and its tap pushes the
+// detail page from the chat.
+TEST_F(ChatActions, AProductCardShowsItsProductAndOpensItsPage) {
+    const std::string page = service_.url("/product/88");
+    storeMessage("pc-1", now() - 30, 1, 16, 4096,
+                 PayloadJson::write({{"data",
+                                      {{"title", "青岛三日游"},
+                                       {"tag", nullptr},
+                                       {"price", "1299起"},
+                                       {"type", "跟团游"},
+                                       {"imageUrl", ""},
+                                       {"touchDtlUrl", page}}}}));
+    openChat();
+    auto* card = dynamic_cast<KX_ProductInfoCell*>(
+        chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("pc-1"), 0)));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleLabel()->text(), QString::fromUtf8("青岛三日游"));
+    EXPECT_EQ(card->typeLabel()->text(), QString::fromUtf8("跟团游"));
+    EXPECT_EQ(card->subTitleLabel()->text(), QString());
+    EXPECT_EQ(card->touchUrl(), page);
+    card->onClick();
+    driver.advance(1);
+    auto* browser = qobject_cast<ZarvoWebView*>(nav_->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->url(), page);
 }
 
 TEST_F(ChatActions, AReviewAccountIsToldARedPacketExpired) {

@@ -4,7 +4,12 @@
 // toast, saved under build/screens/.
 #include "ChatScreenFixture.h"
 
+#include "chat/base/ChatTextCell.h"
+#include "chat/cells/viewers/MWPhotoBrowserNavController.h"
 #include "chat/single/ChatNewMessageToast.h"
+#include "chat/viewers/ChatPhotoBrowserVC.h"
+#include "general/controls/MoskAutoImageView.h"
+#include "general/markup/CTLabel.h"
 #include "chat/single/ImChatVC.h"
 #include "input/bar/IMTextBar.h"
 #include "general/markup/MarkupServices.h"
@@ -15,6 +20,8 @@
 #include "toolkit/screens/Window.h"
 
 #include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
 #include <QImage>
 #include <QPainter>
 
@@ -95,6 +102,52 @@ TEST_F(ChatPictures, ANewMessageWhileReadingFurtherUp) {
     driver.advance(1);
     ASSERT_TRUE(chat_->toast() && chat_->toast()->isVisible());
     qttest::ScreenDriver::savePng(window_, "chat_new_message_toast");
+}
+
+// A tap on a picture inside a text row opens the chat's pictures full
+// screen at that picture's place in the whole conversation; the arrows turn
+// the pages and "完成" closes it.
+TEST_F(ChatPictures, TappingAPictureOpensThePhotoBrowserAtItsPlaceInTheChat) {
+    accounts_->setFile(std::string(ServicePaths::kFileRoot) + "/pic/first.jpg", photoJpeg());
+    accounts_->setFile(std::string(ServicePaths::kFileRoot) + "/pic/second.jpg", photoJpeg());
+    const int64_t t = now() - 600;
+    storeMessage("p1", t, 1, 16, 1, "[obj type=\"image\" value=\"pic/first.jpg\" width=160 height=107 ]");
+    storeMessage("x1", t + 10, 0, 2, 1, "好看");
+    storeMessage("p2", t + 20, 1, 16, 1, "[obj type=\"image\" value=\"pic/second.jpg\" width=160 height=107 ]");
+    openChat();
+    // The pictures arrive from the file server and their rows are drawn again.
+    waitUntil([] { return false; }, 2);
+    driver.advance(1);
+    auto* cell = dynamic_cast<ChatTextCell*>(
+        chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("p2"), 0)));
+    ASSERT_TRUE(cell);
+    auto* label = qobject_cast<CTLabel*>(cell->contentLabel());
+    ASSERT_TRUE(label);
+    ASSERT_FALSE(label->imagesRect().empty()) << "the second picture never arrived";
+    const QPoint inWindow = label->mapTo(window_, label->imagesRect().front().center().toPoint());
+    ASSERT_TRUE(driver.tapAt(window_, inWindow));
+    driver.advance(1);
+
+    auto* wrapper = qobject_cast<MWPhotoBrowserNavController*>(chat_->presentedViewController());
+    ASSERT_TRUE(wrapper);
+    auto* browser = qobject_cast<ChatPhotoBrowserVC*>(wrapper->viewControllers().front());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->photoCount(), 2);
+    EXPECT_EQ(browser->currentIndex(), 1);
+    EXPECT_EQ(browser->titleLabel()->text(), "2 / 2");
+    EXPECT_FALSE(browser->nextButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return browser->photoView()->image().width() > 1; }));
+
+    ASSERT_TRUE(driver.tap(browser->previousButton()));
+    EXPECT_EQ(browser->currentIndex(), 0);
+    EXPECT_EQ(browser->titleLabel()->text(), "1 / 2");
+    EXPECT_FALSE(browser->previousButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return browser->photoView()->image().width() > 1; }));
+    driver.advance(0.5);
+    qttest::ScreenDriver::savePng(window_, "chat_photo_browser");
+    ASSERT_TRUE(driver.tap(browser->findChild<QPushButton*>("photoBrowserDone")));
+    driver.advance(1);
+    EXPECT_FALSE(chat_->presentedViewController());
 }
 
 }  // namespace

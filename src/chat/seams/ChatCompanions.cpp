@@ -1,5 +1,7 @@
 #include "chat/seams/ChatCompanions.h"
 
+#include "chat/viewers/ChatPhotoBrowserVC.h"
+
 #include "app/seams/PlaceholderScreen.h"
 #include "toolkit/alerts/AlertView.h"
 
@@ -37,7 +39,7 @@ toolkit::ViewController* ChatCompanions::makeFileList(const std::string& userId,
 
 toolkit::ViewController* ChatCompanions::makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex) {
     if (makers().photoBrowser) return makers().photoBrowser(std::move(photos), currentIndex);
-    return placeholder("PhotoBrowser", "图片");
+    return new ChatPhotoBrowserVC(std::move(photos), currentIndex);
 }
 
 toolkit::ViewController* ChatCompanions::makeLocationSender(ZarvoMsgBaseVCDelegate* delegate) {

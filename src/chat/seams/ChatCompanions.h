@@ -15,11 +15,12 @@ class ViewController;
 
 // The screens and views the chat screens open that other subsystems build:
 // the contacts' user picker, the profile's chat background chooser and file
-// list, the media's photo browser, the location screens, the input's text
-// dialog and sticker editor, and the group chat's keyword emoticon
-// animation. Each subsystem installs its own maker in its slot; until then
-// a placeholder screen (or a notice, or nothing for the animation) stands
-// in. Main thread.
+// list, the location screens, the input's text dialog and sticker editor,
+// and the group chat's keyword emoticon animation. Each subsystem installs
+// its own maker in its slot; until then a placeholder screen (or a notice,
+// or nothing for the animation) stands in. The photo browser's slot is
+// open for a fuller browser; without one the chat's own (ChatPhotoBrowserVC)
+// shows the pictures. Main thread.
 class ChatCompanions {
 public:
     // One picture of the photo browser: an address to fetch, or a picture.

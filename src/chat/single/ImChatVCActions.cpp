@@ -6,6 +6,7 @@
 #include "app/overlay/RedPackageView.h"
 #include "app/platform/AppSettings.h"
 #include "app/seams/ContactsScreens.h"
+#include "chat/cells/burn/BurnAfterReadMessages.h"
 #include "chat/cells/burn/MessageBrowserVC.h"
 #include "chat/cells/seams/MediaViewers.h"
 #include "chat/cells/viewers/MWPhotoBrowserNavController.h"
@@ -353,6 +354,8 @@ void ImChatVC::browserMessage(const MessagePtr& message, const TextCellCachePtr&
         std::string url = PayloadJson::text(video, "FileUrl");
         if (!url.empty() && url.rfind("http", 0) != 0) url = im()->innerFileHost() + "/" + url;
         presentModally(MediaViewers::shared().makeVideoPlayer(localPath, url), false);
+        // Shown once: the player has what it needs, the message keeps nothing.
+        BurnAfterReadMessages::postDestruction(message);
         return;
     }
     auto inner = std::make_shared<Message>(*message);

@@ -8,6 +8,7 @@
 #include "chat/base/MsgCellClass.h"
 #include "chat/base/TextCellClass.h"
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
+#include "chat/cells/card/KX_ProductInfoCell.h"
 #include "chat/seams/ChatCompanions.h"
 #include "general/bubble/MenuImageView.h"
 #include "general/categories/UIImageBrom.h"
@@ -136,6 +137,14 @@ toolkit::TableViewCell* ImChatVC::cellForRowAtIndexPath(toolkit::TableView& tabl
     }
     cell->setOwerViewController(this);
     cell->setMessage(message);
+    if (auto* product = qobject_cast<KX_ProductInfoCell*>(cell)) {
+        // A product card draws the product's fields; its tap opens the
+        // detail page from this screen.
+        const base::Value json =
+            PayloadJson::parseObject(PayloadJson::payloadText(message->message, message->extendInformation));
+        product->setProduct(json.contains("data") ? json["data"] : base::Value::object());
+        product->setOwner(this);
+    }
     cell->refreshUI();
     return cell;
 }
