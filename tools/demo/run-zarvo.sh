@@ -101,7 +101,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run-zarvo: no display: the client runs offscreen"
 fi
 export ZARVO_HOME="$work/home" ZARVO_BUNDLE_DIR="$work/bundle" XDG_RUNTIME_DIR="$work/runtime"
-ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >"$work/client.out" 2>"$work/client.err" &
+: >"$work/client.out"
+ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >>"$work/client.out" 2>"$work/client.err" &
 client=$!
 pids+=($client)
 tail -n +1 -f "$work/client.out" --pid "$client" &
