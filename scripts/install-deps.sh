@@ -14,6 +14,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpoppler-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
   qt6-image-formats-plugins libjs-highlight.js
+  qt6-positioning-dev libqt6positioning6-plugins
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

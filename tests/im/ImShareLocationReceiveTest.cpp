@@ -81,13 +81,18 @@ TEST_F(ImShareLocationReceive, AShareRunsFromInvitationToItsEnd) {
 }
 
 TEST_F(ImShareLocationReceive, StanzasWithoutAKnownShare) {
+    // A share nobody announced is no share: its stanzas change nothing and
+    // post nothing, whatever their kind.
     auto [names, users] = step(XmppEventShareLocationMsg, stanza("bob", 1, ""), "");
     EXPECT_TRUE(names.empty());
     std::tie(names, users) = step(XmppEventShareLocationMsg, stanza("bob", 3, "never"), "never");
-    EXPECT_EQ(names, (std::vector<std::string>{N::kQuitShareLocation, N::kEndShareLocation}));
+    EXPECT_TRUE(names.empty());
     EXPECT_EQ(users, std::nullopt);
     std::tie(names, users) = step(XmppEventShareLocationMsg, stanza("bob", 2, "unseen", "{}"), "unseen");
-    EXPECT_EQ(names, std::vector<std::string>{N::kShareLocationInfo});
+    EXPECT_TRUE(names.empty());
+    std::tie(names, users) = step(XmppEventShareLocationMsg, stanza("bob", 1, "S9"), "S9");
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(users, std::nullopt);
     std::tie(names, users) = step(XmppEventShareLocationMsg, stanza("bob", 7, "S9"), "S9");
     EXPECT_TRUE(names.empty());
 }

@@ -153,14 +153,16 @@ TEST_F(ImSyncLoginProsody, TheFullAndTheShortPathRunEveryStepInOrder) {
         EXPECT_EQ(log.count(name), 1u) << name;
     }
 
-    // A second key presence in the same process: the short path.
+    // A second key presence in the same process: the short path, asking the
+    // history from the newest stored message.
     service_.clearRequests();
+    const int64_t newest = db().lastestMessageTime();
     raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", "K-alice"}, {"SystemTime", now()}});
     ASSERT_TRUE(waitUntil([&] { return service_.requestCount(P::kGetInviteInfo) > 0; }, 20));
     settleAll();
     EXPECT_EQ(syncPaths(), (std::vector<std::string>{P::kGetHistory, P::kReadState, P::kGetInviteInfo}));
     EXPECT_EQ(usageUploads(), 1u);
-    EXPECT_EQ(json(only(P::kGetHistory))["Time"], history["Time"]);
+    EXPECT_EQ(json(only(P::kGetHistory))["Time"], newest);
     EXPECT_EQ(json(only(P::kGetInviteInfo))["time"], 1700000000);
     EXPECT_EQ(service_.requestCount(P::kGetUserStatus), 1u);
 }

@@ -17,8 +17,15 @@
 #include "input/stickereditor/CollectionEmotionEditorViewController.h"
 #include "input/stickereditor/EmotionEditorImageView.h"
 #include "input/widgets/StateButton.h"
+#include "media/MediaSamples.h"
+#include "media/controls/MediaButton.h"
+#include "media/pickers/assets/ZRImageAssetView.h"
+#include "media/pickers/assets/ZRImageAssetViewController.h"
+#include "media/pickers/assets/ZRImagePickerController.h"
+#include "media/pickers/photos/PhotoPickerBottomBar.h"
 #include "store/IMDataManager.h"
 #include "toolkit/core/Fonts.h"
+#include "toolkit/drawing/ImageCodec.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationItem.h"
@@ -28,6 +35,7 @@
 #include <QFontMetricsF>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace inputtest;
@@ -192,25 +200,38 @@ TEST_F(StickerEditorTest, MarkedStickersAreDeletedWithTheirFiles)
     EXPECT_EQ(rows(editor), 1);
 }
 
-TEST_F(StickerEditorTest, TheAddTileAddsAlbumPicturesAsJpeg)
+TEST_F(StickerEditorTest, TheAddTileAddsAlbumPicturesAsUprightJpeg)
 {
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(Qt::magenta);
-    MediaPickers::PhotoPickerResult result;
-    for (int i = 0; i < 2; ++i) {
-        MediaPickers::PickedAsset asset;
-        asset.kind = MediaPickers::PickedAsset::Kind::Image;
-        asset.image = [picture](const QSize&) { return picture; };
-        result.assets.push_back(asset);
-    }
-    pickers_->nextPick = result;
+    // A sideways-stored picture (EXIF: turn right) and a PNG.
+    media_samples::jpeg(library_ + "/Stickers/sideways.jpg", 120, 80, 6);
+    QImage png(60, 60, QImage::Format_RGB32);
+    png.fill(Qt::magenta);
+    ASSERT_TRUE(png.save(QString::fromStdString(library_ + "/Stickers/plain.png"), "PNG"));
     CollectionEmotionEditorViewController* editor = open();
     driver.tap(tile(editor, 0, 0));
-    EXPECT_EQ(pickers_->photoPickers, 1);
+    qttest::ScreenDriver::advance(0.5);
+    auto* picker = qobject_cast<ZRImagePickerController*>(editor->presentedViewController());
+    ASSERT_NE(picker, nullptr) << "the media layer's photo picker";
+    ASSERT_TRUE(driver.tap(QStringLiteral("Stickers")));
+    qttest::ScreenDriver::advance(0.5);
+    auto* grid = qobject_cast<ZRImageAssetViewController*>(picker->topViewController());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(driver.tap(grid->assetView(0)));
+    ASSERT_TRUE(driver.tap(grid->assetView(1)));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->sendButton()));
+    qttest::ScreenDriver::advance(0.5);
+
+    EXPECT_EQ(editor->presentedViewController(), nullptr) << "the picker goes";
     const base::Value list = stickers_->getCollectionFaceList();
     ASSERT_EQ(list.size(), 2u);
-    const std::string bytes = readFile(*stickers_->getSourcePath(ImageFacePageView::entryName(list[0])));
-    EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "stored as JPEG";
+    std::vector<QSize> sizes;
+    for (const auto& entry : list) {
+        const std::string bytes = readFile(*stickers_->getSourcePath(ImageFacePageView::entryName(entry)));
+        EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "stored as JPEG, the PNG too";
+        sizes.push_back(toolkit::ImageCodec::decode(QByteArray::fromStdString(bytes)).size());
+    }
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(60, 60), QSize(80, 120)})) << "turned upright";
     EXPECT_EQ(uploadQuestions_, 1) << "the new local stickers may be uploaded";
     EXPECT_EQ(rows(editor), 1);
     EXPECT_EQ(tile(editor, 0, 2)->isAdd(), true);

@@ -1,12 +1,16 @@
 #pragma once
 // The bar fixture with the emoticon service on the stand-in (so packs can be
 // downloaded for real), favourite stickers in the test's home, the process's
-// keyboard cache emptied, and the media pickers played by the test.
+// keyboard cache emptied, and the media screens on the test's own photos
+// library (an empty folder unless the test fills it) and, as the camera,
+// the stand-in clip shipped with the project.
 #include "BarTestFixture.h"
 
 #include "app/registry/ZarvoMessageManager.h"
 #include "input/emoticons/EmotionPageCache.h"
-#include "input/pickers/MediaPickers.h"
+#include "media/library/PhotoLibrary.h"
+#include "media/platform/MediaSession.h"
+#include "media/platform/MediaSettings.h"
 #include "input/stickers/CollectionFaceManager.h"
 #include "service/EmoticonEndpoints.h"
 #include "service/StandInResponse.h"
@@ -15,81 +19,14 @@
 
 #include <QColor>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace inputtest {
-
-// The photo library and camera as a test plays them: each presentation is
-// recorded and answered with what the test queued.
-class FakePickers : public MediaPickers {
-public:
-    int photoPickers = 0;
-    int cameras = 0;
-    std::optional<PhotoPickerResult> nextPick;
-    std::optional<QImage> nextEdit;
-    bool libraryAvailable = true;
-    bool cameraAvailable = true;
-    std::optional<CameraResult> nextShot;
-    bool exportSucceeds = true;
-    std::string exportError = "no codec";
-    std::vector<std::pair<std::string, std::string>> exports;
-    std::vector<std::string> albumSaves;
-    bool albumSaveSucceeds = true;
-    toolkit::ViewController* camera = nullptr;
-
-    bool isPhotoLibraryAvailable() override { return libraryAvailable; }
-    bool isCameraAvailable() override { return cameraAvailable; }
-    void presentPhotoPicker(toolkit::ViewController*, const PhotoPickerOptions& options,
-                            std::function<void(const PhotoPickerResult&)> picked,
-                            std::function<void(const QImage&)> edited, std::function<void()>) override
-    {
-        ++photoPickers;
-        lastOptions = options;
-        if (nextPick && picked) picked(*nextPick);
-        if (nextEdit && edited) edited(*nextEdit);
-    }
-    void presentCamera(toolkit::ViewController* host,
-                       std::function<void(toolkit::ViewController*, const CameraResult&)> taken,
-                       std::function<void(toolkit::ViewController*)>) override
-    {
-        ++cameras;
-        camera = new toolkit::ViewController;
-        camera->setObjectName("cameraScreen");
-        host->presentViewController(camera, false);
-        if (nextShot && taken) taken(camera, *nextShot);
-    }
-    void pushImagePreview(toolkit::NavigationController*, const QImage& image,
-                          std::function<void(toolkit::ViewController*, const QImage&)> finished,
-                          std::function<void(toolkit::ViewController*)>) override
-    {
-        previewed = image;
-        if (finished) finished(nullptr, image);
-    }
-    void exportVideo(const std::string& source, const std::string& destination, ExportDone done) override
-    {
-        exports.emplace_back(source, destination);
-        if (exportSucceeds) writeFile(destination, std::string(3000, 'v'));
-        done(exportSucceeds, exportSucceeds ? "" : exportError);
-    }
-    QImage videoThumbnail(const std::string&) override
-    {
-        QImage thumb(16, 9, QImage::Format_RGB32);
-        thumb.fill(Qt::darkBlue);
-        return thumb;
-    }
-    double videoLength(const std::string&) override { return 61; }
-    bool saveVideoToAlbum(const std::string& path) override
-    {
-        albumSaves.push_back(path);
-        return albumSaveSucceeds;
-    }
-
-    PhotoPickerOptions lastOptions;
-    QImage previewed;
-};
 
 class PanelTest : public BarTest {
 protected:
@@ -118,9 +55,14 @@ protected:
             ++uploadQuestions_;
         });
         InputServices::setStickers(stickers_.get());
-        auto pickers = std::make_unique<FakePickers>();
-        pickers_ = pickers.get();
-        MediaPickers::install(std::move(pickers));
+        // The media screens never reach the machine's pictures or camera.
+        library_ = home_.path() + "/Pictures";
+        std::filesystem::create_directories(library_);
+        MediaSettings::setPhotoLibraryFolder(library_);
+        MediaSettings::setCameraStandInVideo(MediaSettings::shippedCameraStandInVideo());
+        // Compressed videos go to the download folder.
+        MediaSession::setDownloadFolder(home_.path() + "/Downloads");
+        PhotoLibrary::setSharedPhotoLibrary(nullptr);
         base::NotificationCenter::defaultCenter().addObserver(
             IMTextBar::kCollectionEmotionHandleNotification,
             [this](const base::Notification& note) { stickerTaps_.push_back(note.object.get<std::string>()); }, this);
@@ -134,7 +76,10 @@ protected:
         emotions_->waitForTransfers(10);
         BarTest::TearDown();
         EmotionPageCache::clear();
-        MediaPickers::install(nullptr);
+        PhotoLibrary::setSharedPhotoLibrary(nullptr);
+        MediaSettings::setPhotoLibraryFolder("");
+        MediaSettings::setCameraStandInVideo("");
+        MediaSession::setDownloadFolder("");
         InputServices::reset();
         stickers_.reset();
     }
@@ -172,7 +117,8 @@ protected:
     EmoticonEndpoints endpoints_{service_};
     std::shared_ptr<FixedSession> session_;
     std::unique_ptr<CollectionFaceManager> stickers_;
-    FakePickers* pickers_ = nullptr;
+    // The photos library's folder.
+    std::string library_;
     int uploadQuestions_ = 0;
     std::vector<std::string> stickerTaps_;
     std::vector<int> expandItems_;

@@ -12,6 +12,9 @@
 #include "input/widgets/PageControl.h"
 #include "input/widgets/PagingScrollView.h"
 #include "input/widgets/StateButton.h"
+#include "media/camera/CameraViewController.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "toolkit/screens/NavigationController.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -70,15 +73,26 @@ TEST_F(PanelTest, PlusItemsGoToTheBarTheScreenOrANotification)
     driver.tap(bar->expandButton());
     qttest::ScreenDriver::advance(0.5);
     IMTextBarExpandView* panel = bar->expandView();
+    // The album: the media layer's photo picker as the bar configures it.
     driver.tap(panel->findChild<StateButton*>("expandItem1"));
-    EXPECT_EQ(pickers_->photoPickers, 1);
-    EXPECT_EQ(pickers_->lastOptions.title, QStringLiteral("选取照片"));
-    EXPECT_EQ(pickers_->lastOptions.columnsInPortrait, 4);
-    pickers_->nextShot.reset();
+    qttest::ScreenDriver::advance(0.5);
+    auto* picker = qobject_cast<ZRPHImagePickerController*>(host_->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), QStringLiteral("选取照片"));
+    EXPECT_EQ(picker->colsInPortrait, 4);
+    EXPECT_EQ(picker->colsInLandscape, 5);
+    EXPECT_EQ(picker->customCancelButtonTitle, QStringLiteral("取消"));
+    EXPECT_NE(picker->delegate(), nullptr);
+    picker->dismissViewControllerAnimated(false);
+    qttest::ScreenDriver::settle();
+    // The camera, inside a navigation controller.
     driver.tap(panel->findChild<StateButton*>("expandItem2"));
-    EXPECT_EQ(pickers_->cameras, 1);
+    qttest::ScreenDriver::advance(0.5);
+    auto* navigation = qobject_cast<toolkit::NavigationController*>(host_->presentedViewController());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_NE(qobject_cast<CameraViewController*>(navigation->topViewController()), nullptr);
     EXPECT_TRUE(expandItems_.empty()) << "album and camera post nothing";
-    pickers_->camera->dismissViewControllerAnimated(false);
+    navigation->dismissViewControllerAnimated(false);
     qttest::ScreenDriver::advance(0.5);
     driver.tap(panel->findChild<StateButton*>("expandItem3"));
     driver.tap(panel->findChild<StateButton*>("expandItem7"));

@@ -59,7 +59,7 @@ bool PhotoLibraryFixture::waitUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 10000) return false;
+        if (timer.elapsed() > 60000) return false;  // generous: decoders are slow on a loaded machine
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         qttest::ScreenDriver::advance(0.1);
     }

@@ -45,6 +45,9 @@ QImage bigPhoto(int w, int h) {
 class PickedImage : public PhotoLibraryFixture {
 protected:
     UIImagePickerBrowserVC* open(const QImage& image) {
+        // One preview on screen at a time: the driver finds buttons by name
+        // in every visible window.
+        if (window) window->hide();
         window = makeWindow();
         nav = new toolkit::NavigationController(new toolkit::ViewController);
         window->setRootViewController(nav);

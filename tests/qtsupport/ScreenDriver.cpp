@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,17 @@ void ScreenDriver::advance(double seconds) {
     settle();
     virtualClock()->advance(seconds);
     settle();
+}
+
+bool ScreenDriver::waitUntil(const std::function<bool()>& done, double seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        settle();
+        if (done()) return true;
+        if (timer.elapsed() > seconds * 1000) return false;
+        QTest::qWait(10);
+    }
 }
 
 QList<QWidget*> ScreenDriver::roots() const {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     static void settle();
     // Moves the virtual clock (timers and animations fire), then settles.
     static void advance(double seconds);
+    // Settles and lets real time pass (network replies, other processes)
+    // until `done` or the time is up.
+    static bool waitUntil(const std::function<bool()>& done, double seconds = 10);
 
     QWidget* find(const QString& objectName) const;
     template <class T>

@@ -31,6 +31,9 @@ void ScreenTest::TearDown() {
 }
 
 toolkit::Window* ScreenTest::makeWindow() {
+    // One window on screen at a time: the driver searches every visible
+    // window, and their order among the top-level widgets is not fixed.
+    for (const auto& earlier : windows_) earlier->hide();
     windows_.push_back(std::make_unique<toolkit::Window>());
     toolkit::Window* w = windows_.back().get();
     w->makeKeyAndVisible();

@@ -46,7 +46,11 @@ domain="localhost"
 xmpp_port="$(free_port)"
 mkdir -p "$work/bundle" "$work/home"
 ( umask 077; openssl rand -hex 32 >"$work/secret" )
-write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\""
+# The service keeps what prosody routes (zarvo_history_file), and the
+# stand-in's history answers from it: a client that stopped half-way through
+# a burst gets the rest back through its sync after the next login.
+write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\"" \
+    "zarvo_history_file = \"$work/routed.jsonl\""
 for user in alice bob; do
     prosodyctl --config "$work/prosody.cfg.lua" register "$user" "$domain" "$(openssl rand -hex 12)" >/dev/null
 done
@@ -67,6 +71,7 @@ service_port="$(free_port)"
 "$build/tools/service/zarvo-service" --port "$service_port" \
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
     --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
+    --routed-history "$work/routed.jsonl" \
     >"$work/service.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
@@ -88,7 +93,17 @@ cat >"$work/settings.json" <<JSON
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
-  "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)"
+  "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
+  "ZarvoMapTileUrlTemplate": "$service/map/tiles/{z}/{x}/{y}.png",
+  "ZarvoGeocoderAddress": "$service/geocoder",
+  "ZarvoLocationNmeaLog": "$repo/resources/location/walk-east.nmea",
+  "ZarvoAdvertService": "$service/zarvo_advert.php",
+  "ZarvoMicrophoneFile": "$repo/resources/voice/microphone.wav",
+  "ZarvoServiceAddresses": {
+    "clientConfigService": "$service/config", "clientIpService": "$service/ip",
+    "versionService": "$service/version", "usageCollector": "$service/log", "devCollector": "$service/devlog",
+    "operationsService": "$service/ops", "smsTokenService": "$service/sms"
+  }
 }
 JSON
 
@@ -101,6 +116,11 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run-zarvo: no display: the client runs offscreen"
 fi
 export ZARVO_HOME="$work/home" ZARVO_BUNDLE_DIR="$work/bundle" XDG_RUNTIME_DIR="$work/runtime"
+# The web engine will not run its sandbox for root, and the program never
+# switches it off by itself: the demonstration does, for root only.
+if [[ "$(id -u)" == 0 && -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 : >"$work/client.out"
 ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >>"$work/client.out" 2>"$work/client.err" &
 client=$!

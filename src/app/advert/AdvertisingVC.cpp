@@ -1,6 +1,7 @@
 #include "app/advert/AdvertisingVC.h"
 
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/web/WebEngine.h"
 #include "app/web/ZarvoWebPage.h"
 
 
@@ -63,6 +64,7 @@ void AdvertisingVC::viewDidLoad() {
 }
 
 void AdvertisingVC::makeWebView(const std::string& address) {
+    if (!WebEngine::available()) return;  // no web advert then; the count-down still ends the screen
     webView_ = new QWebEngineView(view());
     webView_->setObjectName("adWebView");
     page_ = new ZarvoWebPage;

@@ -1,6 +1,7 @@
 #include "app/platform/AppSettings.h"
 
 #include "im/manager/KX_IMManager.h"
+#include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include <algorithm>
@@ -34,6 +35,27 @@ std::string AppSettings::mapServiceKey() {
 }
 std::string AppSettings::pageSignatureSuffix() { return text(kPageSignatureSuffixKey, ""); }
 std::string AppSettings::xmppTrustedCAFile() { return text(kXmppTrustedCAFileKey, ""); }
+
+std::string AppSettings::advertService() {
+    return text(kAdvertServiceKey, KX_NavConfigManager::defaultAdvertServiceUrl().c_str());
+}
+
+ImServiceAddresses AppSettings::serviceAddresses() {
+    ImServiceAddresses addresses = ImServiceAddresses::defaults();
+    const base::Value given = ZarvoUserCacheManager::shareInstance().appObjectForKey(kServiceAddressesKey);
+    const std::pair<const char*, std::string*> members[] = {
+        {"clientConfigService", &addresses.clientConfigService}, {"clientIpService", &addresses.clientIpService},
+        {"versionService", &addresses.versionService},           {"usageCollector", &addresses.usageCollector},
+        {"devCollector", &addresses.devCollector},               {"operationsService", &addresses.operationsService},
+        {"smsTokenService", &addresses.smsTokenService}};
+    for (const auto& [name, member] : members) {
+        if (!given.is_object()) break;
+        auto found = given.find(name);
+        if (found != given.end() && found->is_string() && !found->get<std::string>().empty()) *member = *found;
+    }
+    addresses.webCookieDomain = cookieDomain();
+    return addresses;
+}
 
 std::vector<std::string> AppSettings::redPacketHosts() {
     const base::Value v = ZarvoUserCacheManager::shareInstance().appObjectForKey(kRedPacketHostsKey);

@@ -1,4 +1,6 @@
 #pragma once
+#include "im/service/ImServiceAddresses.h"
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ public:
     static constexpr const char* kPageSignatureSuffixKey = "ZarvoPageSignatureSuffix";
     static constexpr const char* kAllowUnencryptedLoginKey = "ZarvoAllowUnencryptedLogin";
     static constexpr const char* kXmppTrustedCAFileKey = "ZarvoXmppTrustedCAFile";
+    // An object of the IM manager's service addresses outside the two roots
+    // ("clientConfigService", "clientIpService", "versionService",
+    // "usageCollector", "devCollector", "operationsService",
+    // "smsTokenService"); each one given replaces the built-in one.
+    static constexpr const char* kServiceAddressesKey = "ZarvoServiceAddresses";
+    static constexpr const char* kAdvertServiceKey = "ZarvoAdvertService";
 
     // The in-app browser's page when it is given no address.
     static std::string browserDefaultPage();
@@ -47,6 +55,12 @@ public:
     static bool allowUnencryptedLogin();
     // A CA file the XMPP stream trusts besides the system's (a private server).
     static std::string xmppTrustedCAFile();
+    // The IM manager's service addresses: the built-in ones with those of
+    // kServiceAddressesKey, and the web cookie domain of cookieDomain().
+    static ImServiceAddresses serviceAddresses();
+    // The launch advert's configuration address (the navigation host's by
+    // default).
+    static std::string advertService();
 
     static void setString(const char* key, const std::string& value);
     static void setStrings(const char* key, const std::vector<std::string>& values);

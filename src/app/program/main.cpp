@@ -11,6 +11,7 @@
 // --screens: a scripted run (ScriptedRun) saving pictures into DIR.
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/platform/AppSettings.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/program/ScriptedRun.h"
 #include "app/seams/EmotionStore.h"
@@ -19,6 +20,7 @@
 #include "base/BackgroundWork.h"
 #include "chat/ChatLayer.h"
 #include "chat/cells/seams/MediaViewers.h"
+#include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
 #include "general/markup/MarkupServices.h"
 #include "input/bar/IMTextBar.h"
@@ -42,7 +44,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,9 +87,13 @@ int main(int argc, char** argv) {
 
     // Web views need the application's URL schemes before the QApplication.
     WebEngine::registerSchemes();
-    // Chromium refuses its sandbox to root.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program renders pages from messages: it never switches the web
+    // engine's sandbox off by itself, and the engine refuses root with it.
+    if (!WebEngine::available()) {
+        std::fprintf(stderr,
+                     "zarvo: web pages cannot be shown for the root user (the web engine's sandbox does not run "
+                     "as root); run zarvo as another user to see them\n");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zarvo");
@@ -114,6 +119,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // The deployment's service addresses, cookie domain and advert
+        // service, too.
+        KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());
+        KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(AppSettings::advertService());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
@@ -135,6 +144,8 @@ int main(int argc, char** argv) {
     // registers the message types; the shell opens its chat screen.
     ChatLayer::install();
     MediaViewers::install(std::make_unique<MediaLayerViewers>());
+    // The location screens' map services take the key the launch hands over.
+    ZarvoMapServices::install();
     VelkoUGCAppDelegate app;
     toolkit::ApplicationState::start();
     app.didFinishLaunchingWithOptions();

@@ -47,6 +47,8 @@ inline constexpr const char* kTransToBusiness = "kTransToBusiness";
 // object: the conversation jid; user info {"shareId", "fromId"}
 inline constexpr const char* kBeignShareLocation = "kBeignShareLocation";
 inline constexpr const char* kJoinShareLocation = "kJoinShareLocation";
+// object: the sender; user info {"message": the position as a Message,
+// "shareId": the share it belongs to}
 inline constexpr const char* kShareLocationInfo = "kShareLocationInfo";
 inline constexpr const char* kQuitShareLocation = "kQuitShareLocation";
 inline constexpr const char* kEndShareLocation = "kEndShareLocation";

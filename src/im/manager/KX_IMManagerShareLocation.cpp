@@ -7,6 +7,8 @@
 
 #include "xmpp/facade/XmppImManager.h"
 
+#include "base/Logger.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,14 +23,30 @@ constexpr int32_t kShareLocationType = 8192;
 
 MessagePtr KX_IMManager::beginShareLocationToUserId(const std::string& jid, const std::string& shareId) {
     if (shareId.empty()) return nullptr;
+    recordOwnShare(shareId);
     const std::string info = Value{{"shareId", shareId}, {"fromId", getLastJid()}}.dump();
     return sendMessageWithInfoToUserIdWihtMsgType(kShareStartText, info, jid, kShareLocationType);
 }
 
 MessagePtr KX_IMManager::beginShareLocationToGroupId(const std::string& groupJid, const std::string& shareId) {
     if (shareId.empty()) return nullptr;
+    recordOwnShare(shareId);
     const std::string info = Value{{"shareId", shareId}, {"fromId", getLastJid()}}.dump();
     return sendMessageWithInfoToGroupIdWihtMsgType(kShareStartText, info, groupJid, kShareLocationType);
+}
+
+// A share this user starts is open from now on: joins to it are taken.
+void KX_IMManager::recordOwnShare(const std::string& shareId) {
+    const std::string self = getLastJid();
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    shareLocationFromIdDic_[shareId] = self;
+}
+
+void KX_IMManager::clearShareLocations() {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    shareLocationDic_ = Value::object();
+    shareLocationUserDic_ = Value::object();
+    shareLocationFromIdDic_ = Value::object();
 }
 
 bool KX_IMManager::joinShareLocationToUsers(const std::vector<std::string>& users, const std::string& shareId) {
@@ -89,6 +107,10 @@ void KX_IMManager::recordShareInvitation(const std::string& conversation, const 
 // A join, position or quit stanza of a running share, in order with every
 // other incoming message. The participant sets change on "Receive Msg"
 // under the cache lock; the screens hear of each step on the main queue.
+// Only open shares are taken (one this user started, or one a start
+// message announced): a join adds its sender to the share's set; a position
+// or a quit counts only from a member of that set, so nobody else can put a
+// marker on the map or end the share.
 void KX_IMManager::receiveShareLocationMsg(const Value& payload) {
     if (payload.is_null()) return;
     runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
@@ -96,6 +118,19 @@ void KX_IMManager::receiveShareLocationMsg(const Value& payload) {
         const std::string shareId = ImPayload::text(payload, "shareId");
         if (shareId.empty()) return;
         const int64_t type = ImPayload::integer(payload, "msgType");
+        bool open = false;
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(self.cacheMutex_);
+            open = self.shareLocationFromIdDic_.contains(shareId);
+            auto users = self.shareLocationUserDic_.find(shareId);
+            known = users != self.shareLocationUserDic_.end() && users->is_array() &&
+                    std::find(users->begin(), users->end(), Value(member)) != users->end();
+        }
+        if (!open || (type != 1 && !known)) {
+            if (type >= 1 && type <= 3) BLOG(Info, "share stanza " << type << " from " << member << " not taken");
+            return;
+        }
         if (type == 1) {
             {
                 std::lock_guard<std::mutex> lock(self.cacheMutex_);
@@ -115,8 +150,10 @@ void KX_IMManager::receiveShareLocationMsg(const Value& payload) {
             position->messageDate = stamp.is_number() ? static_cast<int64_t>(std::trunc(stamp.get<double>())) : 0;
             position->extendInformation = ImPayload::text(payload, "extendInfo");
             position->to = self.getLastJid();
-            self.postLaterOnMain(
-                ImNotifications::messageNotification(ImNotifications::kShareLocationInfo, member, position));
+            base::Notification note =
+                ImNotifications::messageNotification(ImNotifications::kShareLocationInfo, member, position);
+            note.userInfo["shareId"] = shareId;
+            self.postLaterOnMain(std::move(note));
         } else if (type == 3) {
             bool ended;
             {

@@ -16,18 +16,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class CachingImageManager;
+class CameraViewController;
 class IMTextBarDelegate;
 class IMTextBarExpandView;
 class JJTextView;
 class PagingScrollView;
+struct PhotoAsset;
+struct PickedMediaInfo;
 class QLabel;
 class RemoteAudioPlayer;
 class QTextDocument;
 class QTextDocumentFragment;
 class StateButton;
+class UIImagePickerBrowserVC;
 class VoiceChatView;
 class VoiceOperator;
+class ZRPHImagePickerController;
 namespace toolkit {
 class AlertView;
 class ImageView;
@@ -259,10 +266,15 @@ private:
     double getCurrentVoiceTimeout() const;
     void microphoneMissing();
 
-    // "+" panel results (8.105) and the burn-after-read marker.
+    // The "+" panel's album and camera (the media layer's screens), their
+    // results and the burn-after-read marker.
     void expandViewItemChosen(int itemType);
     void onPhotoButtonClick();
     void onCamerButtonClick();
+    void photosPicked(ZRPHImagePickerController& picker, const std::vector<std::shared_ptr<const PhotoAsset>>& assets);
+    void pickedPhotoEdited(ZRPHImagePickerController& picker, const QImage& image);
+    void cameraTook(CameraViewController& camera, const PickedMediaInfo& info);
+    void takenPhotoConfirmed(UIImagePickerBrowserVC& browser);
     void imageResult(const QImage& image, int quality);
     void commonImageEnding();
     ProgressHUD* tipHUDWithText(const QString& text);
@@ -336,9 +348,10 @@ private:
     unsigned lastVoiceStatus_ = 0;
     base::Value currentVoiceInfo_;
     std::unique_ptr<RemoteAudioPlayer> voicePlayer_;
-    // Picked pictures still being fetched, the overlay shown meanwhile, the
-    // last captured movie.
+    // Picked pictures still being fetched (through one image manager), the
+    // overlay shown meanwhile, the last captured movie.
     int pendingImages_ = 0;
+    QPointer<CachingImageManager> imageManager_;
     QPointer<ProgressHUD> progressHUD_;
     std::string lastMoviePath_;
     std::shared_ptr<Relay> relay_;

@@ -1,19 +1,23 @@
-// The "+" panel's album and camera results: pictures become JPEG data,
-// videos a compressed MPEG-4 file with thumbnail, size text and length, each
-// handed to the host; the burn-after-read marker lives in IMTextBarPanels.
+// The "+" panel's album and camera: the media layer's photo picker and
+// camera. Pictures become JPEG data, videos a compressed MPEG-4 file with
+// thumbnail, size text and length, each handed to the host; the
+// burn-after-read marker lives in IMTextBarPanels.
 #include "input/bar/IMTextBar.h"
 #include "input/bar/IMTextBarRelay.h"
 
-#include "base/AppHome.h"
-#include "base/GlobalQueue.h"
 #include "base/Logger.h"
-#include "base/MainQueue.h"
 #include "general/controls/ProgressHUD.h"
-#include "im/manager/KX_IMManager.h"
-#include "input/pickers/FileSizeText.h"
-#include "input/pickers/IMAlertView.h"
-#include "input/pickers/MediaPickers.h"
-#include "input/services/InputServices.h"
+#include "input/bar/IMAlertView.h"
+#include "media/api/MediaScreens.h"
+#include "media/camera/CameraViewController.h"
+#include "media/imaging/ImageUtil.h"
+#include "media/imaging/StringTransformTools.h"
+#include "media/library/CachingImageManager.h"
+#include "media/library/PhotoAlbumWriter.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "media/preview/UIImagePickerBrowserVC.h"
+#include "media/video/VideoFileInfo.h"
+#include "media/video/ZarvoVideoAssetViewController.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/CornerRadius.h"
 #include "toolkit/core/Fonts.h"
@@ -24,7 +28,6 @@
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/ViewController.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 
@@ -41,6 +44,20 @@ std::string jpegOf(const QImage& image, int quality)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+// A file's size as the screens write it; a missing file reads -1 bytes.
+std::string sizeTextOfFile(const std::string& path)
+{
+    return StringTransformTools::CapacityTransformStrWithSize(
+        int64_t(ZarvoVideoAssetViewController::getFileSize(path)));
+}
+
+// A video's length in whole seconds (truncated), 0 when it cannot be read.
+double wholeSecondsOf(const std::string& path)
+{
+    const double seconds = VideoFileInfo::duration(path);
+    return seconds > 0 ? std::floor(seconds) : 0;
+}
+
 }  // namespace
 
 ProgressHUD* IMTextBar::tipHUDWithText(const QString& text)
@@ -48,6 +65,7 @@ ProgressHUD* IMTextBar::tipHUDWithText(const QString& text)
     toolkit::ViewController* host = hostViewController();
     if (!progressHUD_ && host) {
         progressHUD_ = new ProgressHUD(host->view());
+        progressHUD_->setObjectName("imageProgressHUD");
         progressHUD_->setMinSize(QSizeF(120, 120));
         progressHUD_->setMinShowTime(1);
         progressHUD_->setRemoveFromSuperViewOnHide(false);
@@ -74,88 +92,81 @@ void IMTextBar::imageResult(const QImage& image, int quality)
     commonImageEnding();
 }
 
+// ---- the album ---------------------------------------------------------------
+
 void IMTextBar::onPhotoButtonClick()
 {
-    MediaPickers& pickers = MediaPickers::shared();
-    if (!pickers.isPhotoLibraryAvailable()) return;
-    MediaPickers::PhotoPickerOptions options;
-    options.title = QStringLiteral("选取照片");
-    options.cancelButtonTitle = QStringLiteral("取消");
-    options.columnsInPortrait = 4;
-    options.columnsInLandscape = 5;
-    options.minimumInteritemSpacing = 2;
-    QPointer<IMTextBar> self(this);
-    pickers.presentPhotoPicker(
-        hostViewController(), options,
-        [self](const MediaPickers::PhotoPickerResult& result) {
-            if (!self) return;
-            const QSizeF screen = toolkit::Screen::bounds().size() * toolkit::Screen::scale();
-            const QSize target = result.original ? QSize() : screen.toSize();
-            for (const MediaPickers::PickedAsset& asset : result.assets) {
-                if (asset.kind == MediaPickers::PickedAsset::Kind::Image) {
-                    if (!self->progressHUD_ || !self->progressHUD_->isVisible()) {
-                        if (ProgressHUD* hud = self->tipHUDWithText(QStringLiteral("正在获取图片..."))) hud->show(true);
-                    }
-                    ++self->pendingImages_;
-                    auto load = asset.image;
-                    base::GlobalQueue::shared()->async([self, load, target] {
-                        const QImage image = load ? load(target) : QImage();
-                        base::MainQueue::shared()->async([self, image] {
-                            if (!self) return;
-                            --self->pendingImages_;
-                            // A cancelled or failed picture is dropped without a word.
-                            if (!image.isNull()) self->imageResult(image, 100);
-                            // The overlay goes with the batch's last result, sent or dropped.
-                            if (self->pendingImages_ == 0) self->closeHUD();
-                        });
-                    });
-                } else if (asset.kind == MediaPickers::PickedAsset::Kind::Video) {
-                    const double seconds = std::floor(asset.duration);
-                    const std::string path = result.videoPath.empty() ? asset.videoPath : result.videoPath;
-                    const std::string size =
-                        FileSizeText::CapacityTransformStrWithSize(int64_t(FileSizeText::getFileSize(path)));
-                    const QImage thumb = asset.thumbnail ? asset.thumbnail() : QImage();
-                    if (auto* host = self->delegate()) host->sendVideoPath(path, thumb, size, seconds);
-                }
-            }
-        },
-        [self](const QImage& edited) {
-            if (self) self->imageResult(edited, 100);
-        },
-        [] { BLOG(Info, "photo picker cancelled"); });
+    toolkit::ViewController* host = hostViewController();
+    if (!host) return;
+    if (!relay_) relay_ = std::make_shared<Relay>(this);
+    MediaScreens::presentPhotoPicker(host, relay_.get());
 }
+
+void IMTextBar::photosPicked(ZRPHImagePickerController& picker, const std::vector<PhotoAssetPtr>& assets)
+{
+    // Standard size: the screen in pixels; full size: the whole picture.
+    const QSize target = picker.isOriginal()
+                             ? CachingImageManager::maximumSize()
+                             : (toolkit::Screen::bounds().size() * toolkit::Screen::scale()).toSize();
+    if (!imageManager_) imageManager_ = new CachingImageManager(this);
+    QPointer<IMTextBar> self(this);
+    for (const PhotoAssetPtr& asset : assets) {
+        if (!asset) continue;
+        if (asset->mediaType == PhotoMediaType::Image) {
+            if (!progressHUD_ || !progressHUD_->isVisible()) {
+                if (ProgressHUD* hud = tipHUDWithText(QStringLiteral("正在获取图片..."))) hud->show(true);
+            }
+            ++pendingImages_;
+            imageManager_->requestImageForAsset(asset, target, ImageContentMode::AspectFit, [self](const QImage& image) {
+                if (!self) return;
+                --self->pendingImages_;
+                // A picture that cannot be read is dropped without a word.
+                if (!image.isNull()) self->imageResult(image, 100);
+                // The overlay goes with the batch's last result, sent or dropped.
+                if (self->pendingImages_ == 0) self->closeHUD();
+            });
+        } else if (asset->mediaType == PhotoMediaType::Video) {
+            // The picker's video screen compressed it and left the file's path.
+            const std::string path = picker.videoPath().empty() ? asset->path() : picker.videoPath();
+            const double seconds = std::floor(asset->duration);
+            const QImage thumbnail = VideoFileInfo::firstFrame(asset->path());
+            if (auto* host = delegate()) host->sendVideoPath(path, thumbnail, sizeTextOfFile(path), seconds);
+        }
+    }
+    // Right after the requests, not after their results.
+    picker.dismissViewControllerAnimated(true);
+}
+
+void IMTextBar::pickedPhotoEdited(ZRPHImagePickerController& picker, const QImage& image)
+{
+    imageResult(image, 100);
+    picker.dismissViewControllerAnimated(false);
+}
+
+// ---- the camera --------------------------------------------------------------
 
 void IMTextBar::onCamerButtonClick()
 {
-    MediaPickers& pickers = MediaPickers::shared();
-    if (!pickers.isCameraAvailable()) {
-        (new toolkit::AlertView(QStringLiteral("提示"), QStringLiteral("没有可用的相机"), nullptr,
-                                QStringLiteral("确定")))
-            ->show();
-        return;
+    // Without a camera the camera screen says so and offers a file instead.
+    toolkit::ViewController* host = hostViewController();
+    if (!host) return;
+    if (!relay_) relay_ = std::make_shared<Relay>(this);
+    MediaScreens::presentCamera(host, relay_.get());
+}
+
+void IMTextBar::cameraTook(CameraViewController& camera, const PickedMediaInfo& info)
+{
+    if (info.isImage()) {
+        MediaScreens::pushPickedImagePreview(camera.navigationController(), info.originalImage, relay_.get());
+    } else if (info.isMovie()) {
+        compressMovie(&camera, info.mediaURL);
     }
-    QPointer<IMTextBar> self(this);
-    pickers.presentCamera(
-        hostViewController(),
-        [self](toolkit::ViewController* camera, const MediaPickers::CameraResult& result) {
-            if (!self || !camera) return;
-            if (result.kind == MediaPickers::CameraResult::Kind::Image) {
-                QPointer<toolkit::ViewController> capture(camera);
-                MediaPickers::shared().pushImagePreview(
-                    camera->navigationController(), result.image,
-                    [self, capture](toolkit::ViewController*, const QImage& image) {
-                        if (self) self->imageResult(image, 80);
-                        if (capture) capture->dismissViewControllerAnimated(false);
-                    },
-                    [](toolkit::ViewController* preview) {
-                        if (preview && preview->navigationController())
-                            preview->navigationController()->popViewControllerAnimated(true);
-                    });
-            } else if (result.kind == MediaPickers::CameraResult::Kind::Movie) {
-                self->compressMovie(camera, result.movieUrl);
-            }
-        },
-        [](toolkit::ViewController*) {});
+}
+
+void IMTextBar::takenPhotoConfirmed(UIImagePickerBrowserVC& browser)
+{
+    imageResult(browser.sourceImage(), 80);
+    browser.dismissViewControllerAnimated(false);
 }
 
 void IMTextBar::compressMovie(toolkit::ViewController* camera, const std::string& movieUrl)
@@ -179,29 +190,22 @@ void IMTextBar::compressMovie(toolkit::ViewController* camera, const std::string
     overlay->show();
     overlay->raise();
 
-    MediaPickers& pickers = MediaPickers::shared();
-    const double duration = pickers.videoLength(movieUrl);
-    auto manager = InputServices::imManager();
-    const std::string folder =
-        (manager ? manager->getDownloadFilePath() : std::nullopt).value_or(base::AppHome::tmp());
-    const std::string output = folder + "/video_" +
-                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
-                               ".mp4";
+    const double duration = wholeSecondsOf(movieUrl);
     QPointer<IMTextBar> self(this);
     QPointer<toolkit::ViewController> capture(camera);
-    pickers.exportVideo(movieUrl, output, [self, capture, output, duration](bool ok, const std::string& error) {
+    MediaScreens::compressVideo(movieUrl, [self, capture, duration](const std::optional<CompressedVideo>& video,
+                                                                    const std::string& error) {
         if (!self) return;
         IMAlertView* alert = nullptr;
-        if (ok) {
-            const std::string size =
-                FileSizeText::CapacityTransformStrWithSize(int64_t(FileSizeText::getFileSize(output)));
-            alert = new IMAlertView(QStringLiteral("提示"), QString::fromUtf8(kSizeQuestion).arg(QString::fromStdString(size)),
+        if (video) {
+            alert = new IMAlertView(QStringLiteral("提示"),
+                                    QString::fromUtf8(kSizeQuestion).arg(QString::fromStdString(video->fileSizeStr)),
                                     self->relay_.get(), QStringLiteral("取消"),
                                     {QStringLiteral("直接发送"), QStringLiteral("保存相册并发送")});
-            alert->videoOutPath = output;
-            alert->fileSizeStr = size;
+            alert->videoOutPath = video->videoOutPath;
+            alert->fileSizeStr = video->fileSizeStr;
             alert->videoDuration = float(duration);
-            alert->thumbImage = MediaPickers::shared().videoThumbnail(output);
+            alert->thumbImage = video->thumbImage;
         } else {
             alert = new IMAlertView(QStringLiteral("提示"),
                                     QStringLiteral("压缩失败{%1}").arg(QString::fromStdString(error)),
@@ -225,7 +229,8 @@ void IMTextBar::alertViewClicked(toolkit::AlertView& alertView, int buttonIndex)
     if (auto* host = delegate()) {
         host->sendVideoPath(alert->videoOutPath, alert->thumbImage, alert->fileSizeStr, alert->videoDuration);
     }
-    if (buttonIndex == 2 && !MediaPickers::shared().saveVideoToAlbum(lastMoviePath_)) {
+    // The captured movie itself, not the compressed file, goes to the album.
+    if (buttonIndex == 2 && !PhotoAlbumWriter::saveVideo(lastMoviePath_)) {
         (new toolkit::AlertView(QStringLiteral("保存失败！"), QStringLiteral("请到“设置->隐私->照片”中允许访问相册"),
                                 nullptr, QStringLiteral("确定")))
             ->show();

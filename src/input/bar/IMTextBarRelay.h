@@ -1,6 +1,7 @@
 #pragma once
 // The input bar's relay object; included only by the bar's own sources.
 #include "input/bar/IMTextBar.h"
+#include "base/Logger.h"
 #include "input/bar/IMTextBarDelegate.h"
 #include "input/dialogs/HistoryMsgListViewControllerDelegate.h"
 #include "input/emoticons/ZBMessageManagerFaceViewDelegate.h"
@@ -9,7 +10,12 @@
 #include "input/panels/VoiceChatViewDelegate.h"
 #include "input/voice/RemoteAudioPlayerDelegate.h"
 #include "input/voice/VoiceOperatorDelegate.h"
+#include "media/camera/CameraViewControllerDelegate.h"
+#include "media/pickers/photos/ZRPHImagePickerControllerDelegate.h"
+#include "media/preview/UIImagePickerBrowserVC.h"
+#include "media/preview/UIImagePickerBrowserVCDelegate.h"
 #include "toolkit/alerts/AlertView.h"
+#include "toolkit/screens/NavigationController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +31,9 @@ struct IMTextBar::Relay : public QObject,
                          public IMTextBarExpandViewDelegate,
                          public ZBMessageManagerFaceViewDelegate,
                          public HistoryMsgListViewControllerDelegate,
+                         public ZRPHImagePickerControllerDelegate,
+                         public CameraViewControllerDelegate,
+                         public UIImagePickerBrowserVCDelegate,
                          public toolkit::AlertViewDelegate {
     explicit Relay(IMTextBar* owner) : bar(owner) {}
     QPointer<IMTextBar> bar;
@@ -80,6 +89,33 @@ struct IMTextBar::Relay : public QObject,
     void HistoryMsgListViewControllerDidSelectedText(HistoryMsgListViewController*, const std::string& text) override
     {
         if (bar) bar->historyTextChosen(text);
+    }
+
+    // The album picker, the camera and the taken photo's preview (the
+    // media layer's screens), each result on the main thread.
+    void assetsPickerControllerDidFinishPickingAssets(ZRPHImagePickerController& picker,
+                                                      const std::vector<PhotoAssetPtr>& assets) override
+    {
+        if (bar) bar->photosPicked(picker, assets);
+    }
+    void assetsPickerControllerDidFinishEditWithImage(ZRPHImagePickerController& picker, const QImage& image) override
+    {
+        if (bar) bar->pickedPhotoEdited(picker, image);
+    }
+    void assetsPickerControllerDidCancel(ZRPHImagePickerController&) override { BLOG(Info, "photo picker cancelled"); }
+    void cameraViewCaontrollerDidFinishPickingMediaWithInfo(CameraViewController& camera,
+                                                           const PickedMediaInfo& info) override
+    {
+        if (bar) bar->cameraTook(camera, info);
+    }
+    void cameraViewCaontrollerDidCancel(CameraViewController&) override {}
+    void imagePickerBrowserDidFinish(UIImagePickerBrowserVC& browser) override
+    {
+        if (bar) bar->takenPhotoConfirmed(browser);
+    }
+    void imagePickerBrowserDidCancel(UIImagePickerBrowserVC& browser) override
+    {
+        if (browser.navigationController()) browser.navigationController()->popViewControllerAnimated(true);
     }
 
     void alertViewClickedButtonAtIndex(toolkit::AlertView& alert, int buttonIndex) override

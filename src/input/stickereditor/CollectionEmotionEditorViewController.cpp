@@ -3,11 +3,12 @@
 #include "general/categories/UIColorUtility.h"
 #include "input/bar/IMTextBar.h"
 #include "input/emoticons/ImageFacePageView.h"
-#include "input/pickers/MediaPickers.h"
 #include "input/services/InputServices.h"
 #include "input/stickereditor/CollectionEmotionEditorCell.h"
 #include "input/stickers/CollectionFaceManager.h"
 #include "input/widgets/StateButton.h"
+#include "media/library/AssetImageLoader.h"
+#include "media/pickers/assets/ZRImagePickerController.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
@@ -17,7 +18,6 @@
 #include "toolkit/screens/NavigationItem.h"
 
 #include <QLabel>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -211,39 +211,49 @@ void CollectionEmotionEditorViewController::emotionDelBtnHandle()
 
 void CollectionEmotionEditorViewController::presentPicker()
 {
-    QPointer<CollectionEmotionEditorViewController> self(this);
-    auto save = [](const QImage& image, int quality) {
-        const QByteArray jpeg = toolkit::ImageCodec::encodeJpeg(image, quality);
-        if (jpeg.isEmpty()) return;
-        InputServices::stickers().saveCollectionFaceWithImageData(std::string(jpeg.constData(), size_t(jpeg.size())),
-                                                                 false, base::Value());
-    };
-    auto finish = [self] {
-        if (!self) return;
-        InputServices::stickers().checkForUploadLocalCollectionFace();
-        self->refresh();
-    };
-    MediaPickers::PhotoPickerOptions options;
-    options.title = QStringLiteral("选取照片");
-    options.cancelButtonTitle = QStringLiteral("取消");
-    MediaPickers::shared().presentPhotoPicker(
-        this, options,
-        [save, finish](const MediaPickers::PhotoPickerResult& result) {
-            // Album stickers are stored as JPEG, full size at quality 1.0,
-            // standard size at 0.5; a picked video adds nothing.
-            bool any = false;
-            for (const auto& asset : result.assets) {
-                if (asset.kind != MediaPickers::PickedAsset::Kind::Image || !asset.image) continue;
-                const QImage image = asset.image(QSize());
-                if (image.isNull()) continue;
-                save(image, result.original ? 100 : 50);
-                any = true;
-            }
-            if (any) finish();
-        },
-        [save, finish](const QImage& edited) {
-            save(edited, 90);
-            finish();
-        },
-        [] {});
+    auto* picker = new ZRImagePickerController;
+    picker->setDelegate(this);
+    presentViewController(picker, true);
+}
+
+void CollectionEmotionEditorViewController::saveSticker(const QImage& image, int quality)
+{
+    if (image.isNull()) return;
+    const QByteArray jpeg = toolkit::ImageCodec::encodeJpeg(image, quality);
+    if (jpeg.isEmpty()) return;
+    InputServices::stickers().saveCollectionFaceWithImageData(std::string(jpeg.constData(), size_t(jpeg.size())), false,
+                                                             base::Value());
+}
+
+void CollectionEmotionEditorViewController::pickingFinished(ZRImagePickerController& picker)
+{
+    InputServices::stickers().checkForUploadLocalCollectionFace();
+    refresh();
+    picker.dismissViewControllerAnimated(false);
+}
+
+void CollectionEmotionEditorViewController::zrImagePickerControllerDidFinishPickingAssetsToOriginal(
+    ZRImagePickerController& picker, const std::vector<PhotoAssetPtr>& assets, bool original)
+{
+    // Album stickers are stored as JPEG (also a picked GIF), upright: full
+    // size at quality 1.0, standard size at 0.5.
+    for (const PhotoAssetPtr& asset : assets) {
+        if (!asset || asset->isVideo()) continue;
+        saveSticker(AssetImageLoader::loadFullImage(asset->path()), original ? 100 : 50);
+    }
+    pickingFinished(picker);
+}
+
+void CollectionEmotionEditorViewController::zrImagePickerControllerDidFinishPickingImage(ZRImagePickerController& picker,
+                                                                                        const QImage& image)
+{
+    saveSticker(image, 90);
+    pickingFinished(picker);
+}
+
+void CollectionEmotionEditorViewController::zrImagePickerControllerDidFinishPickingVideo(ZRImagePickerController& picker,
+                                                                                        const CompressedVideo&)
+{
+    // A video makes no sticker.
+    picker.dismissViewControllerAnimated(false);
 }

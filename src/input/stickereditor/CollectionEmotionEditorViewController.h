@@ -2,6 +2,7 @@
 #include "app/navigation/ZarvoViewController.h"
 #include "base/Value.h"
 #include "input/stickereditor/CollectionEmotionEditorCellDelegate.h"
+#include "media/pickers/assets/ZRImagePickerControllerDelegate.h"
 #include "toolkit/lists/TableViewDataSource.h"
 
 class QLabel;
@@ -12,12 +13,14 @@ class TableView;
 }
 
 // "收藏的表情": the favourite stickers as a grid of four tiles a row and an
-// add tile that picks pictures from the album; "整理" switches to edit
-// mode, in which tiles are marked and a bottom bar deletes the marked ones.
+// add tile that picks pictures from the album (the media layer's photo
+// picker); "整理" switches to edit mode, in which tiles are marked and a
+// bottom bar deletes the marked ones.
 class CollectionEmotionEditorViewController : public ZarvoViewController,
                                               public toolkit::TableViewDataSource,
                                               public toolkit::TableViewDelegate,
-                                              public CollectionEmotionEditorCellDelegate {
+                                              public CollectionEmotionEditorCellDelegate,
+                                              public ZRImagePickerControllerDelegate {
     Q_OBJECT
 public:
     explicit CollectionEmotionEditorViewController(QWidget* parent = nullptr);
@@ -42,6 +45,13 @@ public:
     double heightForRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath) override;
     void collectionEmotionEditorCellDidClickedItemAtIndex(CollectionEmotionEditorCell* cell, int index, int section,
                                                           bool selected) override;
+    // The album's results: pictures become stickers stored as JPEG.
+    void zrImagePickerControllerDidFinishPickingAssetsToOriginal(ZRImagePickerController& picker,
+                                                                 const std::vector<PhotoAssetPtr>& assets,
+                                                                 bool original) override;
+    void zrImagePickerControllerDidFinishPickingImage(ZRImagePickerController& picker, const QImage& image) override;
+    void zrImagePickerControllerDidFinishPickingVideo(ZRImagePickerController& picker,
+                                                      const CompressedVideo& video) override;
 
 protected:
     void viewDidLoad() override;
@@ -52,6 +62,11 @@ private:
     void updateDelBar();
     void removeDelBar();
     void presentPicker();
+    // Adds one picture as a sticker.
+    static void saveSticker(const QImage& image, int quality);
+    // After the picture results: the upload question, the list again, the
+    // picker gone.
+    void pickingFinished(ZRImagePickerController& picker);
     bool isSelected(const base::Value& entry) const;
 
     base::Value dataSource_ = base::Value::array();

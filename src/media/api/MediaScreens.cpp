@@ -31,6 +31,8 @@ ZRPHImagePickerController* MediaScreens::presentPhotoPicker(toolkit::ViewControl
     picker->colsInPortrait = 4;
     picker->colsInLandscape = 5;
     picker->minimumInteritemSpacing = 2;
+    picker->customDoneButtonTitle = QString();
+    picker->customCancelButtonTitle = QString::fromUtf8("取消");
     picker->setDelegate(delegate);
     if (host) host->presentViewController(picker, true);
     return picker;

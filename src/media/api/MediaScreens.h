@@ -34,7 +34,8 @@ class ViewController;
 class MediaScreens {
 public:
     // The album picker of the "+" panel, as the input bar configures it
-    // (title "选取照片", four columns, spacing 2), presented modally by `host`.
+    // (title "选取照片", four columns, spacing 2, cancel "取消"), presented
+    // modally by `host`.
     // Results: picked assets (read the picker's isOriginal and, for a video,
     // videoPath), one edited image, or cancel.
     static ZRPHImagePickerController* presentPhotoPicker(toolkit::ViewController* host,

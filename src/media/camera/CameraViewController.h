@@ -1,5 +1,6 @@
 #pragma once
 #include "app/navigation/ZarvoViewController.h"
+#include "media/camera/CameraSource.h"
 
 #include <QPointer>
 
@@ -8,7 +9,6 @@
 
 #include "base/Clock.h"
 
-class CameraSource;
 class CameraViewControllerDelegate;
 class FocusCursor;
 class MediaButton;

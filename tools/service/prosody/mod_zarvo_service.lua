@@ -12,7 +12,18 @@
 --    that peer;
 --  * room presences reach the user as the service writes them: a member
 --    whose real JID the room shows also carries its user name and domain
---    ("real_jid", "domain") on the room's item.
+--    ("real_jid", "domain") on the room's item;
+--  * every one-to-one and group message a client sends with a body id is
+--    stamped with the service's time as it is routed ("stime" in
+--    "jabber:stime:delay", "yyyyMMddTHH:mm:ss" in UTC; one the client wrote
+--    itself is dropped), and the service keeps what it routed: with
+--    zarvo_history_file set, each such message is appended to that file as
+--    one JSON line, where the stand-in's history endpoints read it
+--    ({"F", "FH", "T", "TH", "B"} for a one-to-one message, {"room", "N",
+--    "B"} for a group message; "B" is the message as routed);
+--  * a revoke a member sends to a room goes to every occupant from the
+--    member's occupant address (room@conference/nick), as the service's
+--    rooms relay it; a non-occupant's is refused.
 --
 -- Options (all optional):
 --   zarvo_remote_keys = { alice = "K-alice" }  -- per user; else zarvo_remote_key
@@ -23,8 +34,10 @@
 --                                              -- the friend list a user's
 --                                              -- "get_user_friends" gets; a user
 --                                              -- without one gets an error
+--   zarvo_history_file = "/path/routed.jsonl"  -- where routed messages are kept
 
 local st = require "util.stanza";
+local json = require "util.json";
 local jid_prep = require "util.jid".prep;
 local jid_bare = require "util.jid".bare;
 local jid_split = require "util.jid".split;
@@ -35,6 +48,7 @@ local remote_key = module:get_option_string("zarvo_remote_key", nil);
 local user_mucs = module:get_option("zarvo_user_mucs", {});
 local time_offset = module:get_option_number("zarvo_time_offset", 0);
 local friends = module:get_option("zarvo_friends", {});
+local history_path = module:get_option_string("zarvo_history_file", nil);
 
 local function key_for(username)
 	return remote_keys[username] or remote_key or new_id();
@@ -112,3 +126,80 @@ module:hook("presence/full", function(event)
 		item.attr.domain = host;
 	end
 end, 100);
+
+-- The service's time on what it routes, and what it keeps of it.
+
+local history_file;
+if history_path then
+	history_file = io.open(history_path, "a");
+	if not history_file then module:log("error", "cannot append routed messages to %s", history_path); end
+end
+
+function module.unload()
+	if history_file then history_file:close(); end
+end
+
+local function keep(entry)
+	if not history_file then return; end
+	history_file:write(json.encode(entry), "\n");
+	history_file:flush();
+end
+
+local function stamp(stanza)
+	stanza:maptags(function(child)
+		if child.name == "stime" and child.attr.xmlns == "jabber:stime:delay" then return nil; end
+		return child;
+	end);
+	stanza:tag("stime", { xmlns = "jabber:stime:delay", stamp = os.date("!%Y%m%dT%H:%M:%S", os.time() + time_offset) }):up();
+end
+
+local function has_body_id(stanza)
+	local body = stanza:get_child("body");
+	return body and body.attr.id and body.attr.id ~= "";
+end
+
+local function route_chat(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" or stanza.attr.type ~= "chat" or not has_body_id(stanza) then return; end
+	local to_node, to_host = jid_split(stanza.attr.to);
+	local from_node, from_host = jid_split(origin.full_jid);
+	if not to_node or not from_node then return; end
+	local target = prosody.hosts[to_host];
+	if target and target.modules and target.modules.muc then return; end  -- a room's member, not a user
+	stamp(stanza);
+	keep({ F = from_node, FH = from_host, T = to_node, TH = to_host, B = tostring(stanza) });
+end
+
+module:hook("pre-message/bare", route_chat, 900);
+module:hook("pre-message/full", route_chat, 900);
+
+-- The room of a room address, when the address is on a MUC service here.
+local function room_of(address)
+	local node, host = jid_split(address);
+	local service = node and prosody.hosts[host];
+	local muc = service and service.modules and service.modules.muc;
+	return muc and muc.get_room_from_jid and muc.get_room_from_jid(jid_bare(address)) or nil;
+end
+
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local kind = stanza.attr.type;
+	if origin.type ~= "c2s" or (kind ~= "groupchat" and kind ~= "revoke") then return; end
+	local room = room_of(stanza.attr.to);
+	if not room then return; end
+	local occupant = room:get_occupant_jid(origin.full_jid);
+	if kind == "revoke" then
+		if not occupant then
+			origin.send(st.error_reply(stanza, "cancel", "not-acceptable", "You are not in this room"));
+			return true;
+		end
+		local relay = st.clone(stanza);
+		relay.attr.from = occupant;
+		room:broadcast(relay);
+		return true;
+	end
+	if not occupant or not has_body_id(stanza) then return; end
+	stamp(stanza);
+	local _, _, nick = jid_split(occupant);
+	keep({ room = jid_bare(stanza.attr.to), N = nick, B = tostring(stanza) });
+end, 900);

@@ -1,0 +1,177 @@
+// The system-notice screen: pages of twenty from the store with the rows
+// seen staying in place, new messages of its conversation only, the header
+// picture by conversation, the menu's delete and forward, reading marks.
+#include "chat/location/LocationTestSupport.h"
+#include "chat/notices/ImSystemVC.h"
+
+#include "app/navigation/ZarvoNavController.h"
+#include "im/manager/ImNotifications.h"
+#include "im/manager/KX_IMManager.h"
+#include "store/IMDataManager.h"
+
+#include "toolkit/core/Frame.h"
+#include "toolkit/drawing/ImageBundle.h"
+#include "toolkit/drawing/ImageView.h"
+#include "toolkit/lists/TableView.h"
+#include "toolkit/screens/Window.h"
+
+#include "base/NotificationCenter.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using locationtest::waitUntil;
+
+constexpr const char* kSystem = "SystemMessage";
+
+class ImSystemVCTest : public locationtest::LocationScreenTest {
+protected:
+    void store(int count, const std::string& jid = kSystem) {
+        auto manager = KX_IMManager::sharedInstance();
+        for (int i = 0; i < count; ++i) {
+            Message m;
+            m.setMessageId("N-" + std::to_string(i));
+            m.from = jid;
+            m.to = ownJid();
+            m.messageType = 1;
+            m.chatType = Message::kSystemChat;
+            m.messageDirection = Message::kIncoming;
+            m.messageState = 0;
+            m.messageDate = 1700000000 + i * 60;
+            m.message = i % 3 == 0 ? "系统通知 " + std::to_string(i) + "：您的账号于今日在新设备上登录，如非本人操作请及时修改密码。"
+                                   : "通知 " + std::to_string(i) + "：会议室预订已确认。";
+            manager->saveMsg(m, jid);
+        }
+    }
+    ImSystemVC* open(const std::string& jid = kSystem, const char* title = "系统消息", bool rows = true) {
+        window = makeWindow();
+        auto* root = new ZarvoViewController;
+        nav = new ZarvoNavController(root);
+        window->setRootViewController(nav);
+        screen = new ImSystemVC;
+        screen->setUserId(jid);
+        screen->setName(QString::fromUtf8(title));
+        screen->setTitle(QString::fromUtf8(title));
+        nav->pushViewController(screen, false);
+        if (rows) EXPECT_TRUE(waitUntil([&] { return !screen->rows().empty(); }));
+        driver.advance(0.5);
+        return screen;
+    }
+    std::vector<std::string> ids() const {
+        std::vector<std::string> out;
+        for (const auto& m : screen->rows()) out.push_back(m->messageId());
+        return out;
+    }
+    // Where a row stands in the table's view, or NaN when it is not shown.
+    double screenY(const std::string& id) {
+        const auto& rows = screen->rows();
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r]->messageId() == id)
+                return screen->tableView()->rectForRowAtIndexPath({0, static_cast<int>(r)}).top() -
+                       screen->tableView()->contentOffset().y();
+        return NAN;
+    }
+    void scrollToTop() {
+        screen->tableView()->setContentOffset(QPointF(0, 0));
+        driver.settle();
+    }
+
+    toolkit::Window* window = nullptr;
+    ZarvoNavController* nav = nullptr;
+    ImSystemVC* screen = nullptr;
+};
+
+TEST_F(ImSystemVCTest, PagesOfTwentyKeepTheRowsSeenInPlace) {
+    store(45);
+    open();
+    ASSERT_EQ(screen->rows().size(), 20u);
+    EXPECT_EQ(ids().front(), "N-25");
+    EXPECT_EQ(ids().back(), "N-44");
+    // Read once shown.
+    EXPECT_EQ(IMDataManager::shareInstance()->getNotReaderMsgCountByJid(kSystem, Message::kRead, Message::kIncoming), 0);
+    // At the last row (the footer's margin below it).
+    const double end = screen->tableView()->contentSize().height() - screen->tableView()->viewport()->height();
+    EXPECT_NEAR(screen->tableView()->contentOffset().y(), end - 10, 1);
+
+    // At the top, a row's place on screen is its place in the content.
+    const double before = screen->tableView()->rectForRowAtIndexPath({0, 0}).top();
+    scrollToTop();
+    ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 40; }));
+    EXPECT_EQ(ids().front(), "N-5");
+    EXPECT_NEAR(screenY("N-25"), before + 30, 1);
+
+    scrollToTop();
+    ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 45; }));
+    EXPECT_EQ(ids().front(), "N-0");
+}
+
+TEST_F(ImSystemVCTest, NewMessagesOfItsConversationOnly) {
+    store(3);
+    open();
+    auto make = [](const std::string& id) {
+        auto m = std::make_shared<Message>();
+        m->setMessageId(id);
+        m->messageType = 1;
+        m->messageDirection = Message::kIncoming;
+        m->message = "新通知";
+        return m;
+    };
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.post(ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, "bob@localhost",
+                                                     make("other")));
+    driver.settle();
+    EXPECT_EQ(screen->rows().size(), 3u);
+    center.post(ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, kSystem, make("new")));
+    driver.advance(0.5);
+    ASSERT_EQ(screen->rows().size(), 4u);
+    EXPECT_EQ(screen->rows().back()->messageId(), "new");
+}
+
+TEST_F(ImSystemVCTest, TheHeaderPictureNamesTheKindOfConversation) {
+    open("rbt-notice-company", "公告通知", false);
+    EXPECT_EQ(screen->headerImageView()->image().cacheKey(),
+              toolkit::ImageBundle::shared().image("rbt_notice@2x.png").cacheKey());
+}
+
+TEST_F(ImSystemVCTest, TheMenuDeletesAndForwardsButNeitherWithdrawsNorReplies) {
+    store(5);
+    open();
+    const MessagePtr third = screen->rows()[2];
+    screen->processEvent(4, third);
+    screen->processEvent(7, third);
+    EXPECT_EQ(screen->rows().size(), 5u);
+    screen->processEvent(3, third);
+    driver.advance(0.5);
+    ASSERT_EQ(screen->rows().size(), 4u);
+    EXPECT_NE(ids()[2], third->messageId());
+    ASSERT_TRUE(waitUntil([&] { return !IMDataManager::shareInstance()->checkMsgId(third->messageId()); }));
+    // A message that is no row changes nothing.
+    screen->processEvent(3, third);
+    EXPECT_EQ(screen->rows().size(), 4u);
+
+    screen->processEvent(1, screen->rows()[0]);
+    driver.advance(1);
+    EXPECT_TRUE(nav->presentedViewController());
+}
+
+TEST_F(ImSystemVCTest, TheNoticeScreen) {
+    // A time row above the notices, as the manager files one before them.
+    Message time;
+    time.setMessageId("Time Zoriz notices");
+    time.messageType = 101;
+    time.chatType = Message::kSystemChat;
+    time.messageDirection = Message::kIncoming;
+    time.messageState = 16;
+    time.messageDate = 1700000000 - 1;
+    KX_IMManager::sharedInstance()->saveMsg(time, kSystem);
+    store(7);
+    open();
+    EXPECT_EQ(screen->headerImageView()->image().cacheKey(),
+              toolkit::ImageBundle::shared().image("icon_speaker_h39.png").cacheKey());
+    qttest::ScreenDriver::savePng(window, "notices_system_screen");
+}
+
+}  // namespace
