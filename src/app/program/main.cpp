@@ -20,7 +20,7 @@
 #include "contacts/ZarvoContactsScreens.h"
 
 #include "base/BackgroundWork.h"
-#include "chat/base/ChatCellCatalog.h"
+#include "chat/ChatLayer.h"
 #include "chat/cells/seams/MediaViewers.h"
 #include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     // The explore and me tabs of the profile screens.
     ZarvoProfileScreens::install();
     // The chat layer's cell classes are known by name before the launch
-    // registers the message types.
-    ChatCellCatalog::enterAll();
+    // registers the message types; the shell opens its chat screen.
+    ChatLayer::install();
     MediaViewers::install(std::make_unique<MediaLayerViewers>());
     // The location screens' map services take the key the launch hands over.
     ZarvoMapServices::install();
