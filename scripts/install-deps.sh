@@ -16,6 +16,7 @@ PACKAGES=(
   qt6-image-formats-plugins libjs-highlight.js
   pulseaudio gstreamer1.0-pulseaudio
   qt6-positioning-dev libqt6positioning6-plugins
+  libqrencode-dev libzxing-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -19,6 +19,7 @@
 #include "xmpp/engine/XmppStack.h"
 #include "xmpp/facade/XmppImManager.h"
 #include "toolkit/platform/ApplicationState.h"
+#include "toolkit/platform/UrlOpener.h"
 #include "store/IMDataManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -47,6 +48,7 @@ VelkoUGCAppDelegate::VelkoUGCAppDelegate() { instance = this; }
 
 VelkoUGCAppDelegate::~VelkoUGCAppDelegate() {
     if (lifecycleObserver_) toolkit::ApplicationState::removeObserver(lifecycleObserver_);
+    if (instance == this) toolkit::UrlOpener::setSchemeHandler(JumpURLHandle::kScheme, nullptr);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     if (instance == this) instance = nullptr;
 }
@@ -168,6 +170,12 @@ bool VelkoUGCAppDelegate::didFinishLaunchingWithOptions() {
     });
     base::NotificationCenter::defaultCenter().addObserver(
         ImNotifications::kNotificationOutOfDate, [this](const base::Notification&) { foo(); }, this);
+    // Links to the application's own scheme (in messages, pages, QR texts)
+    // are handled here rather than by the desktop.
+    toolkit::UrlOpener::setSchemeHandler(JumpURLHandle::kScheme, [](const QUrl& url) {
+        VelkoUGCAppDelegate* app = current();
+        return app ? app->handleOpenURL(url) : false;
+    });
     configureAPIKey();
     preLoadInputBar();
     checkMessageState();

@@ -82,6 +82,9 @@ struct Transfer {
     HttpResponse* response = nullptr;
     const HttpClient::StreamHandlers* stream = nullptr;
     bool streamStopped = false;
+    size_t maxBodyBytes = 0;
+    size_t bodyBytes = 0;
+    bool tooLarge = false;
     const HttpClient::Progress* uploadProgress = nullptr;
     const HttpClient::Progress* downloadProgress = nullptr;
     const std::atomic<bool>* cancel = nullptr;
@@ -133,6 +136,11 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t->cancelRequested()) return 0;
+    t->bodyBytes += n;
+    if (t->maxBodyBytes > 0 && t->bodyBytes > t->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->stream && t->stream->body) {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -322,6 +330,7 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
     t.cancel = download ? download->cancel : nullptr;
     t.stream = stream;
     if (stream) t.cancel = stream->cancel;
+    t.maxBodyBytes = request.maxBodyBytes;
 
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     // The cookie engine on, reading no file, then the shared jar as its jar.
@@ -344,6 +353,8 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     if (request.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(request.timeout));
+    // A reply that announces a longer body is refused before it comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     double connectTimeout = request.connectTimeout > 0 ? request.connectTimeout : request.timeout;
     if (connectTimeout > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(connectTimeout));
@@ -413,6 +424,9 @@ HttpResponse HttpCore::perform(const HttpRequest& request, const Progress* uploa
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
         response.timedOut = true;
         response.error = std::string("timed out: ") + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        response.error = "reply too large";
+        response.body.clear();
     } else if (t.streamStopped) {
         response.error = "stopped by the receiver";
     } else if (t.fileWriteFailed) {
@@ -536,6 +550,18 @@ void HttpClient::setCookie(const std::string& domain, const std::string& name,
     // (0: for this session), name, value.
     std::string line = domain + "\t" + (domain[0] == '.' ? "TRUE" : "FALSE") + "\t" +
                        (path.empty() ? "/" : path) + "\tFALSE\t0\t" + name + "\t" + value;
+    std::lock_guard<std::mutex> lock(impl_->core->cookieMutex);
+    curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line.c_str());
+}
+
+void HttpClient::deleteCookie(const std::string& domain, const std::string& name, const std::string& path) {
+    if (domain.empty() || name.empty() || hasLineBreakOrTab(domain) || hasLineBreakOrTab(name) ||
+        hasLineBreakOrTab(path)) {
+        return;
+    }
+    // The same cookie, expired long ago: the jar drops it.
+    std::string line = domain + "\t" + (domain[0] == '.' ? "TRUE" : "FALSE") + "\t" + (path.empty() ? "/" : path) +
+                       "\tFALSE\t1\t" + name + "\t";
     std::lock_guard<std::mutex> lock(impl_->core->cookieMutex);
     curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line.c_str());
 }

@@ -57,6 +57,8 @@ public:
     void setCookie(const std::string& domain, const std::string& name, const std::string& value,
                    const std::string& path = "/");
     std::string cookie(const std::string& domain, const std::string& name) const;
+    // Removes the cookie of that domain, name and path (when there is one).
+    void deleteCookie(const std::string& domain, const std::string& name, const std::string& path = "/");
     void clearCookies();
     // Drops kept-alive connections.
     void resetConnections();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ struct HttpRequest {
     std::vector<HttpPart> parts;  // multipart/form-data when not empty
     double timeout = 60;       // seconds, whole call
     double connectTimeout = 0; // seconds; 0: same as timeout
+    // The largest reply body taken (bytes); a longer one, announced or
+    // arriving, ends the call with the error "reply too large". 0: no limit.
+    size_t maxBodyBytes = 0;
 };
 
 }  // namespace base

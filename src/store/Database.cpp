@@ -178,6 +178,7 @@ bool Database::open(const std::string& path, bool usingCurrentThread) {
         if (rc == SQLITE_OK) {
             db_ = handle;
             opened = true;
+            sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout * 1000));
         } else {
             BLOG(Error, "open " << path << " failed: "
                                 << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
@@ -190,6 +191,17 @@ bool Database::open(const std::string& path, bool usingCurrentThread) {
         queue_->sync(work);
     }
     return opened;
+}
+
+void Database::setBusyTimeout(double seconds) {
+    auto work = [&] {
+        if (db_) sqlite3_busy_timeout(db_, static_cast<int>(seconds * 1000));
+    };
+    if (!queue_ || queue_->isCurrent()) {
+        work();
+    } else {
+        queue_->sync(work);
+    }
 }
 
 bool Database::close() {

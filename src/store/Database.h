@@ -32,7 +32,14 @@ public:
     // Opens the file (read-write, created when missing). usingCurrentThread
     // false: on a new serial queue "sqlite3_queue"; true: the caller's queue
     // becomes the database's queue.
+    // Another reader or writer of the file (a backup, a second tool, the
+    // user's sqlite3) holding it is waited for up to the busy time-out
+    // (kBusyTimeout unless set) before a statement reports "database is
+    // locked".
     bool open(const std::string& path, bool usingCurrentThread);
+    static constexpr double kBusyTimeout = 5;
+    // Seconds; on the database's queue.
+    void setBusyTimeout(double seconds);
     // Closes the connection on its queue. false while cursors are still open;
     // true when already closed.
     bool close();

@@ -19,8 +19,8 @@ bool exec(Database& db, const char* sql) {
 }
 
 // Runs the block inside one transaction: commit when it finishes, rollback
-// when it raises (or when the commit itself fails).
-void runInTransaction(Database& db, const DatabaseOperator::Block& block, const char* name) {
+// when it raises (or when the commit itself fails). Whether it committed.
+bool runInTransaction(Database& db, const DatabaseOperator::Block& block, const char* name) {
     exec(db, "begin transaction");
     bool failed = false;
     try {
@@ -36,7 +36,9 @@ void runInTransaction(Database& db, const DatabaseOperator::Block& block, const 
         if (db.dbInstance() && !sqlite3_get_autocommit(db.dbInstance())) {
             exec(db, "rollback transaction");
         }
+        return false;
     }
+    return true;
 }
 
 void runWithoutTransaction(Database& db, const DatabaseOperator::Block& block, const char* what) {
@@ -63,14 +65,16 @@ DatabaseOperator::DatabaseOperator(std::shared_ptr<Database> database)
 
 DatabaseOperator::~DatabaseOperator() = default;
 
-void DatabaseOperator::syncUsingTransaction(Block block) {
-    if (!block || !database_) return;
+bool DatabaseOperator::syncUsingTransaction(Block block) {
+    if (!block || !database_) return false;
     auto queue = database_->getCurrentQueue();
-    if (!queue) return;
+    if (!queue) return false;
     auto db = database_;
     // A sync onto the queue from the queue itself throws (nested store call);
     // that reaches the caller, whose own transaction block then fails.
-    queue->sync([&] { runInTransaction(*db, block, "syncUsingTransaction"); });
+    bool committed = false;
+    queue->sync([&] { committed = runInTransaction(*db, block, "syncUsingTransaction"); });
+    return committed;
 }
 
 void DatabaseOperator::usingTransaction(Block block) {

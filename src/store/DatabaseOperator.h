@@ -16,8 +16,9 @@ public:
 
     // Runs the block on the database's queue inside one transaction and waits
     // for it. A failure raised by the block is logged and rolls the whole
-    // transaction back, so a store call is all-or-nothing.
-    void syncUsingTransaction(Block block);
+    // transaction back, so a store call is all-or-nothing. Whether it was
+    // committed (false also without a database).
+    bool syncUsingTransaction(Block block);
     // The same, queued; the caller does not wait.
     void usingTransaction(Block block);
     // Queued; after the commit the completion is queued onto the main queue.

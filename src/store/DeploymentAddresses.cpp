@@ -22,8 +22,14 @@ const std::vector<DeploymentAddresses::Setting>& DeploymentAddresses::all() {
         {kWebLoginSite, "https://passport.zarvo.com", "the web login pages"},
         {kBrowserDefaultPage, "https://www.zarvo.com/", "the in-app browser's default page"},
         {kProductService, "https://admin.zarvo.com", "the product look-up"},
+        {kServiceWebSite, "https://www.zarvo.com", "the service's web pages of the explore tab"},
         {kRedPacketHosts, "pay.zarvo.com", "the red-packet and collection pages' hosts"},
         {kCookieDomain, ".zarvo.com", "the service's web cookie domain"},
+        // None built in: without tiles the map draws its coordinate grid,
+        // without a geocoder reverse geocoding fails with a logged error.
+        {kMapTiles, "", "the map's tile address template"},
+        {kGeocoder, "", "the reverse geocoder"},
+        {kMapMarkerHost, "https://api.map.baidu.com", "the outside web map of location messages"},
     };
     return settings;
 }

@@ -35,10 +35,17 @@ public:
     static constexpr const char* kWebLoginSite = "ZarvoWebLoginSite";
     static constexpr const char* kBrowserDefaultPage = "ZarvoBrowserDefaultPage";
     static constexpr const char* kProductService = "ZarvoProductServiceRoot";
+    // Scheme and host of the service's web pages the explore tab opens.
+    static constexpr const char* kServiceWebSite = "ZarvoServiceWebSite";
     // A list of host names: the red-packet and collection pages' hosts.
     static constexpr const char* kRedPacketHosts = "ZarvoRedPacketHosts";
     // Begins with a dot: every host of the service.
     static constexpr const char* kCookieDomain = "ZarvoCookieDomain";
+    // The location screens' map: a tile address template with {z}, {x} and
+    // {y}, the reverse geocoder's root, and the outside web map's host.
+    static constexpr const char* kMapTiles = "ZarvoMapTileUrlTemplate";
+    static constexpr const char* kGeocoder = "ZarvoGeocoderAddress";
+    static constexpr const char* kMapMarkerHost = "mapMarkerUrlHost";
 
     static const std::vector<Setting>& all();
     // The setting's text, or its built-in value when it is not set (or set

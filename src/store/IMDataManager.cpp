@@ -231,8 +231,7 @@ void IMDataManager::clearDataBaseCache() {
 bool IMDataManager::storeCall(const Block& block) const {
     auto op = dbInstance();
     if (!op) return false;
-    op->syncUsingTransaction(block);
-    return true;
+    return op->syncUsingTransaction(block);
 }
 
 base::Value IMDataManager::readRows(Database& db, const std::string& sql, const base::Value& params,

@@ -116,7 +116,9 @@ public:
     void deleteGroupMember(const OptString& nick, const OptString& groupId);
 
     // ---- messages -------------------------------------------------------
-    void insertMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
+    // Whether the row is in the store now (also when it was there already);
+    // false when the write failed and was rolled back.
+    bool insertMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
                                 const OptString& from, const OptString& to,
                                 const OptString& content, int platform, int msgType,
                                 int msgState, int msgDirection, int64_t msgDate, int readedTag);
@@ -279,7 +281,8 @@ public:
 private:
     using Block = std::function<void(Database&)>;
 
-    // Runs the block as one store call; false when no database is open.
+    // Runs the block as one store call; false when no database is open or
+    // the call did not commit.
     bool storeCall(const Block& block) const;
     std::string domain() const;
     std::string versionText() const;

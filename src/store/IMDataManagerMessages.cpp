@@ -31,13 +31,13 @@ std::string likePattern(const OptString& key) { return "%" + key.value_or("") + 
 
 }  // namespace
 
-void IMDataManager::insertMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
+bool IMDataManager::insertMessageWihtMsgId(const OptString& msgId, const OptString& sessionId,
                                            const OptString& from, const OptString& to,
                                            const OptString& content, int platform, int msgType,
                                            int msgState, int msgDirection, int64_t msgDate,
                                            int /*readedTag*/) {
-    if (!msgId || !sessionId) return;  // a message needs its id and conversation
-    storeCall([&](Database& db) {
+    if (!msgId || !sessionId) return false;  // a message needs its id and conversation
+    return storeCall([&](Database& db) {
         write(db,
               "insert or IGNORE into IM_Message(MsgId, XmppId, \"From\", \"To\", Content, Platform, "
               "Type, State, Direction, LastUpdateTime, ReadedTag, ExtendedFlag) values(:MsgId, "

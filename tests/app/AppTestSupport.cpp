@@ -54,7 +54,8 @@ void AppScreenTest::SetUp() {
         {D::kVerificationCode, ServicePaths::kSmsTokenService}, {D::kBrowserDefaultPage, "/unset"},
         {D::kWebLoginSite, "/unset"},                           {D::kProductService, "/unset"},
         {D::kNavigation, "/unset/nav"},                         {D::kAdvert, "/unset/advert"},
-        {D::kEmoticonService, "/unset/emoticons"},
+        {D::kEmoticonService, "/unset/emoticons"},               {D::kServiceWebSite, "/unset"},
+        {D::kMapMarkerHost, "/unset/map"},
     };
     for (const auto& [key, path] : addresses) AppSettings::setString(key, serviceUrl(path));
     manager->setServiceAddresses(ImServiceAddresses::defaults());

@@ -2,14 +2,18 @@
 // on the screens, and the message-type registry its storage rule asks.
 #include "app/platform/ImManagerSetup.h"
 
+#include "app/platform/AppSettings.h"
 #include "app/platform/ZarvoImApplication.h"
 #include "app/registry/Zarvo.h"
 #include "app/registry/ZarvoMessageManager.h"
 #include "im/payloads/MessageTypes.h"
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "im/model/Message.h"
 #include "qtsupport/ScreenTest.h"
+#include "store/DeploymentAddresses.h"
 #include "store/IMDataManager.h"
+#include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "support/TempHome.h"
 #include "support/TestImManager.h"
 #include "service/ServiceAccounts.h"
@@ -55,6 +59,21 @@ TEST_F(ImManagerSetupTest, TheManagerWorksWithTheScreensAndTheProcesssRegistry) 
     EXPECT_TRUE(std::dynamic_pointer_cast<ZarvoImApplication>(deps.application));
     EXPECT_TRUE(std::dynamic_pointer_cast<QtImGraphics>(deps.graphics));
     EXPECT_EQ(deps.messageTypes.get(), &ZarvoMessageManager::shareInstance());
+}
+
+TEST_F(ImManagerSetupTest, TheServiceAddressesAndTheCookieDomainAreTheDeployments) {
+    EXPECT_EQ(ImManagerSetup::dependencies().addresses.usageCollector, ImServiceAddresses::defaults().usageCollector);
+    AppSettings::setString(AppSettings::kCookieDomainKey, ".app.localhost");
+    AppSettings::setString(DeploymentAddresses::kUsageLog, service_.url("/log"));
+    AppSettings::setString(DeploymentAddresses::kClientConfig, service_.url("/config"));
+    const ImServiceAddresses addresses = ImManagerSetup::dependencies().addresses;
+    EXPECT_EQ(addresses.usageCollector, service_.url("/log"));
+    EXPECT_EQ(addresses.clientConfigService, service_.url("/config"));
+    EXPECT_EQ(addresses.versionService, ImServiceAddresses::defaults().versionService);
+    EXPECT_EQ(addresses.webCookieDomain, ".app.localhost");
+    EXPECT_EQ(AppSettings::advertService(), KX_NavConfigManager::defaultAdvertServiceUrl());
+    AppSettings::setString(AppSettings::kAdvertServiceKey, service_.url("/zarvo_advert.php"));
+    EXPECT_EQ(AppSettings::advertService(), service_.url("/zarvo_advert.php"));
 }
 
 // A type with a registered cell keeps its extension information as the

@@ -19,6 +19,7 @@
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
+#include "toolkit/platform/UrlOpener.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/NotificationCenter.h"
@@ -65,6 +66,8 @@ TEST_F(LaunchSequenceTest, TheDebugSwitchChoosesTheLoginScreenAndTheChecksRun) {
     EXPECT_TRUE(base::UserDefaults::standard().objectForKey(VelkoUGCAppDelegate::kEmotionCheckKey).is_null());
     EXPECT_FALSE(ZarvoUserCacheManager::shareInstance().appObjectForKey(VelkoUGCAppDelegate::kLastLoginTimeKey).is_null());
     EXPECT_EQ(ZarvoMessageManager::shareInstance().getMsgShowTextForMessageType(4096), "[产品信息]");
+    // Links of the application's own scheme come back to it, not to the desktop.
+    EXPECT_TRUE(toolkit::UrlOpener::hasSchemeHandler("zarvo"));
     store->closeDataBase();
 
     setDebug(false);

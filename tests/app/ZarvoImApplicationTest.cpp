@@ -4,7 +4,8 @@
 #include "app/platform/ZarvoImApplication.h"
 
 #include "app/VelkoUGCAppDelegate.h"
-#include "general/imaging/QtImGraphics.h"
+#include "app/web/SharedCookieStorage.h"
+#include "im/platform/QtImGraphics.h"
 #include "qtsupport/ScreenTest.h"
 #include "store/LocalCalendar.h"
 #include "store/ScopedTimeZone.h"
@@ -12,6 +13,8 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/screens/ViewController.h"
+
+#include <QNetworkCookie>
 
 #include <limits>
 
@@ -118,6 +121,26 @@ TEST_F(ZarvoImApplicationTest, DatesAreTodayOrYesterdayInTheStringTablesWords) {
         {LocalCalendar::makeTime(2024, 3, 12, 8, 0), "2024-03-12 08:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(application.formattedDateDescription(c.date, now), c.expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZarvoImApplicationTest, LoginCookiesReachTheWebPagesAndLeaveThem) {
+    auto named = [](const char* name) {
+        for (const QNetworkCookie& cookie : SharedCookieStorage::shared().cookiesForDomain(".app.localhost"))
+            if (cookie.name() == name) return cookie.value().toStdString();
+        return std::string("(none)");
+    };
+    application.setWebCookie(".app.localhost", "_u", "alice", "/");
+    application.setWebCookie(".app.localhost", "_k", "K-1", "/");
+    EXPECT_EQ(named("_u"), "alice");
+    EXPECT_EQ(named("_k"), "K-1");
+    application.deleteWebCookie(".app.localhost", "_k", "/");
+    EXPECT_EQ(named("_k"), "(none)");
+    EXPECT_EQ(named("_u"), "alice");
+    application.deleteWebCookie(".app.localhost", "_u", "/");
 }
 
 }  // namespace

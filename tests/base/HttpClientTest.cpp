@@ -104,6 +104,17 @@ protected:
                     return sink.write(chunk.data(), chunk.size());
                 });
         });
+        s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            // No length announced: 256 KiB in four chunks.
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'c');
+                if (offset >= 4 * chunk.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
         s.set_keep_alive_timeout(5);  // connection reuse is under test
         ASSERT_TRUE(http_.start());
     }
@@ -284,6 +295,46 @@ TEST_F(HttpClientTest, CookiesRoundTrip) {
     HttpClient other;
     client_.setCookie("127.0.0.1", "mine", "1");
     EXPECT_EQ(other.cookie("127.0.0.1", "mine"), "");
+}
+
+TEST_F(HttpClientTest, ACookieIsDeletedByName) {
+    client_.setCookie(".zarvo.test", "_u", "alice");
+    client_.setCookie(".zarvo.test", "_k", "K-1");
+    client_.deleteCookie(".zarvo.test", "_u");
+    EXPECT_EQ(client_.cookie(".zarvo.test", "_u"), "");
+    EXPECT_EQ(client_.cookie(".zarvo.test", "_k"), "K-1");
+    client_.deleteCookie(".zarvo.test", "_absent");  // nothing to delete
+    EXPECT_EQ(client_.cookie(".zarvo.test", "_k"), "K-1");
+}
+
+TEST_F(HttpClientTest, AReplyPastTheBodyLimitIsRefused) {
+    struct Case {
+        const char* name;
+        const char* path;
+        size_t limit;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"announced length within the limit", "/file", 4 * 1024 * 1024, true},
+        {"announced length past the limit", "/file", 1024 * 1024, false},
+        {"an endless reply", "/endless", 1024 * 1024, false},
+        {"chunks within the limit", "/chunked", 256 * 1024, true},
+        {"chunks past the limit", "/chunked", 200 * 1024, false},
+        {"no limit", "/chunked", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.url = http_.url(c.path);
+        request.timeout = 30;
+        request.maxBodyBytes = c.limit;
+        const HttpResponse reply = client_.send(request);
+        EXPECT_EQ(reply.ok(), c.taken) << reply.error;
+        if (!c.taken) {
+            EXPECT_EQ(reply.error, "reply too large");
+            EXPECT_TRUE(reply.body.empty());
+        }
+    }
 }
 
 TEST_F(HttpClientTest, ConcurrentCallsShareOneJar) {

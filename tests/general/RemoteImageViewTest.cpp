@@ -8,6 +8,8 @@
 #include "general/controls/MoskAutoImageView.h"
 #include "general/controls/NSURLConnBlock.h"
 #include "im/KX_DataController.h"
+#include "im/service/PictureDownloadLimit.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "qtsupport/ScreenTest.h"
 #include "service/StandInService.h"
 #include "support/TempHome.h"
@@ -173,7 +175,11 @@ TEST_F(RemoteImageViewTest, FailuresLeaveThePlaceholder) {
     service.setResponse("GET", "/pic/missing.png", StandInResponse::bytes("<html>not found</html>", "text/html", 404));
     service.setResponse("GET", "/pic/empty.png", StandInResponse::bytes("", "image/png"));
     service.setResponse("GET", "/pic/cut.png", StandInResponse::bytes(pngOf(Qt::red).substr(0, 40), "image/png"));
+    // A host a sender chose sends more than a picture's worth.
+    service.setResponse("GET", "/pic/huge.png", StandInResponse::bytes(std::string(4096, 'x'), "image/png"));
+    ZarvoUserCacheManager::shareInstance().setAppObject(1024, PictureDownloadLimit::kSettingKey);
     const Case cases[] = {
+        {"a reply past the picture limit", url("/pic/huge.png"), std::nullopt},
         {"no connection", "http://127.0.0.1:1/pic/x.png", std::nullopt},
         {"error page", url("/pic/missing.png"), std::string(2, '\0')},
         {"empty body", url("/pic/empty.png"), std::nullopt},
@@ -189,6 +195,7 @@ TEST_F(RemoteImageViewTest, FailuresLeaveThePlaceholder) {
         EXPECT_EQ(KX_DataController::getInstance().getResourceData(c.address), c.cached);
         delete view;
     }
+    ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(PictureDownloadLimit::kSettingKey);
     // A view of its own placeholder shows that instead.
     MoskAutoImageView* own = framedView(20, 100);
     own->setDefaultImage(toolkit::ImageCodec::decode(QByteArray::fromStdString(pngOf(Qt::magenta))));

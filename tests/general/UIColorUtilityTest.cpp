@@ -125,14 +125,14 @@ TEST_F(BubbleColours, EachOperationReadsItsOwnEntryOnEveryCall)
     expectColour(UIColorUtility::rightBallocColor(), {255, 0, 0, 1});
 }
 
-TEST_F(BubbleColours, MissingValuesOfASavedDictionaryReadAsZero)
+TEST_F(BubbleColours, MalformedOrMissingEntriesOfASavedDictionaryReadAsTheirDefaults)
 {
     // Numbers stored as texts still read.
     save({{"kMyBubbleColor", {{"colorHex", "6057110"}, {"alpha", "0.5"}}},
-          {"kMyFontColor", {{"colorHex", 0xFFFFFF}}}});
+          {"kMyFontColor", {{"colorHex", 0x111111}}}});
     expectColour(UIColorUtility::rightBallocColor(), {0x5C, 0x6C, 0x96, 0.5});
-    expectColour(UIColorUtility::rightBallocFontColor(), {255, 255, 255, 0});
-    expectColour(UIColorUtility::leftBallocColor(), {0, 0, 0, 0});
+    expectColour(UIColorUtility::rightBallocFontColor(), {255, 255, 255, 1});
+    expectColour(UIColorUtility::leftBallocColor(), {255, 255, 255, 1});
 }
 
 TEST_F(BubbleColours, ASavedValueThatIsNoDictionaryGivesTheDefaults)

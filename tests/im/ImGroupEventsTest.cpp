@@ -7,7 +7,7 @@
 #include "ImSignedInFixture.h"
 
 #include "im/manager/ImNotifications.h"
-#include "im/platform/HeadlessGraphics.h"
+#include "HeadlessGraphics.h"
 
 #include "service/StandInGroupCards.h"
 
@@ -156,6 +156,9 @@ TEST_F(ImGroupEvents, MyJoinStoresMembersRefreshesTheirCardsAndComposesTheHeadIm
     EXPECT_EQ(bob->width(), 120);
     EXPECT_EQ(readFile(images + "dave.jpg"), pngOfSize(120, 120));
     EXPECT_EQ(service_.requests("/file/heads/dave.png")[0].rawQuery.rfind("s=1&w=120&h=120&u=alice&k=K-alice", 0), 0u);
+    // An address off the file root (a member can set any) gets no user or key.
+    ASSERT_EQ(service_.requests("/heads/bob.png").size(), 1u);
+    EXPECT_EQ(service_.requests("/heads/bob.png")[0].rawQuery, "w=120&h=120");
     EXPECT_EQ(db().selectUserByJID(std::string("carol@localhost"))["LastUpdateTime"], 2);
     EXPECT_FALSE(db().selectUserByJID(std::string("carol@localhost")).contains("HeaderScr"));
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 namespace group_prosody_test {
 
@@ -24,6 +25,8 @@ namespace N = ImNotifications;
 class ImGroupProsody : public ImProsodyFixture {
 protected:
     void SetUp() override {
+        // What prosody routes is kept, as the service keeps it.
+        extraProsodyConfig_ = "zarvo_history_file = \"" + routedFile() + "\"\n";
         ImProsodyFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(server_->addUser("carol", "pc-ss")) << server_->error();
@@ -33,7 +36,7 @@ protected:
         log_ = std::make_unique<NotificationLog>(std::vector<std::string>{
             N::kMyJoinGroup, N::kMyGroupListUpdate, N::kGroupHeaderImageUpdate, N::kAtALLChange, N::kAtMeChange,
             N::kBeignShareLocation, N::kJoinShareLocation, N::kShareLocationInfo, N::kQuitShareLocation,
-            N::kEndShareLocation, N::kNotificationMessageUpdate});
+            N::kEndShareLocation, N::kNotificationMessageUpdate, N::kRevokeMsg});
     }
     void TearDown() override {
         log_.reset();
@@ -72,6 +75,14 @@ protected:
         return from.facade->sendGroupMessageWithInfo(text, "", room, id, 1, "");
     }
     bool stored(const std::string& id) { return row(id).is_object(); }
+    std::string routedFile() const { return home_.path() + "/routed.jsonl"; }
+    // The lines the service module kept, parsed.
+    std::vector<Value> routed() const {
+        std::vector<Value> lines;
+        std::ifstream in(routedFile());
+        for (std::string line; std::getline(in, line);) lines.push_back(Value::parse(line, nullptr, false));
+        return lines;
+    }
 
     std::unique_ptr<ProsodyPeer> carol_;
     std::unique_ptr<NotificationLog> log_;
@@ -135,6 +146,45 @@ TEST_F(ImGroupProsody, GroupMessagesMentionsABurstAndMyEcho) {
     EXPECT_EQ(row(mine->messageId())["MsgDirection"], 0);
     EXPECT_EQ(row(mine->messageId())["From"], "alice");
     EXPECT_EQ(manager_->getNotReadMsgCountByJid(groupId), 6);
+}
+
+TEST_F(ImGroupProsody, OnlyTheSenderRevokesAGroupMessageThroughTheRoom) {
+    ASSERT_TRUE(loginAlice()) << server_->logTail();
+    auto room = bobsRoom("undo");
+    const std::string groupId = room->groupId();
+    ASSERT_TRUE(manager_->joinGroupId(groupId, std::nullopt));
+    ASSERT_TRUE(log_->waitFor(N::kMyJoinGroup, 1, 20)) << server_->logTail();
+    ProsodyPeer& c = carol();
+    auto carols = XmppChatRoom::initChatRoomWithXmppStack(c.facade->xmppStack(), server_->domain(), groupId);
+    c.facade->mergeGlobalChatRoom(carols)->joinWithNickName("carol");
+    ASSERT_TRUE(c.waitFor(XmppEventChatRoomMyJoin)) << server_->logTail();
+
+    ASSERT_TRUE(sendToRoom(bob(), groupId, "G-UNDO", "bob's words"));
+    ASSERT_TRUE(waitUntil([&] { return stored("G-UNDO"); }, 20)) << server_->logTail();
+    EXPECT_EQ(row("G-UNDO")["From"], "bob");
+    // The service kept it for the room's history: the member's nick and the
+    // message as routed, stamped with the service's time.
+    bool kept = false;
+    for (const Value& line : routed()) {
+        if (!line.is_object() || line.value("room", "") != groupId) continue;
+        kept = line.value("N", "") == "bob" && line.value("B", "").find("G-UNDO") != std::string::npos &&
+               line.value("B", "").find("jabber:stime:delay") != std::string::npos;
+    }
+    EXPECT_TRUE(kept) << "the routed group message is kept";
+
+    // Another member tries first, then the sender: the room relays both from
+    // the member's own occupant address, and only the sender's counts.
+    ASSERT_TRUE(c.facade->revokeGroupMessageId("G-UNDO", "carol's forgery", groupId));
+    ASSERT_TRUE(bob().facade->revokeGroupMessageId("G-UNDO", "bob took it back", groupId));
+    ASSERT_TRUE(log_->waitFor(N::kRevokeMsg, 1, 20)) << server_->logTail();
+    NotificationLog::runUntil([] { return false; }, 0.3);
+    settle();
+    EXPECT_EQ(row("G-UNDO")["MsgType"], -1);
+    EXPECT_EQ(row("G-UNDO")["Content"], "bob took it back");
+    ASSERT_EQ(log_->count(N::kRevokeMsg), 1u);
+    EXPECT_EQ(log_->named(N::kRevokeMsg)[0].object, groupId);
+    // (A revoke from the room's address alone, with no member's nick, is
+    // refused as well; a room never sends one on its own.)
 }
 
 TEST_F(ImGroupProsody, ALiveLocationShareBetweenThreeAccounts) {

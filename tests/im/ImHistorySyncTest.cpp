@@ -93,12 +93,14 @@ TEST_F(ImHistorySync, OfflineMessagesAreImportedFiledAndAnnouncedPerConversation
         EXPECT_NE(std::find(asked_ids.begin(), asked_ids.end(), user), asked_ids.end()) << user;
     }
 
-    // A relogin with the same cursor stores nothing twice and announces nothing again.
+    // A relogin asks from the newest stored message, stores nothing twice and
+    // announces nothing again.
     log.clear();
+    const int64_t newest = db().lastestMessageTime();
     raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", "K-1"}, {"SystemTime", now()}});
     settleAll();
     EXPECT_EQ(requestsTo(P::kGetHistory).size(), 2u);
-    EXPECT_EQ(json(requestsTo(P::kGetHistory)[1])["Time"], static_cast<int64_t>(t) - 172800);
+    EXPECT_EQ(json(requestsTo(P::kGetHistory)[1])["Time"], newest);
     EXPECT_EQ(log.count(N::kNotificationOfflineMessageUpdate), 0u);
     EXPECT_EQ(manager_->getMgsListByUserId(jid("bob")).size(), 3u);
 }

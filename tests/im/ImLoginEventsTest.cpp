@@ -10,6 +10,8 @@
 
 #include "store/ZarvoUserCacheManager.h"
 
+#include "base/HttpClient.h"
+
 #include "xmpp/facade/XmppEventType.h"
 
 #include <filesystem>
@@ -154,6 +156,44 @@ TEST_F(ImLoginEvents, ASecondKeyTakesTheShortRoad) {
     virtualClock_->set(now() + 86400);
     keyAndTime("K-4", now());
     EXPECT_TRUE(service_.waitForRequests(P::kClientConfig, 2));
+}
+
+TEST_F(ImLoginEvents, EachLoginReplacesTheLastLoginsWebCookies) {
+    auto cookie = [](const char* name) { return base::HttpClient::shared().cookie(".zarvo.test", name); };
+    keyAndTime("K-1", now());
+    EXPECT_EQ(cookie("_u"), "alice");
+    EXPECT_EQ(cookie("_k"), "K-1");
+    EXPECT_EQ(app_->webCookies(), (std::map<std::string, std::string>{{".zarvo.test / _k", "K-1"},
+                                                                       {".zarvo.test / _u", "alice"}}));
+
+    // A login without a key (and one without a user name) leaves none of the
+    // last login's behind, neither for the HTTP client nor for web pages.
+    keyAndTime("", now());
+    EXPECT_EQ(cookie("_u"), "alice");
+    EXPECT_EQ(cookie("_k"), "");
+    EXPECT_EQ(app_->webCookies(), (std::map<std::string, std::string>{{".zarvo.test / _u", "alice"}}));
+    settings().removeAppObjectForKey(keys::kLastUserId);
+    keyAndTime("K-3", now());
+    EXPECT_EQ(cookie("_u"), "");
+    EXPECT_EQ(cookie("_k"), "K-3");
+    EXPECT_EQ(app_->webCookies(), (std::map<std::string, std::string>{{".zarvo.test / _k", "K-3"}}));
+}
+
+TEST_F(ImLoginEvents, ALoginAgainAsksTheHistoryFromTheNewestStoredMessage) {
+    std::vector<int64_t> cursors;
+    manager_->hooks().updateOfflineMessages = [&] { cursors.push_back(manager_->lastMsgTime()); };
+    keyAndTime("K-1", now());
+    ASSERT_EQ(cursors.size(), 1u);
+    EXPECT_EQ(cursors[0], 0);  // an empty store
+
+    const int64_t newest = static_cast<int64_t>(now()) + 600;
+    raise(XmppEventChatMsg, chatPayload("bob", "M-1", "later", static_cast<double>(newest)));
+    settle();
+    ASSERT_TRUE(row("M-1").is_object());
+    virtualClock_->set(now() + 3600);
+    keyAndTime("K-2", now());
+    ASSERT_EQ(cursors.size(), 2u);
+    EXPECT_EQ(cursors[1], newest);
 }
 
 TEST_F(ImLoginEvents, MessagesLeftSendingFailAtTheNextLogin) {

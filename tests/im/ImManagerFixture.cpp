@@ -54,6 +54,7 @@ void ImManagerFixture::start(const Options& options) {
     deps.settings = &settings;
     deps.navConfig = nav_.get();
     deps.application = app_;
+    deps.graphics = graphics_;
     deps.messageTypes = types_;
     deps.appVersion = "1.0.7";
     deps.addresses.clientConfigService = service_.url(ServicePaths::kClientConfigService);

@@ -1,6 +1,8 @@
 #pragma once
 #include "NotificationLog.h"
 
+#include "HeadlessGraphics.h"
+
 #include "im/manager/KX_IMManager.h"
 #include "im/platform/HeadlessApplication.h"
 #include "im/platform/MessageTypeSet.h"
@@ -23,7 +25,8 @@
 
 // A manager of its own on a fresh temporary home: the stand-in service plays
 // every HTTP address, the application is headless (with the two sound
-// resources), and the clock is virtual unless a test asks for the real one.
+// resources), its pictures are headless ones, and the clock is virtual
+// unless a test asks for the real one.
 // The XMPP facade is a fresh one that is not connected until a test logs in.
 class ImManagerFixture : public ::testing::Test {
 protected:
@@ -71,6 +74,9 @@ protected:
     std::shared_ptr<base::VirtualClock> virtualClock_;
     base::ClockPtr clock_;
     std::shared_ptr<HeadlessApplication> app_;
+    // The manager's pictures: sizes and tags only (a test sets it to null
+    // before SetUp for the manager's own Qt picture code).
+    std::shared_ptr<ImGraphics> graphics_ = std::make_shared<HeadlessGraphics>();
     std::shared_ptr<MessageTypeSet> types_ = std::make_shared<MessageTypeSet>();
     std::shared_ptr<XmppImManager> facade_;
     std::unique_ptr<KX_NavConfigManager> nav_;

@@ -118,10 +118,49 @@ TEST_F(ImMessagingProsody, APeerRevokesOnlyItsOwnMessages) {
     EXPECT_EQ(log_->named(N::kRevokeMsg).size(), 1u);
 }
 
+TEST_F(ImMessagingProsody, AMessageAndItsRevokeInOneWriteEndRevokedOnce) {
+    // Both stanzas leave bob in one write, as a client that takes a message
+    // back at once does; prosody hands them to alice back to back.
+    const std::string message =
+        "<message type='chat' to='" + ownJid() + "'><body msgType='1' id='BOB-W1'>oops</body></message>";
+    const std::string revoke = "<message type='revoke' to='" + ownJid() +
+                               "'><body msgType='5' id='BOB-W1'>bob took it back</body></message>";
+    bob().facade->xmppStack()->innerStream()->sendRawString(message + revoke);
+    ASSERT_TRUE(log_->waitFor(N::kRevokeMsg, 1, 20)) << server_->logTail();
+    settle();
+    EXPECT_EQ(row("BOB-W1")["MsgType"], -1);
+    EXPECT_EQ(row("BOB-W1")["Content"], "bob took it back");
+    EXPECT_EQ(log_->named(N::kRevokeMsg).size(), 1u);
+    EXPECT_EQ(manager_->pendingRevokeCount(), 0u);
+}
+
 TEST_F(ImMessagingProsody, APeerTypingIsAnnounced) {
     bob().facade->sendTypingToUserId(ownJid());
     ASSERT_TRUE(log_->waitFor(N::kTyping, 1, 20));
     EXPECT_EQ(log_->named(N::kTyping)[0].object, "bob@localhost");
+}
+
+// A sender takes a message back while the recipient is offline: prosody's
+// offline store hands both over at the next login, back to back.
+TEST_F(ImProsodyFixture, AMessageRevokedWhileOfflineIsStoredRevokedOnce) {
+    ProsodyPeer& b = bob();
+    const std::string alice = "alice@" + server_->domain();
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "OFF-" + std::to_string(i);
+        ASSERT_TRUE(b.facade->sendMessageWithInfo("taken back " + std::to_string(i), "", alice, id, 1, ""));
+        ASSERT_TRUE(b.facade->revokeMessageId(id, "bob took it back", alice));
+    }
+    NotificationLog log({ImNotifications::kRevokeMsg, ImNotifications::kNotificationMessageUpdate});
+    ASSERT_TRUE(loginAlice()) << server_->logTail();
+    ASSERT_TRUE(log.waitFor(ImNotifications::kRevokeMsg, 5, 20)) << server_->logTail();
+    settle();
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "OFF-" + std::to_string(i);
+        EXPECT_EQ(row(id)["MsgType"], -1) << id;
+        EXPECT_EQ(row(id)["Content"], "bob took it back") << id;
+    }
+    EXPECT_EQ(log.count(ImNotifications::kRevokeMsg), 5u);
+    EXPECT_EQ(manager_->pendingRevokeCount(), 0u);
 }
 
 }  // namespace

@@ -76,8 +76,11 @@ std::vector<ReadMarkCase> readMarkCases() {
     return {
         {"AllReceivedUpToAMoment", mark("0", "", R"({"T":1500000000999})", "alice@localhost"),
          {"B1", "C1", "G1", "D1"}, Value()},
-        {"MyOtherDeviceReadAConversation",
-         mark("1", "bob@localhost", R"([{"id":"B1"},{"id":"C1"}])", "alice@localhost"), {"B1"}, "bob@localhost"},
+        {"MyOtherDeviceReadEveryListedMessage",
+         mark("1", "bob@localhost", R"([{"id":"B1"},{"id":"C1"}])", "alice@localhost"), {"B1", "C1"},
+         "bob@localhost"},
+        {"MyOtherDeviceNamingNoConversation", mark("1", "", R"([{"id":"C1"},{"id":"B2"}])", "alice@localhost"),
+         {"C1", "B2"}, "bob@localhost"},
         {"APeerReadMyMessagesOfItsOwnConversationOnly",
          mark("1", "alice@localhost", R"([{"id":"A1"},{"id":"A2"},{"id":"C1"}])", "bob@localhost"), {"A1"},
          "bob@localhost"},
@@ -135,6 +138,7 @@ struct RevokeCase {
     std::string text;
     bool changes;
     bool announced;
+    std::string nick = {};  // the revoker's room nick, when a room relays it
 };
 
 void PrintTo(const RevokeCase& c, std::ostream* os) { *os << c.name; }
@@ -144,7 +148,9 @@ class ImRevokes : public ImHandlers, public ::testing::WithParamInterface<Revoke
 TEST_P(ImRevokes, ChangeAMessageOnlyForItsSender) {
     const RevokeCase& c = GetParam();
     const Value before = row(c.msgId);
-    raise(XmppEventRevoke, Value{{"fromId", c.from}, {"messageId", c.msgId}, {"message", c.text}});
+    Value payload{{"fromId", c.from}, {"messageId", c.msgId}, {"message", c.text}};
+    if (!c.nick.empty()) payload["nickName"] = c.nick;
+    raise(XmppEventRevoke, payload);
     if (c.announced) {
         ASSERT_TRUE(log_->waitFor(N::kRevokeMsg));
     } else {
@@ -177,9 +183,64 @@ INSTANTIATE_TEST_SUITE_P(
                       RevokeCase{"AnotherPeerCannot", "carol@localhost", "B1", "forged", false, false},
                       RevokeCase{"APeerCannotRevokeMine", "bob@localhost", "A1", "forged", false, false},
                       RevokeCase{"MyOtherDeviceRevokesMine", "alice@localhost", "A1", "", true, true},
-                      RevokeCase{"TheRoomRevokesItsMessage", "room@conference.localhost", "G1", "", true, true},
+                      RevokeCase{"AMemberRevokesItsGroupMessage", "room@conference.localhost", "G1", "", true, true,
+                                 "ann"},
+                      RevokeCase{"AnotherMemberCannot", "room@conference.localhost", "G1", "forged", false, false,
+                                 "bob"},
+                      RevokeCase{"TheRoomAddressAloneCannot", "room@conference.localhost", "G1", "forged", false,
+                                 false},
+                      RevokeCase{"MyNickRevokesMine", "room@conference.localhost", "G3", "", true, true, "alice"},
+                      RevokeCase{"MyNickCannotRevokeAMembers", "room@conference.localhost", "G2", "forged", false,
+                                 false, "alice"},
+                      RevokeCase{"APeerCannotRevokeAGroupMessage", "ann@localhost", "G1", "forged", false, false},
                       RevokeCase{"AnUnknownIdIsStillAnnounced", "bob@localhost", "NOPE", "x", false, true}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(ImHandlers, ARevokeBeforeItsMessageIsKeptUntilTheMessageComes) {
+    // The revoke of a message not stored yet, then the message.
+    raise(XmppEventRevoke, Value{{"fromId", "bob@localhost"}, {"messageId", "N1"}, {"message", "bob took it back"}});
+    ASSERT_TRUE(log_->waitFor(N::kRevokeMsg));
+    settle();
+    EXPECT_EQ(manager_->pendingRevokeCount(), 1u);
+    raise(XmppEventChatMsg, chatPayload("bob", "N1", "oops", 1500000100));
+    ASSERT_TRUE(log_->waitFor(N::kNotificationMessageUpdate));
+    settle();
+    const Value stored = row("N1");
+    EXPECT_EQ(stored["MsgType"], -1);
+    EXPECT_EQ(stored["Content"], "bob took it back");
+    EXPECT_EQ(manager_->pendingRevokeCount(), 0u);
+    // What the screens are told is the revoked message, once.
+    std::vector<Value> told;
+    for (const auto& note : log_->named(N::kNotificationMessageUpdate)) {
+        if (note.userInfo["message"]["messageId"] == "N1") told.push_back(note.userInfo["message"]);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]["messageType"], -1);
+    EXPECT_EQ(log_->count(N::kRevokeMsg), 1u);
+
+    // A kept revoke follows the same rule: another peer's is dropped.
+    raise(XmppEventRevoke, Value{{"fromId", "carol@localhost"}, {"messageId", "N2"}, {"message", "forged"}});
+    settle();
+    raise(XmppEventChatMsg, chatPayload("bob", "N2", "mine to keep", 1500000200));
+    settle();
+    EXPECT_EQ(row("N2")["MsgType"], 1);
+    EXPECT_EQ(row("N2")["Content"], "mine to keep");
+    EXPECT_EQ(manager_->pendingRevokeCount(), 0u);
+}
+
+TEST_F(ImHandlers, AMessageAndItsRevokeBackToBackEndRevoked) {
+    // As a sender's message and revoke arrive at login: one after the other,
+    // the revoke runs after the message is stored.
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = "BB" + std::to_string(i);
+        raise(XmppEventChatMsg, chatPayload("bob", id, "text " + std::to_string(i), 1500000300 + i));
+        raise(XmppEventRevoke, Value{{"fromId", "bob@localhost"}, {"messageId", id}, {"message", ""}});
+    }
+    waitUntil([&] { return log_->count(N::kRevokeMsg) == 50; }, 10);
+    settle();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(row("BB" + std::to_string(i))["MsgType"], -1) << i;
+    EXPECT_EQ(manager_->pendingRevokeCount(), 0u);
+}
 
 TEST_F(ImHandlers, TypingIsAnnounced) {
     raise(XmppEventTyping, Value{{"fromId", "bob@localhost"}});

@@ -153,14 +153,16 @@ TEST_F(ImSyncLoginProsody, TheFullAndTheShortPathRunEveryStepInOrder) {
         EXPECT_EQ(log.count(name), 1u) << name;
     }
 
-    // A second key presence in the same process: the short path.
+    // A second key presence in the same process: the short path, asking the
+    // history from the newest stored message.
     service_.clearRequests();
+    const int64_t newest = db().lastestMessageTime();
     raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", "K-alice"}, {"SystemTime", now()}});
     ASSERT_TRUE(waitUntil([&] { return service_.requestCount(P::kGetInviteInfo) > 0; }, 20));
     settleAll();
     EXPECT_EQ(syncPaths(), (std::vector<std::string>{P::kGetHistory, P::kReadState, P::kGetInviteInfo}));
     EXPECT_EQ(usageUploads(), 1u);
-    EXPECT_EQ(json(only(P::kGetHistory))["Time"], history["Time"]);
+    EXPECT_EQ(json(only(P::kGetHistory))["Time"], newest);
     EXPECT_EQ(json(only(P::kGetInviteInfo))["time"], 1700000000);
     EXPECT_EQ(service_.requestCount(P::kGetUserStatus), 1u);
 }
@@ -185,13 +187,15 @@ TEST_F(ImEmptyFriendList, AnEmptyListFromTheServiceEmptiesTheStoredOne) {
     EXPECT_TRUE(db().selectFriendInfoWithXmppId(std::string("carol@localhost")).is_null());
     ASSERT_TRUE(log.waitFor(N::kFriendListUpdate));
 
-    // The friend requests the server does not speak fail and change nothing.
+    // Deleting someone the server does not list as a friend fails and
+    // changes nothing; the verification mode and the receive limit are
+    // answered by the server's friend protocol.
     db().insertFriendWithUserId(std::string("dave"), std::string("dave@localhost"), std::string("Dave"),
                                 std::string(""), std::string(""), std::string(""), Value(), 1, 1);
     EXPECT_FALSE(manager_->deleteFriendWithXmppId("dave@localhost", 2));
     EXPECT_FALSE(db().selectFriendInfoWithXmppId(std::string("dave@localhost")).is_null());
-    EXPECT_FALSE(manager_->getVerifyFreindModeWithXmppId("dave@localhost"));
-    EXPECT_FALSE(manager_->setReceiveMsgLimitWithMode(1));
+    EXPECT_TRUE(manager_->getVerifyFreindModeWithXmppId("dave@localhost"));
+    EXPECT_TRUE(manager_->setReceiveMsgLimitWithMode(1));
 }
 
 }  // namespace

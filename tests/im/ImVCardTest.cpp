@@ -1,10 +1,12 @@
 // User and group cards asked of the stand-in by version, head images kept
-// as 120-pixel thumbnails under the user's image cache, the large head
-// images, my own card and photo, and the user search.
+// as 120-point thumbnails under the user's image cache (on the manager's own
+// Qt picture code), the large head images, my own card and photo, and the
+// user search.
 #include "ImSyncFixture.h"
 
 #include "im/manager/ImNotifications.h"
-#include "im/platform/ImBitmap.h"
+#include "im/platform/QtImGraphics.h"
+#include "im/service/PictureDownloadLimit.h"
 
 #include "service/ServicePaths.h"
 
@@ -40,6 +42,7 @@ std::string fileBytes(const std::string& path) {
 class ImVCard : public ImSyncFixture {
 protected:
     void SetUp() override {
+        graphics_ = nullptr;  // the manager's own picture code
         ImSyncFixture::SetUp();
         signIn();
         service_.clearRequests();
@@ -106,7 +109,38 @@ TEST_F(ImVCard, ThumbnailAddressesCarryTheKeyOnlyToTheFileRoot) {
     EXPECT_FALSE(manager_->headImageThumbnailUrl(""));
 }
 
-TEST_F(ImVCard, HeadImagesAreStoredAsThumbnailsOf120Pixels) {
+TEST_F(ImVCard, AHeadImageFromAnotherHostGetsNoKeyAndAPictureLimit) {
+    // Another host: the stand-in reached by its loopback name instead of the
+    // file root's address.
+    std::string outside = service_.url("/elsewhere/face.png");
+    outside.replace(outside.find("127.0.0.1"), 9, "localhost");
+    ASSERT_NE(outside.rfind(fileRoot(), 0), 0u);
+    service_.setResponse("GET", "/elsewhere/face.png", StandInResponse::bytes(pictureBytes(60, 60), "image/png"));
+    accounts_->setCard(jid("bob"), Value{{"username", "bob"}, {"imageurl", outside}, {"V", "1"}});
+    ASSERT_TRUE(manager_->updateUserHeaderImageWithXmppId(jid("bob")));
+    const auto asked = requestsTo("/elsewhere/face.png");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rawQuery, "w=120&h=120");
+    EXPECT_FALSE(asked[0].queryValue("u"));
+    EXPECT_FALSE(asked[0].queryValue("k"));
+
+    // Past the limit the picture is refused and the old thumbnail stays.
+    const std::string big = pictureBytes(400, 400);
+    const size_t limit = pictureBytes(60, 60).size();
+    ASSERT_GT(big.size(), limit);
+    settings().setAppObject(static_cast<int64_t>(limit), PictureDownloadLimit::kSettingKey);
+    service_.setResponse("GET", "/elsewhere/face.png", StandInResponse::bytes(big, "image/png"));
+    accounts_->setCard(jid("bob"), Value{{"username", "bob"}, {"imageurl", outside}, {"V", "2"}});
+    EXPECT_FALSE(manager_->updateUserHeaderImageWithXmppId(jid("bob")));
+    EXPECT_EQ(fileBytes(cacheFile("bob@localhost.jpg")), pictureBytes(60, 60));
+    // The service's own file root is not limited.
+    accounts_->setFile("/file/head/big.png", big);
+    accounts_->setCard(jid("carol"), Value{{"username", "carol"}, {"imageurl", "head/big.png?v=1"}, {"V", "1"}});
+    EXPECT_TRUE(manager_->updateUserHeaderImageWithXmppId(jid("carol")));
+    settings().removeAppObjectForKey(PictureDownloadLimit::kSettingKey);
+}
+
+TEST_F(ImVCard, HeadImagesAreStoredAsThumbnailsOf120Points) {
     const std::string small = pictureBytes(100, 80);
     const std::string large = pictureBytes(800, 400);
     accounts_->setFile("/file/head/small.png", small);
@@ -118,17 +152,22 @@ TEST_F(ImVCard, HeadImagesAreStoredAsThumbnailsOf120Pixels) {
     ASSERT_TRUE(bobImage);
     EXPECT_EQ(bobImage->width(), 100);
     EXPECT_EQ(fileBytes(cacheFile("bob@localhost.jpg")), small);  // stored byte for byte
+    // Fitted into 120 x 120 points at the screen's scale, white where the
+    // picture does not reach.
+    const int side = static_cast<int>(120 * manager_->graphics()->screenScale());
     auto carolImage = manager_->updateUserHeaderImageWithXmppId(jid("carol"));
     ASSERT_TRUE(carolImage);
-    EXPECT_EQ(carolImage->width(), 120);
+    EXPECT_EQ(carolImage->width(), side);
     const std::string fitted = fileBytes(cacheFile("carol@localhost.jpg"));
     EXPECT_EQ(fitted.substr(0, 2), std::string("\xFF\xD8", 2));  // a JPEG
-    auto decoded = ImBitmap::fromData(fitted);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->pixelWidth(), 120);
-    EXPECT_EQ(decoded->pixelHeight(), 120);
+    const QImage decoded = QtImGraphics::imageOf(manager_->graphics()->decode(fitted));
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.width(), side);
+    EXPECT_EQ(decoded.height(), side);
+    EXPECT_EQ(QColor(decoded.pixel(side / 2, 2)), QColor(Qt::white));
+    EXPECT_NE(QColor(decoded.pixel(side / 2, side / 2)), QColor(Qt::white));
     EXPECT_EQ(manager_->getUserInfoByUserId(jid("carol"))["HeaderScr"], "carol@localhost.jpg");
-    EXPECT_EQ(manager_->getUserHeaderImageByUserId(jid("carol"))->width(), 120);
+    EXPECT_EQ(manager_->getUserHeaderImageByUserId(jid("carol"))->width(), side);
     // The thumbnail was asked with the size, the user and the key.
     const auto fetched = requestsTo("/file/head/large.png&w=120&h=120&u=alice&k=K-1&platform=iphone&version=1.0.7");
     EXPECT_TRUE(fetched.empty());
@@ -145,7 +184,7 @@ TEST_F(ImVCard, HeadImagesAreStoredAsThumbnailsOf120Pixels) {
     service_.clearRequests();
     auto again = manager_->updateUserHeaderImageWithXmppId(jid("carol"));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->width(), 120);
+    EXPECT_EQ(again->width(), side);
     for (const auto& r : service_.requests()) EXPECT_NE(r.path.rfind("/file/", 0), 0u) << r.path;
 }
 

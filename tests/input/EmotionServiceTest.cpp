@@ -81,6 +81,9 @@ TEST_F(EmotionTest, DownloadsThatCannotOrNeedNotHappenChangeNothing)
         {"a hidden name", ".p1", false},
         {"the single-image folder", "noPkId", false},
         {"the list file's name", "kEmotionDispPkIdListFileName", false},
+        {"the list file's file", "kEmotionDispPkIdListFileName.info", false},
+        {"another pack's record", "EmojiOne.info", false},
+        {"a record in capitals", "p1.INFO", false},
         {"not on the service (404)", "missing", true},
     };
     for (const auto& c : cases) {
@@ -127,6 +130,9 @@ TEST_F(EmotionTest, SingleImagesAreFetchedByEncodedShortcutAndSavedBesideTheirPa
     EXPECT_FALSE(manager.getEmotionImageFromHttpForPkId("p1", "/../../evil", "k").get());
     EXPECT_FALSE(manager.getEmotionImageFromHttpForPkId("../p1", "/ab", "k").get());
     EXPECT_FALSE(manager.getEmotionImageFromHttpForPkId("p1", "", "k").get());
+    // A pack folder of that name would replace the store's list file.
+    EXPECT_FALSE(manager.getEmotionImageFromHttpForPkId("kEmotionDispPkIdListFileName.info", "/ab", "k").get());
+    EXPECT_TRUE(fs::is_regular_file(resourceFolder() + "/kEmotionDispPkIdListFileName.info"));
     EXPECT_TRUE(service_.requests().empty());
     EXPECT_FALSE(manager.getEmotionImageFromHttpForPkId("p1", "/zz", "k").get());
     EXPECT_FALSE(fs::exists(resourceFolder() + "/p1/zz.png"));

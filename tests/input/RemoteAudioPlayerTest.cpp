@@ -300,12 +300,12 @@ TEST_F(RemoteAudioPlayerTest, ASecondDownloadCancelsTheFirst)
     EXPECT_FALSE(PathManage::fileExistsAtPath(PathManage::getPathByFileName("slow", "amr")));
 }
 
-TEST(AudioDefaultsTest, WithoutASoundDeviceTheShippedRecordingIsHeard)
+TEST(AudioDefaultsTest, WithoutASoundDeviceTheShippedRecordingPlaysOnlyWhereAsked)
 {
     TempHome home;
     inputtest::drainMain();
     if (!QtMicrophone::available()) {
-        EXPECT_TRUE(std::dynamic_pointer_cast<WavFileMicrophone>(MicrophoneSource::systemDefault()));
+        EXPECT_FALSE(MicrophoneSource::systemDefault()) << "no microphone, and no recording in its place";
     }
     if (!QtAudioOutputFactory::available()) {
         EXPECT_TRUE(std::dynamic_pointer_cast<FileAudioOutputFactory>(AudioOutputFactory::systemDefault()));

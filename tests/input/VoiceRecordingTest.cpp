@@ -5,11 +5,13 @@
 #include "input/audio/AudioRecorder.h"
 #include "input/audio/AudioSession.h"
 #include "input/audio/WavFile.h"
+#include "input/audio/QtMicrophone.h"
 #include "input/audio/WavFileMicrophone.h"
 #include "input/voice/AmrCodec.h"
 #include "input/voice/PathManage.h"
 #include "input/voice/VoiceOperatorDelegate.h"
 #include "support/SpeechSamples.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "support/TempHome.h"
 #include "InputTestSupport.h"
 
@@ -38,8 +40,10 @@ public:
     {
         results.push_back({filePath, fileName, timeCount});
     }
+    void voiceOperatorFailedToRecord(const std::string& message) override { failures.push_back(message); }
     std::vector<float> levels;
     std::vector<Result> results;
+    std::vector<std::string> failures;
 };
 
 class VoiceRecordingTest : public ::testing::Test {
@@ -191,6 +195,45 @@ TEST_F(VoiceRecordingTest, ARecorderThatCannotBeMadeCapturesAndReportsNothing)
     EXPECT_TRUE(delegate_->levels.empty());
     EXPECT_TRUE(delegate_->results.empty());
     EXPECT_FALSE(fs::exists(PathManage::getCacheDirectory() + "/../outside.wav"));
+}
+
+TEST_F(VoiceRecordingTest, WithoutAMicrophoneARecordingFailsAndSaysSo)
+{
+    // No sound device and no file named by the setting: no source at all.
+    if (!QtMicrophone::available()) {
+        ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(MicrophoneSource::kFileSettingKey);
+        EXPECT_FALSE(MicrophoneSource::systemDefault());
+        ZarvoUserCacheManager::shareInstance().setAppObject(home_.path() + "/microphone.wav",
+                                                             MicrophoneSource::kFileSettingKey);
+        EXPECT_TRUE(std::dynamic_pointer_cast<WavFileMicrophone>(MicrophoneSource::systemDefault()));
+        ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(MicrophoneSource::kFileSettingKey);
+    }
+    struct Case {
+        const char* name;
+        std::shared_ptr<MicrophoneSource> microphone;
+    };
+    const Case cases[] = {
+        {"no microphone", nullptr},
+        {"a microphone that does not start", std::make_shared<WavFileMicrophone>("/nonexistent.wav", clock_)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate_->failures.clear();
+        if (c.microphone || !QtMicrophone::available()) {
+            op_ = std::make_unique<VoiceOperator>(c.microphone, clock_);
+        } else {
+            continue;  // this machine has a microphone
+        }
+        op_->setVoiceOperatorDelegate(delegate_);
+        op_->doVoiceRecordByFilename("nothing");
+        EXPECT_EQ(delegate_->failures, std::vector<std::string>{VoiceOperator::kNoMicrophoneMessage});
+        tick(20);
+        op_->finishRecoderWithSave(true);
+        inputtest::drainMain();
+        EXPECT_TRUE(delegate_->levels.empty());
+        EXPECT_TRUE(delegate_->results.empty()) << "nothing to send";
+        EXPECT_FALSE(fs::exists(PathManage::getPathByFileName("nothing", "wav")));
+    }
 }
 
 TEST(AudioRecorderSettingsTest, OnlyEightKilohertzMonoSixteenBitIntegerPcmIsAccepted)

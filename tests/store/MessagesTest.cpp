@@ -2,6 +2,12 @@
 // the reply map, unread counts, reconciliation and search.
 #include "StoreTestSupport.h"
 
+#include "store/Database.h"
+#include "store/DatabaseOperator.h"
+
+#include <chrono>
+#include <thread>
+
 using base::Value;
 using Opt = IMDataManager::OptString;
 
@@ -41,6 +47,30 @@ TEST_F(MessagesTest, InsertIgnoresKnownIdsAndAlwaysStoresReadTagZero) {
     EXPECT_TRUE(store_->checkMsgId(s("m1")));
     EXPECT_FALSE(store_->checkMsgId(s("m9")));
     EXPECT_FALSE(store_->checkMsgId(std::nullopt));
+}
+
+TEST_F(MessagesTest, AWriteWaitsForAnotherReaderOfTheFileAndSaysWhenItFails) {
+    // A second connection reading inside a transaction holds the file.
+    RawDb reader(store_->dbPath());
+    reader.exec("begin; select count(*) from IM_Message;");
+    store_->dbInstance()->database()->setBusyTimeout(0.2);
+    EXPECT_FALSE(store_->insertMessageWihtMsgId(s("w1"), s(kBob), s("x"), s("y"), s("t"), 0, 1, 0, 1, 100, 0))
+        << "a write that did not commit says so";
+    reader.exec("commit;");
+    EXPECT_FALSE(store_->checkMsgId(s("w1")));
+
+    // With the default time-out the write waits for a reader that lets go.
+    store_->dbInstance()->database()->setBusyTimeout(Database::kBusyTimeout);
+    reader.exec("begin; select count(*) from IM_Message;");
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        reader.exec("commit;");
+    });
+    EXPECT_TRUE(store_->insertMessageWihtMsgId(s("w2"), s(kBob), s("x"), s("y"), s("t"), 0, 1, 0, 1, 100, 0));
+    letGo.join();
+    EXPECT_TRUE(store_->checkMsgId(s("w2")));
+    EXPECT_TRUE(store_->insertMessageWihtMsgId(s("w2"), s(kBob), s("x"), s("y"), s("again"), 0, 1, 0, 1, 100, 0))
+        << "a message stored already is in the store";
 }
 
 TEST_F(MessagesTest, UpdatesOfOneMessage) {

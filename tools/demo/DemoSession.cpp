@@ -104,6 +104,22 @@ bool DemoSession::waitForChat(const std::string& text, double seconds) {
         seconds);
 }
 
+std::optional<std::string> DemoSession::waitForChatFrom(const std::string& fromUser, double seconds) {
+    std::optional<std::string> text;
+    runUntil(
+        [&] {
+            for (const auto& [e, v] : events_) {
+                if (e == XmppEventChatMsg && v.value("fromId", "") == fromUser) {
+                    text = v.value("msg", "");
+                    return true;
+                }
+            }
+            return false;
+        },
+        seconds);
+    return text;
+}
+
 bool DemoSession::waitForReceipt(const std::string& msgId, double seconds) {
     return runUntil(
         [&] {

@@ -34,6 +34,9 @@ public:
     // Runs the main queue until a chat message (event 212) with this text
     // arrived.
     bool waitForChat(const std::string& text, double seconds);
+    // Runs the main queue until a chat message (event 212) from that user
+    // arrived; its text, or nothing.
+    std::optional<std::string> waitForChatFrom(const std::string& fromUser, double seconds);
     // Runs the main queue until the service acknowledged the message.
     bool waitForReceipt(const std::string& msgId, double seconds);
     void logout();

@@ -6,14 +6,18 @@
 //
 //   ZARVO_DEMO_PASSWORD_A=... ZARVO_DEMO_PASSWORD_B=... zarvo-demo
 //       --host 127.0.0.1 --port 5222 --domain localhost --ca cert.pem
-//       --user-a alice --user-b bob [--home DIR]
+//       --user-a alice --user-b bob [--home DIR] [--routed-history FILE]
 //
+// With --routed-history (the file prosody's service module appends routed
+// messages to) the stand-in's history answers with what was delivered, as
+// the service's does.
 // Passwords come from the environment so they do not show in process lists;
 // nothing secret is printed.
 #include "DemoImClient.h"
 #include "DemoSession.h"
 
 #include "service/FixtureSet.h"
+#include "service/ServiceAccounts.h"
 #include "service/StandInService.h"
 
 #include "xmpp/stream/XMPPStream.h"
@@ -33,7 +37,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: ZARVO_DEMO_PASSWORD_A=.. ZARVO_DEMO_PASSWORD_B=.. zarvo-demo --host H --port P "
-                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--home DIR] [--allow-unencrypted-login] [--verbose]\n";
+                 "--domain D [--ca FILE] [--user-a NAME] [--user-b NAME] [--home DIR] [--routed-history FILE]\n"
+                 "       [--allow-unencrypted-login] [--verbose]\n";
     return 2;
 }
 
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
         std::cerr << "demo: the stand-in service did not start " << error << std::endl;
         return 1;
     }
+    ServiceAccounts history(service);
+    if (options.count("--routed-history")) history.followRoutedHistory(options["--routed-history"]);
     std::cout << "demo: stand-in of the service's HTTP API at " << service.url() << std::endl;
 
     const std::string domain = options["--domain"];

@@ -35,7 +35,7 @@ trap cleanup EXIT
 source "$repo/tools/demo/loopback-prosody.sh"
 port="$(free_port)"
 domain="localhost"
-write_prosody_config "$domain" "$port" internal_hashed
+write_prosody_config "$domain" "$port" internal_hashed "zarvo_history_file = \"$work/routed.jsonl\""
 
 password_a="$(openssl rand -hex 12)"
 password_b="$(openssl rand -hex 12)"
@@ -55,7 +55,7 @@ echo "run-demo: prosody listens on 127.0.0.1:$port for $domain"
 status=0
 ZARVO_DEMO_PASSWORD_A="$password_a" ZARVO_DEMO_PASSWORD_B="$password_b" \
     "$demo" --host 127.0.0.1 --port "$port" --domain "$domain" --ca "$work/certs/$domain.crt" \
-    --user-a alice --user-b bob --home "$work/home" || status=$?
+    --user-a alice --user-b bob --home "$work/home" --routed-history "$work/routed.jsonl" || status=$?
 if [[ $status -ne 0 ]]; then
     echo "run-demo: prosody log follows" >&2
     cat "$work/prosody.log" >&2 2>/dev/null || true

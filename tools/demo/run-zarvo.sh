@@ -6,12 +6,14 @@
 #    (get_power, verification codes, the web login site) and pointing the
 #    client at prosody; the password key's public half in a bundle folder;
 #  - the client, signed in as alice through the password login screen.
-# Then bob sends alice a message, which the client prints.
+# Then bob sends alice a message, which the client prints; the client opens
+# the chat with bob, answers through the chat's input bar, and bob prints the
+# answer he received.
 #
 # With a display the client's window stays open (close it to end). Without
 # one the client runs on the offscreen platform, saves pictures of the login
-# screen, the main tabs and the browser, prints where, and ends after bob's
-# message.
+# screen, the main tabs, the browser and the chat, prints where, and ends
+# after its answer was taken.
 #
 #   tools/demo/run-zarvo.sh [BUILD_DIR]
 set -euo pipefail
@@ -44,7 +46,11 @@ domain="localhost"
 xmpp_port="$(free_port)"
 mkdir -p "$work/bundle" "$work/home"
 ( umask 077; openssl rand -hex 32 >"$work/secret" )
-write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\""
+# The service keeps what prosody routes (zarvo_history_file), and the
+# stand-in's history answers from it: a client that stopped half-way through
+# a burst gets the rest back through its sync after the next login.
+write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\"" \
+    "zarvo_history_file = \"$work/routed.jsonl\""
 for user in alice bob; do
     prosodyctl --config "$work/prosody.cfg.lua" register "$user" "$domain" "$(openssl rand -hex 12)" >/dev/null
 done
@@ -65,6 +71,7 @@ service_port="$(free_port)"
 "$build/tools/service/zarvo-service" --port "$service_port" \
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
     --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
+    --routed-history "$work/routed.jsonl" \
     >"$work/service.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
@@ -95,11 +102,14 @@ cat >"$work/settings.json" <<JSON
   "ZarvoCookieDomain": ".app.localhost",
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
+  "ZarvoServiceWebSite": "$service",
   "ZarvoRedPacketHosts": ["pay.app.localhost"],
   "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
   "ZarvoMapTileUrlTemplate": "$service/map/tiles/{z}/{x}/{y}.png",
   "ZarvoGeocoderAddress": "$service/geocoder",
-  "ZarvoLocationNmeaLog": "$repo/resources/location/walk-east.nmea"
+  "mapMarkerUrlHost": "$service/map",
+  "ZarvoLocationNmeaLog": "$repo/resources/location/walk-east.nmea",
+  "ZarvoMicrophoneFile": "$repo/resources/voice/microphone.wav"
 }
 JSON
 
@@ -112,7 +122,13 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run-zarvo: no display: the client runs offscreen"
 fi
 export ZARVO_HOME="$work/home" ZARVO_BUNDLE_DIR="$work/bundle" XDG_RUNTIME_DIR="$work/runtime"
-ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >"$work/client.out" 2>"$work/client.err" &
+# The web engine will not run its sandbox for root, and the program never
+# switches it off by itself: the demonstration does, for root only.
+if [[ "$(id -u)" == 0 && -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+: >"$work/client.out"
+ZARVO_PASSWORD="$password_a" "$build/src/app/zarvo" "${client_args[@]}" >>"$work/client.out" 2>"$work/client.err" &
 client=$!
 pids+=($client)
 tail -n +1 -f "$work/client.out" --pid "$client" &
@@ -130,10 +146,22 @@ for _ in $(seq 1 300); do
     grep -q "^screens saved in" "$work/client.out" 2>/dev/null && break
     sleep 0.1
 done
+# bob stays online until alice answers, and prints what he received.
 ZARVO_SEND_PASSWORD="$password_b" "$build/tools/demo/zarvo-send" --service "$service" \
     --key "$work/bundle/pub_key_chat_release" --host 127.0.0.1 --port "$xmpp_port" --domain "$domain" \
-    --ca "$work/certs/$domain.crt" --user bob --to "alice@$domain" --text "你好 alice，我是 bob。" >/dev/null
-echo "run-zarvo: bob sent alice a message"
+    --ca "$work/certs/$domain.crt" --user bob --to "alice@$domain" --text "你好 alice，我是 bob。" \
+    --wait-reply 120 >"$work/send.out" 2>"$work/send.err" &
+sender=$!
+pids+=($sender)
+echo "run-zarvo: bob sends alice a message and waits for her answer"
+send_status=0
+wait "$sender" || send_status=$?
+if [[ $send_status -eq 0 ]]; then
+    grep "^bob received:" "$work/send.out" | sed 's/^/run-zarvo: /'
+else
+    echo "run-zarvo: bob got no answer" >&2
+    cat "$work/send.err" >&2 || true
+fi
 status=0
 wait "$client" || status=$?
 sleep 0.2
@@ -148,4 +176,5 @@ if [[ -n "$outside" ]]; then
     exit 1
 fi
 echo "run-zarvo: every host the client named was on this machine"
-exit $status
+[[ $status -ne 0 ]] && exit $status
+exit $send_status

@@ -4,7 +4,10 @@
 // The README's demonstration uses it as the second account.
 //
 //   ZARVO_SEND_PASSWORD=... zarvo-send --service URL --key FILE --host H --port P
-//       --domain D [--ca FILE] --user NAME --to JID --text TEXT
+//       --domain D [--ca FILE] --user NAME --to JID --text TEXT [--wait-reply SECONDS]
+//
+// With --wait-reply it stays online until the addressee answers and prints
+// "<user> received: <the answer>".
 //
 // The password comes from the environment; nothing secret is printed.
 #include "DemoSession.h"
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
     for (const char* required : {"--service", "--key", "--host", "--port", "--domain", "--user", "--to", "--text"}) {
         if (!options.count(required)) {
             std::cerr << "usage: ZARVO_SEND_PASSWORD=.. zarvo-send --service URL --key FILE --host H --port P "
-                         "--domain D [--ca FILE] --user NAME --to JID --text TEXT\n";
+                         "--domain D [--ca FILE] --user NAME --to JID --text TEXT [--wait-reply SECONDS]\n";
             return 2;
         }
     }
@@ -70,6 +73,16 @@ int main(int argc, char** argv) {
     if (!session.sendChat(options["--to"], options["--text"], msgId) || !session.waitForReceipt(msgId, 20)) {
         std::cerr << "zarvo-send: the message was not taken\n";
         return 1;
+    }
+    if (options.count("--wait-reply")) {
+        const std::string peer = options["--to"].substr(0, options["--to"].find('@'));
+        const auto reply = session.waitForChatFrom(peer, std::atof(options["--wait-reply"].c_str()));
+        if (!reply) {
+            std::cerr << "zarvo-send: no answer from " << options["--to"] << "\n";
+            session.logout();
+            return 1;
+        }
+        std::cout << session.user() << " received: " << *reply << std::endl;
     }
     session.logout();
     return 0;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 using base::Value;
@@ -237,6 +238,77 @@ std::string ServiceAccounts::file(const std::string& path) const {
     return it == files_.end() ? std::string() : it->second;
 }
 
+void ServiceAccounts::followRoutedHistory(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    routedPath_ = path;
+    routedOffset_ = 0;
+    routedPartial_.clear();
+    readRoutedHistory();
+}
+
+void ServiceAccounts::readRoutedHistory() {
+    if (routedPath_.empty()) return;
+    std::ifstream in(routedPath_, std::ios::binary);
+    if (!in) return;
+    in.seekg(routedOffset_);
+    const std::string appended{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    routedOffset_ += static_cast<long long>(appended.size());
+    routedPartial_ += appended;
+    // Whole lines only: the module may be half-way through the last one.
+    size_t start = 0;
+    for (size_t end = routedPartial_.find('\n'); end != std::string::npos; end = routedPartial_.find('\n', start)) {
+        const Value entry = Value::parse(routedPartial_.substr(start, end - start), nullptr, false);
+        if (!entry.is_discarded() && entry.is_object()) addRouted(entry);
+        start = end + 1;
+    }
+    routedPartial_.erase(0, start);
+}
+
+void ServiceAccounts::addRouted(const Value& entry) {
+    const double time = messageTime(entry);
+    if (entry.contains("room")) {
+        RoomLog& log = routedRooms_[textOf(entry, "room")];
+        log.messages.push_back(Value{{"N", textOf(entry, "N")}, {"B", textOf(entry, "B")}});
+        log.times.push_back(time);
+        return;
+    }
+    // In the history of both users; unread for the one it went to until a
+    // read mark says otherwise.
+    const std::string from = textOf(entry, "F");
+    const std::string to = textOf(entry, "T");
+    for (const bool sender : {true, false}) {
+        const std::string user = sender ? from : to;
+        if (user.empty() || textOf(entry, sender ? "FH" : "TH") != domain_) continue;
+        if (!sender && to == from && textOf(entry, "FH") == textOf(entry, "TH")) continue;  // a note to oneself
+        Value item{{"F", from}, {"FH", textOf(entry, "FH")}, {"T", to}, {"TH", textOf(entry, "TH")},
+                   {"B", textOf(entry, "B")}};
+        if (!sender) item["R"] = 0;
+        Account& a = account(user);
+        Value& history = a.data["history"];
+        if (!history.is_array()) history = Value::array();
+        history.push_back(std::move(item));
+        a.historyTimes.push_back(time);
+    }
+}
+
+std::vector<std::pair<double, const Value*>> ServiceAccounts::roomMessages(Account& a, const std::string& jid) {
+    std::vector<std::pair<double, const Value*>> all;
+    const Value& rooms = memberOf(a.data, "rooms");
+    if (rooms.contains(jid)) {
+        const Value& messages = memberOf(rooms[jid], "messages");
+        const auto& times = a.roomTimes[jid];
+        for (size_t i = 0; i < times.size() && i < messages.size(); ++i) all.emplace_back(times[i], &messages[i]);
+    }
+    auto routed = routedRooms_.find(jid);
+    if (routed != routedRooms_.end()) {
+        for (size_t i = 0; i < routed->second.times.size(); ++i) {
+            all.emplace_back(routed->second.times[i], &routed->second.messages[i]);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    return all;
+}
+
 std::string ServiceAccounts::stamp(double seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
@@ -288,6 +360,7 @@ void ServiceAccounts::install() {
         const Value body = Value::parse(r.body, nullptr, false);
         const double since = static_cast<double>(numberOf(body, "Time"));
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         Value data = Value::array();
         const Value& history = memberOf(a.data, "history");
@@ -306,6 +379,7 @@ void ServiceAccounts::install() {
         const bool older = textOf(body, "diretcion") != "1";
         const size_t limit = static_cast<size_t>(std::max<int64_t>(0, numberOf(body, "limitnum")));
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         const Value& history = memberOf(a.data, "history");
         std::vector<double> times = a.historyTimes;
@@ -342,10 +416,12 @@ void ServiceAccounts::install() {
         return replyJson(Value{{"errcode", 0}, {"data", data}});
     });
 
-    // Every asked room's messages since its cursor, with the read mark.
+    // Every asked room's messages since its cursor (inclusive, like the
+    // one-to-one history), with the read mark.
     s.setHandler("POST", P::kGetMucHistory, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         const Value& rooms = memberOf(a.data, "rooms");
         Value data = Value::array();
@@ -354,15 +430,14 @@ void ServiceAccounts::install() {
                 const std::string name = textOf(ask, "M");
                 const std::string domain = textOf(ask, "D");
                 const std::string jid = name + "@conference." + domain;
-                if (!rooms.contains(jid)) continue;
+                if (!rooms.contains(jid) && !routedRooms_.count(jid)) continue;
                 const double since = static_cast<double>(numberOf(ask, "T"));
                 Value msgs = Value::array();
-                const Value& messages = memberOf(rooms[jid], "messages");
-                for (size_t i : pick(a.roomTimes[jid], [since](double t) { return t > since; }, SIZE_MAX, false)) {
-                    msgs.push_back(messages[i]);
+                for (const auto& [time, message] : roomMessages(a, jid)) {
+                    if (time >= since) msgs.push_back(*message);
                 }
-                data.push_back(Value{{"ID", name}, {"Domain", domain}, {"Time", numberOf(rooms[jid], "readMark")},
-                                     {"Msg", msgs}});
+                const int64_t readMark = rooms.contains(jid) ? numberOf(rooms[jid], "readMark") : 0;
+                data.push_back(Value{{"ID", name}, {"Domain", domain}, {"Time", readMark}, {"Msg", msgs}});
             }
         }
         return replyJson(Value{{"errcode", 0}, {"data", data}});
@@ -376,15 +451,20 @@ void ServiceAccounts::install() {
         const bool older = textOf(body, "direction") != "1";
         const size_t limit = static_cast<size_t>(std::max<int64_t>(0, numberOf(body, "limitnum")));
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         const Value& rooms = memberOf(a.data, "rooms");
-        if (!rooms.contains(jid)) return replyJson(Value{{"ret", true}, {"data", Value::object()}});
-        const Value& messages = memberOf(rooms[jid], "messages");
+        if (!rooms.contains(jid) && !routedRooms_.count(jid)) {
+            return replyJson(Value{{"ret", true}, {"data", Value::object()}});
+        }
+        const auto all = roomMessages(a, jid);
+        std::vector<double> times;
+        for (const auto& m : all) times.push_back(m.first);
         Value msgs = Value::array();
         auto keep = [&](double t) { return older ? t < bound : t > bound; };
-        for (size_t i : pick(a.roomTimes[jid], keep, limit, older)) msgs.push_back(messages[i]);
-        return replyJson(
-            Value{{"ret", true}, {"data", Value{{"Time", numberOf(rooms[jid], "readMark")}, {"Msg", msgs}}}});
+        for (size_t i : pick(times, keep, limit, older)) msgs.push_back(*all[i].second);
+        const int64_t readMark = rooms.contains(jid) ? numberOf(rooms[jid], "readMark") : 0;
+        return replyJson(Value{{"ret", true}, {"data", Value{{"Time", readMark}, {"Msg", msgs}}}});
     });
 
     // Cloud settings: the values newer than the versions asked, and pushes.
@@ -514,6 +594,15 @@ void ServiceAccounts::install() {
         Value data = Value::array();
         if (profiles_.contains(strid)) data.push_back(profiles_[strid]);
         return replyJson(Value{{"ret", true}, {"ver", "1"}, {"data", data}});
+    });
+    // A new web nickname of the signed-in user's own profile.
+    s.setHandler("POST", P::kSetPersonalInfo, [this](const RecordedRequest& r) {
+        const std::string user = r.formValue("strid").value_or(r.formValue("u").value_or(""));
+        std::lock_guard<std::mutex> lock(mutex_);
+        Value& profile = profiles_[user];
+        if (!profile.is_object()) profile = Value{{"username", user}};
+        profile["webname"] = r.formValue("webname").value_or("");
+        return replyJson(Value{{"ret", true}});
     });
     s.setHandler("POST", P::kGetUserProfile, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);

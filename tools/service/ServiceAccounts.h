@@ -27,7 +27,8 @@ class StandInService;
 //        "invites": [{"I", "B", "T"}], "tree": {"D", "UL", "SD"}}},
 //    "cards": {jid: {"username", "nickname", "webname", "imageurl", "type", "V"}},
 //    "groupCards": {group jid: {"MN", "SN", "MD", "MT", "MP", "VS"}},
-//    "profiles": {user: {"username", "nickname", "webname", "imageurl", "suppliername"}},
+//    "profiles": {user: {"username", "nickname", "webname", "imageurl", "suppliername"}}
+//                (a user's "set_personal_info" changes its "webname"),
 //    "signatures": {user: {"U", "V", "M"}},
 //    "status": {jid: text},
 //    "files": {path: bytes}}
@@ -59,6 +60,14 @@ public:
     // first "&" of the path is not part of the name).
     void setFile(const std::string& path, std::string bytes);
 
+    // The messages prosody routed, as the service module appends them to
+    // `path` (zarvo_history_file; one JSON object a line): read as they come,
+    // before every history answer, into the history of both users of a
+    // one-to-one message and into the room's history for a group message.
+    // So the history endpoints answer with what was really delivered, as the
+    // service's do.
+    void followRoutedHistory(const std::string& path);
+
     // A copy of what the service holds now.
     base::Value user(const std::string& name) const;
     base::Value card(const std::string& jid) const;
@@ -81,6 +90,20 @@ private:
     };
     static void index(Account& account);
     Account& account(const std::string& user);
+    // Takes in what was appended to the routed-history file (mutex_ held).
+    void readRoutedHistory();
+    void addRouted(const base::Value& entry);
+    // A room's messages: the user's own data and what was routed to the room.
+    std::vector<std::pair<double, const base::Value*>> roomMessages(Account& account, const std::string& jid);
+
+    struct RoomLog {
+        base::Value messages = base::Value::array();
+        std::vector<double> times;
+    };
+    std::string routedPath_;
+    long long routedOffset_ = 0;
+    std::string routedPartial_;
+    std::map<std::string, RoomLog> routedRooms_;
 
     StandInService& service_;
     mutable std::mutex mutex_;

@@ -4,6 +4,7 @@
 //   zarvo-service [--port N] [--fixtures DIR]
 //                 [--xmpp-host H --xmpp-port N --xmpp-domain D]
 //                 [--login-secret-file F --accounts F --bundle-dir DIR]
+//                 [--routed-history F]
 //
 // With the XMPP options the navigation reply points the client at that chat
 // server. With the login options it also plays the login side (get_power,
@@ -14,6 +15,9 @@
 // for the client. Neither secrets nor passwords are printed. When the
 // fixtures folder holds "users.json", the service's per-user data (history,
 // rooms, cards, trees; see ServiceAccounts) answers the sync endpoints.
+// With --routed-history the history endpoints also answer with what prosody
+// routed, as the service module appends it to that file
+// (zarvo_history_file), so a client recovers what it lost through its sync.
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
@@ -64,13 +68,14 @@ int main(int argc, char** argv) {
         } else if (name == "--fixtures" && i + 1 < argc) {
             folder = argv[++i];
         } else if ((name == "--xmpp-host" || name == "--xmpp-port" || name == "--xmpp-domain" ||
-                    name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir") &&
+                    name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir" ||
+                    name == "--routed-history") &&
                    i + 1 < argc) {
             options[name] = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--fixtures DIR] [--xmpp-host H --xmpp-port N --xmpp-domain D]\n"
-                         "          [--login-secret-file F --accounts F --bundle-dir DIR]\n",
+                         "          [--login-secret-file F --accounts F --bundle-dir DIR] [--routed-history F]\n",
                          argv[0]);
             return 2;
         }
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (options.count("--routed-history")) userData.followRoutedHistory(options["--routed-history"]);
     std::printf("listening on %s\n", service.url().c_str());
     std::fflush(stdout);
 

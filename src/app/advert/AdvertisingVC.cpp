@@ -2,6 +2,7 @@
 #include "general/categories/NSStringUtility.h"
 
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/web/WebEngine.h"
 #include "app/web/ZarvoWebPage.h"
 
 
@@ -64,6 +65,7 @@ void AdvertisingVC::viewDidLoad() {
 }
 
 void AdvertisingVC::makeWebView(const std::string& address) {
+    if (!WebEngine::available()) return;  // no web advert then; the count-down still ends the screen
     webView_ = new QWebEngineView(view());
     webView_->setObjectName("adWebView");
     page_ = new ZarvoWebPage;

@@ -1,12 +1,14 @@
 #include "app/login/AgreementViewController.h"
 
 #include "app/platform/BundleResources.h"
+#include "app/web/WebEngine.h"
 #include "app/web/ZarvoWebPage.h"
 
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"
 
+#include <QLabel>
 #include <QFile>
 #include <QUrl>
 #include <QWebEngineView>
@@ -37,6 +39,11 @@ void AgreementViewController::setUpNav() {
 }
 
 void AgreementViewController::setUpWebView() {
+    if (!WebEngine::available()) {
+        notice_ = WebEngine::makeUnavailableNotice(view());
+        layoutSubviews();
+        return;
+    }
     webView_ = new QWebEngineView(view());
     webView_->setObjectName("agreementWebView");
     webView_->setPage(new ZarvoWebPage);
@@ -55,6 +62,7 @@ void AgreementViewController::setUpWebView() {
 
 void AgreementViewController::layoutSubviews() {
     if (webView_) webView_->setGeometry(0, 0, width(), height());
+    if (notice_) notice_->setGeometry(0, 0, width(), height());
 }
 
 void AgreementViewController::closeHandle() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/navigation/ZarvoViewController.h"
 
+class QLabel;
 class QWebEngineView;
 
 // The licence agreement: the bundled page "eula.html" in a web view, closed
@@ -23,4 +24,5 @@ private:
     void setUpWebView();
 
     QWebEngineView* webView_ = nullptr;
+    QLabel* notice_ = nullptr;  // in the web view's place without web pages
 };

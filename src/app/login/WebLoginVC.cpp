@@ -6,6 +6,7 @@
 #include "app/platform/AppSettings.h"
 #include "app/tabs/ZarvoMainVC.h"
 #include "app/web/SharedCookieStorage.h"
+#include "app/web/WebEngine.h"
 #include "app/web/ZarvoWebPage.h"
 
 #include "general/categories/UIColorUtility.h"
@@ -20,6 +21,7 @@
 
 #include "base/NotificationCenter.h"
 
+#include <QLabel>
 #include <QNetworkCookie>
 #include <QWebEngineView>
 
@@ -45,6 +47,11 @@ void WebLoginVC::viewDidLoad() {
             if (self) self->loginNotify(note);
         },
         this);
+    if (!WebEngine::available()) {
+        notice_ = WebEngine::makeUnavailableNotice(view());
+        layoutSubviews();
+        return;
+    }
     webView_ = new QWebEngineView(view());
     webView_->setObjectName("webLoginView");
     page_ = new ZarvoWebPage;
@@ -65,11 +72,13 @@ void WebLoginVC::viewDidLoad() {
 void WebLoginVC::layoutSubviews() {
     if (!bar_) return;
     bar_->setGeometry(0, 0, width(), 40);
-    webView_->setGeometry(0, 20, width(), height());
+    if (webView_) webView_->setGeometry(0, 20, width(), height());
+    if (notice_) notice_->setGeometry(0, 20, width(), height() - 20);
     if (hud_) hud_->raise();
 }
 
 void WebLoginVC::loadPage(const std::string& pathAndQuery) {
+    if (!page_) return;
     page_->load(QUrl(QString::fromStdString(AppSettings::webLoginSite() + pathAndQuery)));
 }
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class ProgressHUD;
+class QLabel;
 class QWebEngineView;
 class ZarvoWebPage;
 
@@ -43,6 +44,7 @@ private:
     QWidget* bar_ = nullptr;
     QWebEngineView* webView_ = nullptr;
     ZarvoWebPage* page_ = nullptr;
+    QLabel* notice_ = nullptr;  // in the web view's place without web pages
     QPointer<ProgressHUD> hud_;
     int loginCalls_ = 0;
 };

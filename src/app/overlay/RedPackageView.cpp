@@ -22,6 +22,7 @@
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
+#include <QLabel>
 #include <QShortcut>
 #include <QWebEngineView>
 
@@ -77,11 +78,17 @@ RedPackageView* RedPackageView::current() { return overlay(); }
 toolkit::Window* RedPackageView::overlayWindow() { return overlayWindowSlot().get(); }
 ZarvoViewController* RedPackageView::overlayController() { return controller(); }
 
-RedPackageView::RedPackageView(const QRectF& frame, QWidget* parent)
-    : QWidget(parent), webView_(new QWebEngineView(this)), page_(new ZarvoWebPage(this)) {
+RedPackageView::RedPackageView(const QRectF& frame, QWidget* parent) : QWidget(parent) {
     setObjectName("redPackageView");
     toolkit::setFrame(this, frame);
     toolkit::setBackgroundColor(this, Qt::transparent);
+    if (!WebEngine::available()) {
+        notice_ = WebEngine::makeUnavailableNotice(this);
+        notice_->setGeometry(rect());
+        return;
+    }
+    webView_ = new QWebEngineView(this);
+    page_ = new ZarvoWebPage(this);
     WebEngine::setUserAgentSuffix(" velkochat-ios-client");
     webView_->setObjectName("redPackageWebView");
     webView_->setPage(page_);
@@ -96,16 +103,18 @@ RedPackageView::RedPackageView(const QRectF& frame, QWidget* parent)
 }
 
 RedPackageView::~RedPackageView() {
-    webView_->setPage(nullptr);
+    if (webView_) webView_->setPage(nullptr);
     delete page_;
 }
 
 void RedPackageView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    webView_->setGeometry(rect());
+    if (webView_) webView_->setGeometry(rect());
+    if (notice_) notice_->setGeometry(rect());
 }
 
 void RedPackageView::loadUrl(const std::string& url) {
+    if (!page_) return;
     page_->load(QUrl::fromEncoded(NSStringUtility::percentEscapedURL(url)));
 }
 
@@ -174,7 +183,7 @@ void RedPackageView::relay(ContactSelection& picker, bool toGroup) {
     const std::string jid = selection.is_object() ? selection.value("userId", "") : "";
     QPointer<RedPackageView> self(this);
     base::MainQueue::shared()->async([self, jid, toGroup] {
-        if (!self) return;
+        if (!self || !self->page_) return;
         const std::string script = relayScript(signatureFor(self->rId_), toGroup ? jid : "", toGroup ? "" : jid);
         // Closed once the page has run the call.
         self->page_->runJavaScript(QString::fromStdString(script), [self](const QVariant&) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QLabel;
 class QWebEngineView;
 class ZarvoViewController;
 class ZarvoWebPage;
@@ -68,8 +69,10 @@ private:
     void handleCallback(const std::string& query);
     void relay(ContactSelection& picker, bool toGroup);
 
-    QWebEngineView* webView_;
-    ZarvoWebPage* page_;
+    // Without web pages (WebEngine::available()) the notice stands instead.
+    QWebEngineView* webView_ = nullptr;
+    ZarvoWebPage* page_ = nullptr;
+    QLabel* notice_ = nullptr;
     std::string rId_;
     std::unique_ptr<ContactSelection> picker_;
 };

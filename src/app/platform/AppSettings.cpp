@@ -38,6 +38,10 @@ std::string AppSettings::xmppTrustedCAFile() { return text(kXmppTrustedCAFileKey
 
 std::vector<std::string> AppSettings::redPacketHosts() { return DeploymentAddresses::redPacketHosts(); }
 
+std::string AppSettings::advertService() { return DeploymentAddresses::value(kAdvertServiceKey); }
+
+ImServiceAddresses AppSettings::serviceAddresses() { return ImServiceAddresses::defaults(); }
+
 bool AppSettings::isRedPacketHost(const std::string& host) {
     if (host.empty()) return false;
     auto hosts = redPacketHosts();

@@ -1,5 +1,6 @@
 #pragma once
 #include "store/DeploymentAddresses.h"
+#include "im/service/ImServiceAddresses.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     static constexpr const char* kPageSignatureSuffixKey = "ZarvoPageSignatureSuffix";
     static constexpr const char* kAllowUnencryptedLoginKey = "ZarvoAllowUnencryptedLogin";
     static constexpr const char* kXmppTrustedCAFileKey = "ZarvoXmppTrustedCAFile";
+    static constexpr const char* kAdvertServiceKey = DeploymentAddresses::kAdvert;
 
     // The in-app browser's page when it is given no address.
     static std::string browserDefaultPage();
@@ -51,6 +53,12 @@ public:
     static bool allowUnencryptedLogin();
     // A CA file the XMPP stream trusts besides the system's (a private server).
     static std::string xmppTrustedCAFile();
+    // The IM manager's service addresses, the web cookie domain among them
+    // (each its own setting of DeploymentAddresses).
+    static ImServiceAddresses serviceAddresses();
+    // The launch advert's configuration address (the navigation host's by
+    // default).
+    static std::string advertService();
 
     static void setString(const char* key, const std::string& value);
     static void setStrings(const char* key, const std::vector<std::string>& values);

@@ -2,9 +2,10 @@
 
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/platform/BundleResources.h"
+#include "app/web/SharedCookieStorage.h"
 
 #include "general/categories/NSDateCategory.h"
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"
@@ -17,6 +18,8 @@
 #include "toolkit/screens/Window.h"
 
 #include "base/MainQueue.h"
+
+#include <QNetworkCookie>
 
 #include <QFileInfo>
 
@@ -102,4 +105,25 @@ ImImagePtr ZarvoImApplication::drawTiles(double width, double height, const std:
 
 std::string ZarvoImApplication::formattedDateDescription(double date, double now) const {
     return NSDateCategory::formattedDateDescription(date, now);
+}
+
+namespace {
+
+QNetworkCookie webCookie(const std::string& domain, const std::string& name, const std::string& value,
+                         const std::string& path) {
+    QNetworkCookie cookie(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    cookie.setDomain(QString::fromStdString(domain));
+    cookie.setPath(QString::fromStdString(path));
+    return cookie;
+}
+
+}  // namespace
+
+void ZarvoImApplication::setWebCookie(const std::string& domain, const std::string& name, const std::string& value,
+                                      const std::string& path) {
+    SharedCookieStorage::shared().setCookie(webCookie(domain, name, value, path));
+}
+
+void ZarvoImApplication::deleteWebCookie(const std::string& domain, const std::string& name, const std::string& path) {
+    SharedCookieStorage::shared().deleteCookie(webCookie(domain, name, std::string(), path));
 }

@@ -8,7 +8,7 @@
 // delegate's main window moved by the window shake (on the toolkit's
 // Animator, so on the project's clock), pictures by name from the artwork
 // (ImageBundle) as QtImGraphics pictures, the tiled canvas drawn with Qt,
-// and dates in the words of the string table.
+// dates in the words of the string table, and the web views' cookies.
 //
 // The window, badge and feedback parts run on the main thread (where the
 // manager calls them); pictures and resources on any thread.
@@ -31,6 +31,11 @@ public:
     ImImagePtr imageNamed(const std::string& name) const override;
     ImImagePtr drawTiles(double width, double height, const std::vector<Rect>& tiles,
                          const ImImagePtr& tile) const override;
+
+    // The web views' cookies (SharedCookieStorage); main thread.
+    void setWebCookie(const std::string& domain, const std::string& name, const std::string& value,
+                      const std::string& path) override;
+    void deleteWebCookie(const std::string& domain, const std::string& name, const std::string& path) override;
 
     // "<today> HH:mm" / "<yesterday> HH:mm" with the string table's words.
     std::string formattedDateDescription(double date, double now) const override;

@@ -5,18 +5,27 @@
 #include "app/login/WebLoginVC.h"
 #include "app/navigation/ZarvoNavController.h"
 #include "app/platform/AppSettings.h"
+#include "app/tabs/ZarvoMainVC.h"
 #include "app/web/ZarvoWebView.h"
 
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
+#include "store/IMDataManager.h"
 
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/screens/Window.h"
 
+#include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTextEdit>
 #include <QWebEngineView>
 
 #include <iostream>
@@ -36,9 +45,19 @@ void ScriptedRun::start() {
             if (!message.is_object() || message.value("messageDirection", 0) != 1) return;
             std::cout << "message from " << message.value("from", std::string("?")) << ": "
                       << message.value("message", std::string()) << std::endl;
-            if (exitAfterMessage_) toolkit::DelayedCalls::after(this, 0.2, [] { QApplication::exit(0); });
+            if (peer_.empty() && note.object.is_string()) peer_ = note.object.get<std::string>();
         },
         this);
+    // The service took a message: the answer, once it is the one typed.
+    base::NotificationCenter::defaultCenter().addObserver(
+        ImNotifications::kXmppStreamDidSendMessage,
+        [this](const base::Notification& note) {
+            const std::string id = PayloadJson::text(note.object, "messageId");
+            auto store = IMDataManager::shareInstance();
+            if (step_ != Step::WaitAnswerTaken || !answerId_.empty() || !store) return;
+            if (PayloadJson::text(store->getMsgsByMsgId(id), "Content") == kAnswer) answerId_ = id;
+        },
+        this, base::MainQueue::shared());
     // The login screen as it shows at launch, before a stored account's
     // login has had time to replace it.
     tick();
@@ -92,11 +111,115 @@ void ScriptedRun::tick() {
         save("browser");
         if (nav && browser) nav->popViewControllerAnimated(false);
         std::cout << "screens saved in " << QDir(folder_).absolutePath().toStdString() << std::endl;
-        step_ = Step::Done;
-        toolkit::DelayedCalls::cancelAll(this);
+        step_ = Step::WaitMessage;
         break;
     }
+    case Step::WaitMessage:
+        if (peer_.empty()) break;
+        peerName_ = PayloadJson::text(KX_IMManager::sharedInstance()->getUserInfoByUserId(peer_), "Name");
+        if (peerName_.empty()) peerName_ = peer_.substr(0, peer_.find('@'));
+        since_ = now;
+        step_ = Step::WaitMessageTab;
+        break;
+    case Step::WaitMessageTab:
+        if (now - since_ < kMessageTabDelay) break;
+        if (!showMessageTab()) {
+            if (now - since_ < 15) break;
+            finish("the chat tab shows no conversation with " + peerName_, 1);
+            break;
+        }
+        if (!openChat()) {
+            finish("the chat tab lost the conversation with " + peerName_, 1);
+            break;
+        }
+        since_ = now;
+        step_ = Step::WaitChat;
+        break;
+    case Step::WaitChat:
+        // The chat shows its history and the bar is ready: answer as a user would.
+        if (now - since_ < 1.5) break;
+        if (!answer()) {
+            finish("the chat with " + peer_ + " has no input bar to answer with", 1);
+            break;
+        }
+        since_ = now;
+        step_ = Step::WaitAnswerTaken;
+        break;
+    case Step::WaitAnswerTaken:
+        if (answerId_.empty() && now - since_ < 20) break;
+        if (now - since_ < 1) break;  // painted
+        save("chat");
+        std::cout << (answerId_.empty() ? "the answer was not taken by the service" : "answered " + peer_ + ": " + kAnswer)
+                  << std::endl;
+        step_ = Step::Done;
+        toolkit::DelayedCalls::cancelAll(this);
+        if (exitAfterMessage_) toolkit::DelayedCalls::after(this, 0.5, [] { QApplication::exit(0); });
+        break;
     case Step::Done:
         break;
     }
+}
+
+namespace {
+
+// The visible label showing `text` in the main tabs, the topmost one last.
+QLabel* visibleLabel(QWidget* root, const QString& text) {
+    QLabel* found = nullptr;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text) found = label;
+    return found;
+}
+
+}  // namespace
+
+bool ScriptedRun::showMessageTab() {
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    if (!nav) return false;
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
+    if (!visibleLabel(nav->topViewController(), QString::fromStdString(peerName_))) return false;
+    save("message-tab");
+    std::cout << "message tab saved in " << QDir(folder_).absolutePath().toStdString() << "/message-tab.png"
+              << std::endl;
+    return true;
+}
+
+bool ScriptedRun::openChat() {
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    QLabel* name = nav ? visibleLabel(nav->topViewController(), QString::fromStdString(peerName_)) : nullptr;
+    if (!name) return false;
+    // A click on the name: the label passes it on to its row.
+    const QPointF at(name->width() / 2.0, name->height() / 2.0);
+    const QPointF global = name->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(name, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(name, &release);
+    return true;
+}
+
+void ScriptedRun::finish(const std::string& text, int code) {
+    std::cout << text << std::endl;
+    step_ = Step::Done;
+    toolkit::DelayedCalls::cancelAll(this);
+    if (exitAfterMessage_) QApplication::exit(code);
+}
+
+bool ScriptedRun::answer() {
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    toolkit::ViewController* chat = nav ? nav->topViewController() : nullptr;
+    auto* field = chat ? chat->findChild<QTextEdit*>("textView") : nullptr;
+    if (!field || !field->isVisible()) return false;
+    // Typed as an input method commits it, then sent with the Return key.
+    field->setFocus(Qt::OtherFocusReason);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(kAnswer));
+    QCoreApplication::sendEvent(field, &commit);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &release);
+    return true;
 }

@@ -12,6 +12,7 @@
 // --screens: a scripted run (ScriptedRun) saving pictures into DIR.
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
+#include "app/platform/AppSettings.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/SoundEffects.h"
@@ -20,9 +21,11 @@
 #include "app/seams/EmotionStore.h"
 #include "app/web/WebEngine.h"
 
+#include "contacts/ZarvoContactsScreens.h"
+
 #include "base/BackgroundWork.h"
 #include "base/Logger.h"
-#include "chat/base/ChatCellCatalog.h"
+#include "chat/ChatLayer.h"
 #include "chat/cells/seams/MediaViewers.h"
 #include "chat/location/platform/ZarvoMapServices.h"
 #include "im/manager/KX_IMManager.h"
@@ -34,6 +37,7 @@
 #include "input/stickers/CollectionFaceRoaming.h"
 #include "media/players/ZarvoVideoPlayerVC.h"
 #include "media/preview/ZarvoFilePreviewVC.h"
+#include "profile/ZarvoProfileScreens.h"
 #include "store/KX_NavConfigManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
@@ -50,7 +54,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,9 +97,13 @@ int main(int argc, char** argv) {
 
     // Web views need the application's URL schemes before the QApplication.
     WebEngine::registerSchemes();
-    // Chromium refuses its sandbox to root.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program renders pages from messages: it never switches the web
+    // engine's sandbox off by itself, and the engine refuses root with it.
+    if (!WebEngine::available()) {
+        std::fprintf(stderr,
+                     "zarvo: web pages cannot be shown for the root user (the web engine's sandbox does not run "
+                     "as root); run zarvo as another user to see them\n");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zarvo");
@@ -137,13 +144,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
-        // The IM manager was made before the settings: its addresses again.
-        KX_IMManager::sharedInstance()->setServiceAddresses(ImServiceAddresses::defaults());
+        // The IM manager and the advert were made before the settings: their
+        // addresses again.
+        KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());
+        KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(AppSettings::advertService());
         // A deployment's navigation address takes effect at once: its server
         // list is fetched before the launch and handed to the IM manager.
         if (KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true))
             KX_IMManager::sharedInstance()->updateNavigationConfig();
     }
+    // The chat and contacts tabs, the unread list, the user card and the
+    // pickers of the contacts layer.
+    ZarvoContactsScreens::install();
     // The launch makes the input bar's emoticon store; the message mark-up
     // finds its emoticons there.
     // Its start-up job ends with the input bar's keyboards built ahead of use.
@@ -163,9 +175,11 @@ int main(int argc, char** argv) {
                                        << files.pathForResource("in", "caf").value_or("(missing)") << ", "
                                        << files.pathForResource("hongbao", "aac").value_or("(missing)"));
     }
+    // The explore and me tabs of the profile screens.
+    ZarvoProfileScreens::install();
     // The chat layer's cell classes are known by name before the launch
-    // registers the message types.
-    ChatCellCatalog::enterAll();
+    // registers the message types; the shell opens its chat screen.
+    ChatLayer::install();
     MediaViewers::install(std::make_unique<MediaLayerViewers>());
     // The location screens' map services take the key the launch hands over.
     ZarvoMapServices::install();

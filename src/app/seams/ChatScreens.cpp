@@ -11,3 +11,9 @@ toolkit::ViewController* ChatScreens::makeChatVC(const std::string& userId, cons
     screen->setProperty("userId", QString::fromStdString(userId));
     return screen;
 }
+
+toolkit::ViewController* ChatScreens::makeSystemVC(const std::string& userId, const std::string& title) {
+    auto* screen = new PlaceholderScreen("ImSystemVC", QString::fromStdString(title));
+    screen->setProperty("userId", QString::fromStdString(userId));
+    return screen;
+}

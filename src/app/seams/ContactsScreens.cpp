@@ -62,3 +62,7 @@ toolkit::ViewController* ContactsScreens::makeUserCard(const std::string& userId
 std::unique_ptr<ContactSelection> ContactsScreens::makeContactSelection() {
     return std::make_unique<PlaceholderContactSelection>();
 }
+
+toolkit::ViewController* ContactsScreens::makeUserListVC(UserListVCDelegate*, bool) {
+    return new PlaceholderScreen("UserListVC", QString::fromUtf8("通讯录"));
+}

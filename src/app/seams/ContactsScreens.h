@@ -11,8 +11,16 @@ namespace toolkit {
 class ViewController;
 }
 
+// What the organisation-tree contact picker (UserListVC) tells its opener:
+// the chosen person's bare JID.
+class UserListVCDelegate {
+public:
+    virtual ~UserListVCDelegate() = default;
+    virtual void selectContactWithJid(const std::string& jid) {}
+};
+
 // The screens of the conversations and contacts subsystem that the shell
-// opens: the chat and contacts tab views, the unread list, the user card and
+// and the chat screens open: the chat and contacts tab views, the unread list, the user card and
 // the contact picker. That subsystem installs its own; until then each
 // stands as a placeholder saying nothing is there yet.
 class ContactsScreens {
@@ -31,4 +39,8 @@ public:
     // The forward and share picker (ContactSelectionViewController); the
     // caller owns it until it presents the picker's screen.
     virtual std::unique_ptr<ContactSelection> makeContactSelection();
+    // The organisation-tree contact picker (UserListVC) answering `delegate`
+    // (held weakly); with `isTransfer` it closes itself after a choice and
+    // offers Cancel. The caller presents it inside a ZarvoNavController.
+    virtual toolkit::ViewController* makeUserListVC(UserListVCDelegate* delegate, bool isTransfer);
 };

@@ -17,3 +17,15 @@ toolkit::ViewController* GroupScreens::makeGroupCardVC(const std::string& groupI
     screen->setProperty("groupId", QString::fromStdString(groupId));
     return screen;
 }
+
+toolkit::ViewController* GroupScreens::makeGroupCreateVC() {
+    return new PlaceholderScreen("GroupCreateVC", QString::fromUtf8("发起群聊"));
+}
+
+toolkit::ViewController* GroupScreens::makeJoinGroupVC() {
+    return new PlaceholderScreen("JoinGroupVC", QString::fromUtf8("加入群组"));
+}
+
+toolkit::ViewController* GroupScreens::makeCreatePgroupVC() {
+    return new PlaceholderScreen("CreatePgroupVC", QString::fromUtf8("创建群组"));
+}

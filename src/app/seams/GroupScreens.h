@@ -6,8 +6,9 @@ namespace toolkit {
 class ViewController;
 }
 
-// The group chat screen (ImGroupChatVC) and the group card (GroupCardVC) of
-// the group subsystem; placeholders until it installs its own.
+// The group chat screen (ImGroupChatVC), the group card (GroupCardVC) and
+// the screens that start or join a group, of the group subsystem;
+// placeholders until it installs its own.
 class GroupScreens {
 public:
     virtual ~GroupScreens() = default;
@@ -16,4 +17,10 @@ public:
 
     virtual toolkit::ViewController* makeGroupChatVC(const std::string& groupId, const std::string& title);
     virtual toolkit::ViewController* makeGroupCardVC(const std::string& groupId);
+    // Starting a group (GroupCreateVC, with no user set), joining one
+    // (JoinGroupVC) and creating one with a member picker (CreatePgroupVC):
+    // what the group list offers.
+    virtual toolkit::ViewController* makeGroupCreateVC();
+    virtual toolkit::ViewController* makeJoinGroupVC();
+    virtual toolkit::ViewController* makeCreatePgroupVC();
 };

@@ -37,6 +37,10 @@ std::unique_ptr<RobotChatScreen> PublicNumberScreens::makeRobotChat(const std::s
     return std::make_unique<PlaceholderRobotChat>(robotJid, name);
 }
 
+toolkit::ViewController* PublicNumberScreens::makePublicNumberVC() {
+    return new PlaceholderScreen("PublicNumberVC", QString::fromUtf8("公众号"));
+}
+
 toolkit::ViewController* PublicNumberScreens::makePublicNumberCardVC(const std::string& jid, const std::string&,
                                                                      bool notConcern) {
     auto* screen = new PlaceholderScreen("PublicNumberCardVC", QString::fromUtf8("公众号"));

@@ -31,6 +31,9 @@ public:
                                                            const std::string& name);
     // The card of an account; notConcern: not followed (the card offers to
     // follow and loads itself).
+    // The list of followed accounts (PublicNumberVC), opened from the
+    // conversation list and the contacts tab.
+    virtual toolkit::ViewController* makePublicNumberVC();
     virtual toolkit::ViewController* makePublicNumberCardVC(const std::string& jid, const std::string& publicNumberId,
                                                             bool notConcern);
 };

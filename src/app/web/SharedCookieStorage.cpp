@@ -10,7 +10,9 @@ SharedCookieStorage& SharedCookieStorage::shared() {
     return *storage;
 }
 
-SharedCookieStorage::SharedCookieStorage() : store_(WebEngine::profile()->cookieStore()) {
+SharedCookieStorage::SharedCookieStorage()
+    : store_(WebEngine::available() ? WebEngine::profile()->cookieStore() : nullptr) {
+    if (!store_) return;  // no web pages: the list alone
     connect(store_, &QWebEngineCookieStore::cookieAdded, this, &SharedCookieStorage::added);
     connect(store_, &QWebEngineCookieStore::cookieRemoved, this, &SharedCookieStorage::removed);
     store_->loadAllCookies();
@@ -41,15 +43,15 @@ void SharedCookieStorage::removed(const QNetworkCookie& cookie) {
 
 void SharedCookieStorage::setCookie(const QNetworkCookie& cookie) {
     added(cookie);
-    store_->setCookie(cookie);
+    if (store_) store_->setCookie(cookie);
 }
 
 void SharedCookieStorage::deleteCookie(const QNetworkCookie& cookie) {
     removed(cookie);
-    store_->deleteCookie(cookie);
+    if (store_) store_->deleteCookie(cookie);
 }
 
 void SharedCookieStorage::deleteAllCookies() {
     cookies_.clear();
-    store_->deleteAllCookies();
+    if (store_) store_->deleteAllCookies();
 }

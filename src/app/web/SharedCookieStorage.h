@@ -9,7 +9,8 @@ class QWebEngineCookieStore;
 // The shared cookie storage of the web views (the profile's cookie store),
 // readable at once: the engine reports its cookies only as they change, so
 // this keeps the list it has heard of, and cookies set here are in it
-// before the engine has them.
+// before the engine has them. Where web pages cannot be shown
+// (WebEngine::available()) it is that list alone.
 class SharedCookieStorage : public QObject {
     Q_OBJECT
 public:

@@ -5,10 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,11 @@ QString& defaultAgent() {
     return agent;
 }
 
+std::optional<bool>& availableOverride() {
+    static std::optional<bool> forced;
+    return forced;
+}
+
 }  // namespace
 
 QStringList WebEngine::callbackSchemes() { return {"piruniphone", "velkotalk", "velkochat"}; }
@@ -50,6 +60,35 @@ void WebEngine::registerSchemes() {
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
+}
+
+bool WebEngine::availableFor(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags) {
+    if (!root) return true;
+    const QByteArray set = disableSandbox.trimmed();
+    return (!set.isEmpty() && set != "0") || chromiumFlags.split(' ').contains("--no-sandbox");
+}
+
+bool WebEngine::available() {
+    if (availableOverride()) return *availableOverride();
+    return availableFor(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+}
+
+void WebEngine::setAvailableForTesting(std::optional<bool> available) { availableOverride() = available; }
+
+QString WebEngine::unavailableText() { return QString::fromUtf8("root 用户下无法显示网页。"); }
+
+QLabel* WebEngine::makeUnavailableNotice(QWidget* parent) {
+    auto* notice = new QLabel(unavailableText(), parent);
+    notice->setObjectName("webPagesUnavailable");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setAutoFillBackground(true);
+    QPalette colours = notice->palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
+    notice->setPalette(colours);
+    notice->show();
+    return notice;
 }
 
 QWebEngineProfile* WebEngine::profile() {

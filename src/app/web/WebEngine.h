@@ -1,8 +1,13 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QLabel;
 class QWebEngineProfile;
+class QWidget;
 
 // The one web profile of the application: every web view (the browser, the
 // web login, the advert, the agreement page, the red-packet overlay) shares
@@ -26,6 +31,22 @@ public:
     // Before the QApplication is made; later calls do nothing.
     static void registerSchemes();
 
+    // Whether this process may show web pages. The engine (Chromium) will
+    // not run for root with its sandbox on, and the program does not switch
+    // the sandbox off by itself: the tests, CI and the demonstration do
+    // (QTWEBENGINE_DISABLE_SANDBOX=1, or --no-sandbox among
+    // QTWEBENGINE_CHROMIUM_FLAGS). For root without that switch no web view
+    // or web profile is made; the screens show unavailableText() instead.
+    static bool available();
+    static bool availableFor(bool root, const QByteArray& disableSandbox, const QByteArray& chromiumFlags);
+    // Tests: as if web pages could (or could not) be shown; nothing: as the
+    // process is.
+    static void setAvailableForTesting(std::optional<bool> available);
+    // "root 用户下无法显示网页。" and the label that says it in a web view's place.
+    static QString unavailableText();
+    static QLabel* makeUnavailableNotice(QWidget* parent);
+
+    // Only while available().
     static QWebEngineProfile* profile();
     // The engine's own user agent, before any suffix.
     static QString defaultUserAgent();

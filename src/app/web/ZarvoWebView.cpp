@@ -24,6 +24,7 @@
 #include "base/Logger.h"
 #include "base/NotificationCenter.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 #include <QWebEngineHistory>
@@ -71,6 +72,11 @@ QString ZarvoWebView::defaultUserAgent() { return WebEngine::defaultUserAgent();
 void ZarvoWebView::viewDidLoad() {
     ZarvoViewController::viewDidLoad();
     buildLeftItem("barbuttonicon_back.png", false);
+    if (!WebEngine::available()) {
+        notice_ = WebEngine::makeUnavailableNotice(view());
+        layoutSubviews();
+        return;
+    }
     if (!fromRegPackage_) {
         auto* more = new toolkit::BarButtonItem(UIImageBrom::imageWithName("barbuttonicon_more@2x.png"),
                                                 [this] { onMoreClick(); });
@@ -115,6 +121,7 @@ void ZarvoWebView::buildLeftItem(const char* backImage, bool withClose) {
 
 void ZarvoWebView::layoutSubviews() {
     if (webView_) webView_->setGeometry(0, 0, width(), height());
+    if (notice_) notice_->setGeometry(0, 0, width(), height());
 }
 
 void ZarvoWebView::viewWillAppear(bool animated) {
@@ -200,6 +207,7 @@ int ZarvoWebView::supportedInterfaceOrientations() const {
 }
 
 void ZarvoWebView::performActivity() {
+    if (!page_) return;
     // The page's address as a link message (type 1) for the chosen chat.
     auto message = std::make_shared<Message>();
     message->messageType = kMessageTypeText;

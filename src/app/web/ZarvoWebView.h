@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QToolButton;
 class QWebEngineView;
 #include "app/web/UIActivityViewController.h"
@@ -84,6 +85,7 @@ private:
     QPointer<UIActivityViewController> activityViewController_;
     QWebEngineView* webView_ = nullptr;
     ZarvoWebPage* page_ = nullptr;
+    QLabel* notice_ = nullptr;  // in the web view's place without web pages
     QUrl requestUrl_;
     std::unique_ptr<ContactSelection> picker_;
 };

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "input/bar/ZarvoMsgBaseVCDelegate.h"
+#include "input/panels/MessageComposingScreen.h"
 
 // The base of a screen that composes one message of a registered type (the
 // map screens derive from it) and hands it to its chat screen through the
 // delegate. The registry accepts a message-screen class only when it is
-// this class or derives from it.
-class ZarvoMsgBaseVC : public ZarvoViewController {
+// this class or derives from it. The input bar's "+" panel reaches it as a
+// message-composing screen and makes itself the delegate.
+class ZarvoMsgBaseVC : public ZarvoViewController, public MessageComposingScreen {
     Q_OBJECT
 public:
     static constexpr const char* kClassName = "ZarvoMsgBaseVC";
@@ -32,6 +34,7 @@ public:
     ZarvoMsgBaseVCDelegate* delegate() const { return delegate_; }
     // Not owned: the chat screen under this one outlives it.
     void setDelegate(ZarvoMsgBaseVCDelegate* delegate) { delegate_ = delegate; }
+    void setMessageDelegate(ZarvoMsgBaseVCDelegate* delegate) override { setDelegate(delegate); }
 
 private:
     std::string jid_;

@@ -1,7 +1,6 @@
 #include "general/categories/UIColorUtility.h"
 
-#include "store/LooseValue.h"
-#include "store/ZarvoUserCacheManager.h"
+#include "general/appearance/ChatColors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,35 +10,6 @@ namespace {
 QColor opaque(int64_t hex)
 {
     return UIColorUtility::colorWithHex(hex, 1);
-}
-
-// A number, a boolean or a numeric text, as a single-precision number; 0 for
-// anything else.
-float floatValue(const base::Value& value)
-{
-    if (value.is_number()) {
-        return value.get<float>();
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? 1.0f : 0.0f;
-    }
-    if (value.is_string()) {
-        return std::strtof(value.get_ref<const std::string&>().c_str(), nullptr);
-    }
-    return 0.0f;
-}
-
-// One entry of the chat colours; `fallback` while no chat colours are saved.
-// A value missing from a saved entry reads as 0.
-QColor bubbleColor(const char* entry, int64_t fallback)
-{
-    base::Value info = ZarvoUserCacheManager::shareInstance().appObjectForKey(UIColorUtility::kChatColorInfo);
-    if (!info.is_object()) {
-        return opaque(fallback);
-    }
-    const base::Value& colour = LooseValue::member(info, entry);
-    return UIColorUtility::colorWithHex(LooseValue::int64Value(LooseValue::member(colour, UIColorUtility::kColorHex)),
-                                        floatValue(LooseValue::member(colour, UIColorUtility::kAlpha)));
 }
 
 }  // namespace
@@ -75,7 +45,7 @@ QColor UIColorUtility::zarvoIconSelectColor() { return opaque(0x11CD6E); }
 QColor UIColorUtility::zarvoChatBgColor() { return opaque(0xF4F4F4); }
 QColor UIColorUtility::zarvoTextSelectedColor() { return QColor::fromRgbF(0, 0, 1, 1); }
 
-QColor UIColorUtility::leftBallocColor() { return bubbleColor(kOtherBubbleColor, 0xFFFFFF); }
-QColor UIColorUtility::leftBallocFontColor() { return bubbleColor(kOtherFontColor, 0x000000); }
-QColor UIColorUtility::rightBallocColor() { return bubbleColor(kMyBubbleColor, 0x3CC97C); }
-QColor UIColorUtility::rightBallocFontColor() { return bubbleColor(kMyFontColor, 0xFFFFFF); }
+QColor UIColorUtility::leftBallocColor() { return ChatColors::otherBubbleColor(); }
+QColor UIColorUtility::leftBallocFontColor() { return ChatColors::otherFontColor(); }
+QColor UIColorUtility::rightBallocColor() { return ChatColors::myBubbleColor(); }
+QColor UIColorUtility::rightBallocFontColor() { return ChatColors::myFontColor(); }

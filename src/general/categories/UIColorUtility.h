@@ -42,8 +42,9 @@ public:
     static QColor zarvoChatBgColor();
     static QColor zarvoTextSelectedColor();
 
-    // Read from the settings store on every call, so a saved change shows at
-    // the next cell that asks.
+    // The appearance settings' chat colours (ChatColors): read from the
+    // settings store on every call, so a saved change shows at the next cell
+    // that asks; a malformed entry reads as its default.
     static QColor leftBallocColor();
     static QColor leftBallocFontColor();
     static QColor rightBallocColor();

@@ -1,5 +1,6 @@
 #include "general/categories/UIImageUtility.h"
 
+#include "im/platform/QtImGraphics.h"
 #include "toolkit/core/Screen.h"
 
 #include <QPainter>
@@ -48,15 +49,5 @@ QImage UIImageUtility::sdImage(const QImage& image)
 
 QImage UIImageUtility::scaleToSize(const QImage& image, QSizeF size)
 {
-    if (image.isNull()) {
-        return image;
-    }
-    QImage scaled = canvas(size, toolkit::Screen::scale());
-    const double ratio = std::min(size.width() / image.width(), size.height() / image.height());
-    const QSizeF drawn(image.width() * ratio, image.height() * ratio);
-    const QPointF offset(std::trunc((size.width() - drawn.width()) / 2), std::trunc((size.height() - drawn.height()) / 2));
-    QPainter painter(&scaled);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(offset, drawn), image);
-    return scaled;
+    return QtImGraphics::fitted(image, size, toolkit::Screen::scale());
 }

@@ -1,7 +1,14 @@
 #include "general/controls/NSURLConnBlock.h"
 
+#include "general/markup/MarkupServices.h"
+#include "general/markup/PictureFetcher.h"
+#include "general/markup/SessionFacts.h"
+#include "im/service/PictureDownloadLimit.h"
+
 #include "base/HttpClient.h"
 #include "base/MainQueue.h"
+
+#include <QString>
 
 #include <mutex>
 #include <set>
@@ -36,6 +43,12 @@ void NSURLConnBlock::requestImageWithUrlStr(const std::string& urlStr, FinishCal
     base::HttpRequest request;
     request.url = urlStr;
     request.timeout = kTimeout;
+    // A host other than the service's file server is one a sender chose: no
+    // more than a picture's worth comes from it.
+    if (!PictureFetcher::isOnFileRoot(QString::fromStdString(urlStr),
+                                      QString::fromStdString(MarkupServices::session()->innerFileHttpHost()))) {
+        request.maxBodyBytes = PictureDownloadLimit::bytes();
+    }
     base::HttpClient::shared().sendAsync(request, base::MainQueue::shared(), [download](const base::HttpResponse& reply) {
         if (!reply.error.empty()) {
             download->connectionDidFailWithError(reply.error);

@@ -14,7 +14,8 @@
 // Completion value: {"ResultData": the bytes (binary), "UrlStr": the address}
 // when the connection finished, an empty object when it finished without a
 // byte, none when it failed. The HTTP status is not looked at: an error
-// page's body comes like any other.
+// page's body comes like any other. From a host other than the service's
+// file server a reply past the picture limit (PictureDownloadLimit) fails.
 class NSURLConnBlock : public std::enable_shared_from_this<NSURLConnBlock> {
 public:
     using FinishCallBackBlock = std::function<void(const std::optional<base::Value>& result)>;

@@ -13,6 +13,7 @@
 #include "toolkit/core/GuiThread.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/platform/UrlOpener.h"
+#include "base/Logger.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -648,10 +649,31 @@ void CTLabel::mouseReleaseEvent(QMouseEvent* e)
     e->accept();
 }
 
+bool CTLabel::followsLinkTo(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) {
+        return false;
+    }
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("mailto") || scheme == QLatin1String("tel") ||
+           toolkit::UrlOpener::hasSchemeHandler(scheme);
+}
+
 void CTLabel::followLink(const LinkResult& link)
 {
     if (!link.url) {
         return;  // a link text that is no address opens nothing
+    }
+    // A sender writes the link: only schemes that show a page, write a mail,
+    // call a number or reach this application are followed.
+    if (!followsLinkTo(*link.url)) {
+        BLOG(Warn, "a link of scheme \"" << link.url->scheme().toStdString() << "\" is not followed");
+        return;
+    }
+    if (toolkit::UrlOpener::hasSchemeHandler(link.url->scheme())) {
+        toolkit::UrlOpener::openURL(*link.url);  // the application's own scheme
+        return;
     }
     if (delegate_ && delegate_->openURL(*link.url)) {
         return;

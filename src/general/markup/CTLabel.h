@@ -48,6 +48,12 @@ public:
     explicit CTLabel(QWidget* parent = nullptr);
     ~CTLabel() override;
 
+    // Whether a tapped link of this address is followed: web pages, mail
+    // and telephone addresses, and the application's own scheme (the one
+    // with a handler in toolkit::UrlOpener). Local files, shares, scripts
+    // and every other scheme open nothing.
+    static bool followsLinkTo(const QUrl& url);
+
     // ---- Content ----
     // Sets the descriptors, then the text.
     void setAttString(const AttributedString& text, const std::vector<ImageDescriptor>& images);

@@ -1,6 +1,6 @@
 #include "general/markup/ChatFontSize.h"
 
-#include "store/ZarvoUserCacheManager.h"
+#include "general/appearance/ZRCommon.h"
 
 #include <mutex>
 
@@ -20,14 +20,7 @@ std::function<double()>& source()
 
 double fromSettings()
 {
-    const base::Value info = ZarvoUserCacheManager::shareInstance().appObjectForKey("kCurrentFontInfo");
-    if (info.is_object()) {
-        auto it = info.find("kCurrentFontSize");
-        if (it != info.end() && it->is_number()) {
-            return it->get<double>();
-        }
-    }
-    return ChatFontSize::kDefaultSize;
+    return ZRCommon::sharedInstance().currentFontSize();
 }
 
 }  // namespace

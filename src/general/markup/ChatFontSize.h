@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
-// The chat font size in points that the user chose. Until the appearance
-// settings install their own source it is read from the application scope of
-// the settings store: "kCurrentFontSize" of "kCurrentFontInfo", else 18.
+// The chat font size in points that the text views lay out with: the
+// appearance settings' size (ZRCommon::currentFontSize: the stored size held
+// between 10 and 40, else 18), unless a test installs a source of its own.
 class ChatFontSize {
 public:
     static constexpr double kDefaultSize = 18;

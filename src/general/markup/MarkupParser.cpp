@@ -166,15 +166,21 @@ void MarkupParser::attrStringFromMarkupAddtion(const MessageFacts& message, cons
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const Attributes attributes = getObjectInfoFromString(match.captured(0));
-        if (match.capturedStart(0) > lastEnd) {
-            text_.append(body.mid(lastEnd, match.capturedStart(0) - lastEnd), font, plainColor);
-        }
         auto attribute = [&](const char* name) -> QString {
             auto found = attributes.find(QLatin1String(name));
             return found == attributes.end() ? QString() : found->second;
         };
         const QString type = attribute("type");
         const QString value = attribute("value");
+        const bool known = type.startsWith(QLatin1String("image")) || type.startsWith(QLatin1String("url")) ||
+                           type.startsWith(QLatin1String("atStrType")) ||
+                           type.startsWith(QLatin1String("emoticon"));
+        // An object of another type is plain text: it and the text before it
+        // go out with the next append, once.
+        if (!known) continue;
+        if (match.capturedStart(0) > lastEnd) {
+            text_.append(body.mid(lastEnd, match.capturedStart(0) - lastEnd), font, plainColor);
+        }
         if (type.startsWith(QLatin1String("image"))) {
             appendPicture(message, value);
         } else if (type.startsWith(QLatin1String("url"))) {
@@ -183,8 +189,6 @@ void MarkupParser::attrStringFromMarkupAddtion(const MessageFacts& message, cons
             appendMention(nickname);
         } else if (type.startsWith(QLatin1String("emoticon"))) {
             appendEmoticon(message, attributes);
-        } else {
-            continue;  // shown as plain text with what follows
         }
         lastEnd = match.capturedEnd(0);
     }

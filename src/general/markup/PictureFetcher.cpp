@@ -5,6 +5,7 @@
 #include "base/NotificationCenter.h"
 #include "general/controls/HttpRequestMonitor.h"
 #include "general/markup/MarkupServices.h"
+#include "im/service/PictureDownloadLimit.h"
 
 #include <QImage>
 #include <QUrl>
@@ -91,8 +92,13 @@ void PictureFetcher::fetch(const QString& address, bool onFileRoot)
     }
     const std::string cacheKey = address.toStdString();
     auto resources = MarkupServices::resources();
-    HttpRequestMonitor::sharedInstance().runblock([request, cacheKey, resources] {
-        const base::HttpResponse reply = base::HttpClient::shared().get(request, kFetchTimeout);
+    base::HttpRequest get;
+    get.url = request;
+    get.timeout = kFetchTimeout;
+    // A host the sender chose gets no more than a picture's worth.
+    if (!onFileRoot) get.maxBodyBytes = PictureDownloadLimit::bytes();
+    HttpRequestMonitor::sharedInstance().runblock([get, cacheKey, resources] {
+        const base::HttpResponse reply = base::HttpClient::shared().send(get);
         if (!reply.error.empty() || reply.status != 200) {
             BLOG(Debug, "inline picture fetch failed, status " << reply.status);
             return;

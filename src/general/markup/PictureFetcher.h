@@ -10,7 +10,8 @@
 //
 // The user name and remote key go only to the service's own file server:
 // an address anywhere else (a sender can write any address into a message)
-// is fetched without them. Addresses are never logged.
+// is fetched without them, and its reply is refused past the picture limit
+// (PictureDownloadLimit). Addresses are never logged.
 class PictureFetcher {
 public:
     static constexpr const char* kRefreshTableView = "refreshTableView";

@@ -6,7 +6,7 @@
 #include "im/manager/ImPayload.h"
 #include "im/manager/ImSettingsKeys.h"
 #include "im/platform/HeadlessApplication.h"
-#include "im/platform/HeadlessGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "im/platform/MessageTypeSet.h"
 
 #include "xmpp/facade/XmppImManager.h"
@@ -103,7 +103,7 @@ KX_IMManager::KX_IMManager(Dependencies deps)
       application_(deps.application ? std::move(deps.application)
                                     : std::make_shared<HeadlessApplication>(clock_)),
       messageTypes_(deps.messageTypes ? std::move(deps.messageTypes) : std::make_shared<MessageTypeSet>()),
-      graphics_(deps.graphics ? std::move(deps.graphics) : std::make_shared<HeadlessGraphics>()),
+      graphics_(deps.graphics ? std::move(deps.graphics) : std::make_shared<QtImGraphics>()),
       addresses_(std::move(deps.addresses)),
       appVersion_(deps.appVersion.empty() ? AppBundle::bundleVersion() : std::move(deps.appVersion)),
       eventTarget_(std::make_shared<int>(0)),
@@ -225,6 +225,51 @@ std::function<void()> KX_IMManager::guarded(std::function<void(KX_IMManager&)> t
 
 void KX_IMManager::runOn(const std::string& queue, std::function<void(KX_IMManager&)> task) {
     if (auto q = queueNamed(queue)) q->async(guarded(std::move(task)));
+}
+
+void KX_IMManager::runOnReceiveQueue(std::function<void(KX_IMManager&)> task) {
+    runOn(kReceiveMsgQueue, [task = std::move(task)](KX_IMManager& self) {
+        {
+            // Behind anything still waiting, so the order stays; waiting only
+            // while a login is under way (after a logout nothing is kept for
+            // whoever signs in next).
+            std::lock_guard<std::mutex> lock(self.waitingMutex_);
+            const bool open = static_cast<bool>(self.store());
+            const int32_t state = self.appWorkState();
+            const bool loggingIn = state == kConnecting || state == kSyncing;
+            const bool ready = open && (self.incomingReady_ || !loggingIn);
+            if (!ready || !self.waitingIncoming_.empty()) {
+                if ((open || loggingIn) && self.waitingIncoming_.size() < kWaitingIncomingLimit) {
+                    self.waitingIncoming_.push_back(task);
+                } else {
+                    BLOG(Warn, "an incoming message arrived without the user's store and was dropped");
+                }
+                return;
+            }
+        }
+        task(self);
+    });
+}
+
+void KX_IMManager::releaseWaitingIncoming() {
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        incomingReady_ = true;
+    }
+    runOn(kReceiveMsgQueue, [](KX_IMManager& self) {
+        // Whatever comes meanwhile joins the end of the list: the list is
+        // taken until it stays empty, so the order holds.
+        for (;;) {
+            std::vector<std::function<void(KX_IMManager&)>> waiting;
+            {
+                std::lock_guard<std::mutex> lock(self.waitingMutex_);
+                if (!self.incomingReady_ || !self.store()) return;
+                waiting.swap(self.waitingIncoming_);
+            }
+            if (waiting.empty()) return;
+            for (auto& task : waiting) task(self);
+        }
+    });
 }
 
 // --- work state and switches

@@ -91,7 +91,7 @@ public:
         std::shared_ptr<const MessageTypeRegistry> messageTypes;  // default: no type has a cell
         ImServiceAddresses addresses = ImServiceAddresses::defaults();
         std::string appVersion;                               // default: the build's version
-        std::shared_ptr<ImGraphics> graphics;                 // default: HeadlessGraphics
+        std::shared_ptr<ImGraphics> graphics;                 // default: QtImGraphics
         // User names of the service's review accounts (a client setting; none
         // built in): while one is signed in, the public-account calls are
         // skipped.
@@ -267,11 +267,22 @@ public:
     void registerComplate();
     void registerFaild();
     void configForRemoteKeyAndSystemTime(const base::Value& payload);
+    // Replaces the service's login cookies of the last login ("_u" and "_k"
+    // in the HTTP client and the web pages) with these; an empty value sets
+    // none. Main thread.
+    void replaceWebCookies(const std::string& user, const std::string& key);
 
     // ---- event table and small handlers (KX_IMManagerRegisterEvent.cpp) ----
     void registerEvent();
     void onTyping(const base::Value& payload);
+    // A revoke runs on "Receive Msg" after the messages received before it;
+    // one whose message is not stored yet is kept until it arrives (live or
+    // through a history sync). Only the message's sender, its room nick for
+    // a group, or my own account may revoke.
     void onRevoke(const base::Value& payload);
+    // How many revokes wait for their messages at most (the oldest go first).
+    static constexpr size_t kPendingRevokeLimit = 10000;
+    size_t pendingRevokeCount() const;
     void onReadState(const base::Value& payload);
     void onTransferChat(const base::Value& payload);
     void receiveTransferChat(const base::Value& payload);
@@ -297,7 +308,14 @@ public:
     MessagePtr sendGroupShockToGroupId(const std::string& groupJid);
 
     // ---- storing and creating (KX_IMManagerMessage.cpp) -----------------------
-    void saveMsg(const Message& message, const std::string& jid);
+    // Whether the message is in the store now (false: no store, or the write
+    // failed and was rolled back).
+    bool saveMsg(const Message& message, const std::string& jid);
+    // An incoming message into the store ("Receive Msg"): a revoke kept for
+    // it is applied first, a failed write is tried again; false when it
+    // could not be stored (it is then not announced).
+    bool storeIncoming(Message& message, const std::string& jid);
+    static constexpr int kIncomingStoreAttempts = 3;
     void updateMsg(const Message& message, const std::string& jid);
     void deleteMsg(const Message& message, const std::string& jid);
     MessagePtr createMessageWithMsg(const std::string& text,
@@ -673,9 +691,18 @@ public:
     // The address of a head-image thumbnail for a card's "H" (the user name
     // and key only for addresses on the file root); nothing for an empty "H".
     std::optional<std::string> headImageThumbnailUrl(const std::string& h);
-    // The thumbnail's bytes (fitted into 120 x 120 when wider); nothing
-    // unless the download answered 200 with a body.
+    // The thumbnail's bytes (fitted into 120 x 120 points when wider);
+    // nothing unless the download answered 200 with a body. A download from
+    // an address off the file root is capped (PictureDownloadLimit).
     std::optional<std::string> fetchHeadImageThumbnail(const std::string& h);
+    // Downloaded head-image bytes as they are stored: unchanged when they are
+    // no picture or one at most 120 wide, else fitted into 120 x 120 points
+    // and encoded as JPEG (nothing when that fails).
+    std::optional<std::string> headThumbnailBytes(const std::string& bytes);
+    // Whether an absolute address lies below the service's file root.
+    bool isOnFileRoot(const std::string& address);
+    // The picture in a file, decoded by the manager's picture code.
+    ImImagePtr imageFromFile(const std::string& path);
     // A plain file name inside the image cache: not empty, ".", "..", and no
     // "/" or "\\".
     static bool isSafeFileName(const std::string& name);
@@ -683,7 +710,8 @@ public:
     // ---- user profiles and customer-service helpers (KX_IMManagerProfile.cpp)
     void updateUserInfoWithWebName(const std::string& webName);
     void updateUserInfoForPirun(const base::Value& info);
-    void updateUserSignatureForUser(const std::string& jid, const std::string& signature);
+    // True when the service took the signature (and the cached profile has it).
+    bool updateUserSignatureForUser(const std::string& jid, const std::string& signature);
     std::optional<base::Value> getUserProfileForUserIds(const std::vector<std::string>& jids);
     base::Value getPirunUserInfoForUser(const std::string& userOrJid);
     base::Value getUserInfoForPirun();
@@ -755,6 +783,20 @@ private:
     // A task for one of the manager's queues that holds the manager weakly.
     std::function<void()> guarded(std::function<void(KX_IMManager&)> task);
     void runOn(const std::string& queue, std::function<void(KX_IMManager&)> task);
+    // An incoming message's (or revoke's) work on "Receive Msg". What comes
+    // before the user's store is open (the service can deliver what waited
+    // before the login's own steps have run) waits, in order, until the
+    // store opens; a logout drops what still waits.
+    void runOnReceiveQueue(std::function<void(KX_IMManager&)> task);
+    // Once the store is open and ready for this login's messages: runs what
+    // waited, on "Receive Msg", and lets what comes run at once.
+    void releaseWaitingIncoming();
+    static constexpr size_t kWaitingIncomingLimit = 100000;
+    std::mutex waitingMutex_;
+    bool incomingReady_ = false;  // under waitingMutex_
+    std::vector<std::function<void(KX_IMManager&)>> waitingIncoming_;
+    // initDB without letting incoming messages in.
+    void openStore();
 
     // --- core
     void networkChanged(const base::Value& status);
@@ -799,6 +841,29 @@ private:
 
     // --- read marks of other devices and peers
     void applyPeerReadMark(const base::Value& list, const std::string& conversation);
+    // Every listed message ({"id"}) gets state 16; the conversations of the
+    // stored ones, in list order.
+    std::vector<std::string> markListedMessagesRead(const base::Value& list);
+
+    // --- revokes (KX_IMManagerRevoke.cpp)
+    struct RevokeRequest {
+        std::string from;     // bare jid: the peer, the room, or my own account
+        std::string nick;     // the sender's room nick (group revokes)
+        std::string content;  // what the message becomes
+    };
+    // Whether the request may revoke a message of `conversation` sent by
+    // `sender` (the stored "From": a peer's jid, a room nick) in `direction`.
+    bool mayRevoke(const RevokeRequest& request, const std::string& conversation, const std::string& sender,
+                   int32_t direction);
+    // A kept revoke of this message, taken out; applied to it when allowed.
+    void applyPendingRevoke(Message& message, const std::string& conversation);
+    // The same for rows a history sync stored (import rows, changed in place
+    // and in the store).
+    void resolvePendingRevokes(base::Value& rows, const std::string& conversation);
+    std::optional<RevokeRequest> takePendingRevoke(const std::string& msgId);
+    mutable std::mutex revokeMutex_;
+    std::map<std::string, RevokeRequest> pendingRevokes_;
+    std::vector<std::string> pendingRevokeOrder_;
 
     // --- live location: an invitation from another member (a chat message
     // of type 8192) files its share and is announced
@@ -893,6 +958,9 @@ private:
     // Texts and caches, all under cacheMutex_.
     mutable std::mutex cacheMutex_;
     std::string remoteKey_;
+    // The web cookies ("_u", "_k") the last login set, as {domain, name}:
+    // the next login deletes them before it sets its own.
+    std::vector<std::pair<std::string, std::string>> webCookies_;
     std::string myName_;
     std::string webName_;
     std::optional<std::string> currentSessionUserId_;

@@ -10,8 +10,6 @@
 #include "im/file/SafeFileName.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImPayload.h"
-#include "im/platform/ImGraphics.h"
-#include "im/service/ImHttp.h"
 
 #include "xmpp/facade/XmppEventPayload.h"
 #include "xmpp/facade/XmppImManager.h"
@@ -31,7 +29,6 @@ using base::Value;
 namespace {
 
 constexpr int64_t kMemberCardRefreshGap = 86400;
-constexpr double kHeadImageSide = 120;
 
 std::string groupIdOf(const XmppEventPayload& payload) { return payload.room ? payload.room->groupId() : ""; }
 
@@ -132,8 +129,6 @@ void KX_IMManager::refreshMemberHeadImages(const RoomPtr&, const Value& members)
     }
     const Value cards = hooks_.getUserCardsForGroup(versions);
     if (!cards.is_array()) return;
-    const std::string user = getLastUserName().value_or("");
-    const std::string key = remoteKey();
     const std::string folder = imageCachePath();
     for (const auto& card : cards) {
         const std::string userId = ImPayload::text(card, "U");
@@ -143,30 +138,11 @@ void KX_IMManager::refreshMemberHeadImages(const RoomPtr&, const Value& members)
             db->updateUser(userId, std::nullopt, version);
             continue;
         }
-        std::string url;
-        if (address.rfind("http", 0) == 0) {
-            url = address + (address.find('?') == std::string::npos ? "?" : "&") +
-                  ImHttp::query({{"w", "120"}, {"h", "120"}, {"u", user}, {"k", key}});
-        } else {
-            url = innerFileHost() + "/" + address + "&" +
-                  ImHttp::query({{"w", "120"},
-                                 {"h", "120"},
-                                 {"u", user},
-                                 {"k", key},
-                                 {"platform", "iphone"},
-                                 {"version", appVersion_}});
-        }
-        const base::HttpResponse response = http_->send(ImHttp::get(ImHttp::escapedUrl(url)));
-        if (!response.error.empty() || response.status != 200 || response.body.empty()) continue;
-        std::string bytes = response.body;
-        if (ImImagePtr picture = graphics_->decode(bytes); picture && picture->width() > kHeadImageSide) {
-            auto fitted = graphics_->jpegData(graphics_->scaleToSize(picture, kHeadImageSide, kHeadImageSide), 1.0);
-            if (!fitted) continue;
-            bytes = std::move(*fitted);
-        }
+        const auto bytes = fetchHeadImageThumbnail(address);
+        if (!bytes) continue;
         const std::string name = db->getUserHeaderSrcByUserId(userId).value_or(userId + ".jpg");
         const auto path = SafeFileName::inFolder(folder, name);
-        if (!path || !base::AtomicFile::write(*path, bytes, 0644)) continue;
+        if (!path || !base::AtomicFile::write(*path, *bytes, 0644)) continue;
         db->updateUser(userId, name, version);
         if (hooks_.updateUserBigHeaderImageUrl) {
             hooks_.updateUserBigHeaderImageUrl(address, version.is_string() ? version.get<std::string>() : version.dump(),

@@ -100,9 +100,10 @@ void KX_IMManager::getMucHistory() {
                 ImPayload::text(entry, "ID") + "@conference." + ImPayload::text(entry, "Domain");
             auto msgs = entry.find("Msg");
             if (msgs == entry.end() || !msgs->is_array() || msgs->empty()) continue;
-            const Value rows = db->bulkInsertIphoneHistoryGroupMsg(*msgs, groupJid, nick, types,
-                                                                   ImPayload::integer(entry, "Time") / 1000,
-                                                                   Message::kRead, user);
+            Value rows = db->bulkInsertIphoneHistoryGroupMsg(*msgs, groupJid, nick, types,
+                                                             ImPayload::integer(entry, "Time") / 1000,
+                                                             Message::kRead, user);
+            resolvePendingRevokes(rows, groupJid);
             updateNotReadCountCacheByJid(groupJid);
             if (!rows.is_array() || rows.empty()) continue;
             addSessionByType(Message::kGroupChat, groupJid, ImPayload::text(rows.back(), "MsgId"),

@@ -58,24 +58,24 @@ int32_t KX_IMManager::getGroupMsgDirectionWithNickName(const std::string& nickNa
 void KX_IMManager::receiveGroupMsg(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(groupJidOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Text, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Text, payload}); });
 }
 
 void KX_IMManager::receiveGroupImage(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(groupJidOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Image, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Image, payload}); });
 }
 
 void KX_IMManager::receiveGroupFile(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(groupJidOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::File, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::File, payload}); });
 }
 
 void KX_IMManager::receiveGroupShock(const Value& payload) {
     if (payload.is_null()) return;
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Shock, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingGroup({IncomingGroup::Shock, payload}); });
 }
 
 void KX_IMManager::handleIncomingGroup(const IncomingGroup& incoming) {
@@ -149,7 +149,10 @@ void KX_IMManager::handleIncomingGroup(const IncomingGroup& incoming) {
     checkMsgaTimeWithJid(groupJid, date, true);
     message->setMessageId(msgId);
     message->message = ImPayload::text(p, "msg");
-    saveMsg(*message, groupJid);
+    if (!storeIncoming(*message, groupJid)) {
+        endIncoming(groupJid, false);
+        return;
+    }
 
     const bool counted = direction == Message::kIncoming && currentSessionUserId() != groupJid;
     if (counted) countUnreadOf(groupJid);

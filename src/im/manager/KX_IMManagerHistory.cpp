@@ -41,7 +41,8 @@ void KX_IMManager::updateOfflineMessagesV2() {
         *items, getLastJid(), messageTypes_->getSupportMsgTypeList(), Message::kRead);
     if (!imported.is_object()) return;
     for (const auto& [jid, entry] : imported.items()) {
-        const Value& rows = entry.contains("msgList") && entry["msgList"].is_array() ? entry["msgList"] : Value::array();
+        Value rows = entry.contains("msgList") && entry["msgList"].is_array() ? entry["msgList"] : Value::array();
+        resolvePendingRevokes(rows, jid);
         std::vector<MessagePtr> messages;
         messages.reserve(rows.size());
         for (const auto& row : rows) messages.push_back(messageFromImportRow(row));

@@ -5,7 +5,6 @@
 
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImPayload.h"
-#include "im/platform/ImBitmap.h"
 
 #include "xmpp/facade/XmppImManager.h"
 #include "xmpp/facade/XmppUserPresence.h"
@@ -173,7 +172,7 @@ Value KX_IMManager::getUserInfoByRTX(const std::string& userId) {
 ImImagePtr KX_IMManager::getUserHeaderImageByUserId(const std::string& jid) {
     const std::string name = ImPayload::text(getUserInfoByUserId(jid), "HeaderScr");
     ImImagePtr image;
-    if (isSafeFileName(name)) image = ImBitmap::fromFile(imageCacheFolder() + name);
+    if (isSafeFileName(name)) image = imageFromFile(imageCacheFolder() + name);
     return image ? image : defaultHeaderImage();
 }
 
@@ -181,7 +180,7 @@ ImImagePtr KX_IMManager::getUserHeaderImageByName(const std::optional<std::strin
     if (!name) return nullptr;
     const std::string file = ImPayload::text(getUserInfoByName(*name), "HeaderScr");
     ImImagePtr image;
-    if (isSafeFileName(file)) image = ImBitmap::fromFile(imageCacheFolder() + file);
+    if (isSafeFileName(file)) image = imageFromFile(imageCacheFolder() + file);
     return image ? image : defaultHeaderImage();
 }
 

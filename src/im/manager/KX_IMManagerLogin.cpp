@@ -86,6 +86,9 @@ void KX_IMManager::quitLogin() {
     clearShareLocations();
     xmpp_->quitLogin();
     if (auto db = store()) db->closeDataBase();
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    incomingReady_ = false;
+    waitingIncoming_.clear();
 }
 
 void KX_IMManager::resetIP(const std::string& host, int32_t port, const std::string& domain,
@@ -143,6 +146,11 @@ bool KX_IMManager::addSkipBackupAttributeToItemAtURL(const std::string& path) {
 }
 
 void KX_IMManager::initDB() {
+    openStore();
+    releaseWaitingIncoming();
+}
+
+void KX_IMManager::openStore() {
     const std::string folder = accountFolder();
     makeFolder(folder);
     addSkipBackupAttributeToItemAtURL(folder);
@@ -173,10 +181,23 @@ void KX_IMManager::loginComplate() {
         }
     }
     if (!isBackgroundLogin_.load()) {
-        initDB();
+        openStore();
         if (hooks_.checkMessageState) hooks_.checkMessageState();
-        updateLastMsgTime();
     }
+    // The offline history is asked from the newest stored message (or from
+    // where a failed sync stopped) at a login again as at the first one, so
+    // a reconnection does not fetch everything since the first login anew.
+    // Here, before the messages this login brings are stored.
+    updateLastMsgTime();
+    // Once after an installation the stored messages are forgotten: here,
+    // before any message of this login is let into the store.
+    if (settings_->appObjectForKey(keys::kReadMarkClearMsg).is_null()) {
+        settings_->removeUserObjectForKey(keys::kNotReadMsgCount);
+        settings_->removeUserObjectForKey(keys::kNotReadGroupMsgCount);
+        if (auto db = store()) db->clearHistoryMsg();
+        settings_->setAppObject(true, keys::kReadMarkClearMsg);
+    }
+    releaseWaitingIncoming();
     setAppWorkState(kSyncing);
     takeLogEvents();
     const uint64_t session = logouts_.load();
@@ -191,12 +212,6 @@ void KX_IMManager::timed(const char* description, int32_t eventId, const std::fu
 
 void KX_IMManager::postLoginSync(uint64_t session) {
     if (sessionEnded(session)) return;
-    if (settings_->appObjectForKey(keys::kReadMarkClearMsg).is_null()) {
-        settings_->removeUserObjectForKey(keys::kNotReadMsgCount);
-        settings_->removeUserObjectForKey(keys::kNotReadGroupMsgCount);
-        if (auto db = store()) db->clearHistoryMsg();
-        settings_->setAppObject(true, keys::kReadMarkClearMsg);
-    }
     const double start = clock_->now();
     if (isBackgroundLogin_.load()) {
         shortPathSync(start, session);

@@ -44,24 +44,45 @@ void KX_IMManager::registerComplate() {
 void KX_IMManager::registerFaild() { postOnMain(ImNotifications::kNotificationRegisterState, false); }
 
 void KX_IMManager::configForRemoteKeyAndSystemTime(const Value& payload) {
-    setRemoteKey(ImPayload::text(payload, "RemoteKey"));
+    const std::string key = ImPayload::text(payload, "RemoteKey");
+    setRemoteKey(key);
     double systemTime = 0;
     if (payload.is_object() && payload.contains("SystemTime") && payload["SystemTime"].is_number()) {
         systemTime = payload["SystemTime"].get<double>();
     }
     serverTimeDiff_.store(static_cast<int32_t>(clock_->now() - systemTime));
 
-    // The service's web pages know the user by these two cookies; setting
-    // one again replaces the one set before.
-    const std::string domain = serviceAddresses().webCookieDomain;
-    const std::string user = getLastUserName().value_or("");
-    const std::string key = remoteKey();
-    if (!user.empty()) http_->setCookie(domain, "_u", user, "/");
-    if (!key.empty()) http_->setCookie(domain, "_k", key, "/");
+    // The key of this login, as the event brought it: asking the service
+    // for a missing one would block the main thread.
+    replaceWebCookies(getLastUserName().value_or(""), key);
 
     const Value fetched = settings_->userObjectForKey(keys::kClinetConfigVersion);
     if (!fetched.is_number() || clock_->now() - fetched.get<double>() >= 86400) {
         base::GlobalQueue::shared()->async(guarded([](KX_IMManager& self) { self.initClientConfig(); }));
     }
     loginComplate();
+}
+
+void KX_IMManager::replaceWebCookies(const std::string& user, const std::string& key) {
+    // The service's web pages know the user by these two cookies: the last
+    // login's go first, so an empty name or key leaves none behind.
+    std::vector<std::pair<std::string, std::string>> previous;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        previous.swap(webCookies_);
+    }
+    for (const auto& [domain, name] : previous) {
+        http_->deleteCookie(domain, name, "/");
+        application_->deleteWebCookie(domain, name, "/");
+    }
+    const std::string domain = serviceAddresses().webCookieDomain;
+    std::vector<std::pair<std::string, std::string>> set;
+    for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"_u", user}, {"_k", key}}) {
+        if (value.empty()) continue;
+        http_->setCookie(domain, name, value, "/");
+        application_->setWebCookie(domain, name, value, "/");
+        set.emplace_back(domain, name);
+    }
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    webCookies_ = std::move(set);
 }

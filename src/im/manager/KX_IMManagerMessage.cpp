@@ -7,6 +7,8 @@
 #include "store/IMDataManager.h"
 #include "store/UUIDTools.h"
 
+#include "base/Logger.h"
+
 using base::Value;
 
 namespace {
@@ -25,23 +27,37 @@ std::string senderOf(const Message& message) {
 
 }  // namespace
 
-void KX_IMManager::saveMsg(const Message& message, const std::string& jid) {
+bool KX_IMManager::saveMsg(const Message& message, const std::string& jid) {
     auto db = store();
-    if (!db) return;
+    if (!db) return false;
     const std::string content = contentOf(message, *messageTypes_);
     const std::string sender = senderOf(message);
     if (message.chatType == Message::kPublicNumberChat) {
         db->insetPublicNumberMsgWihtMsgId(message.messageId(), jid, sender, message.to, content, 0,
                                           message.messageType, message.messageState, message.messageDirection,
                                           message.messageDate, 0);
-        return;
+        return true;
     }
     if (message.messageType == 9) {
         db->insertFSMsgWithMsgId(message.messageId(), jid, sender, message.replyMsgId, message.replyUser, content,
                                  message.messageDate, 0);
     }
-    db->insertMessageWihtMsgId(message.messageId(), jid, sender, message.to, content, 0, message.messageType,
-                               message.messageState, message.messageDirection, message.messageDate, 0);
+    return db->insertMessageWihtMsgId(message.messageId(), jid, sender, message.to, content, 0, message.messageType,
+                                      message.messageState, message.messageDirection, message.messageDate, 0);
+}
+
+bool KX_IMManager::storeIncoming(Message& message, const std::string& jid) {
+    // A revoke that came before its message is applied as it is stored.
+    applyPendingRevoke(message, jid);
+    // Another reader of the file can hold it longer than the store waits:
+    // the message is tried again before it is given up (and not shown).
+    for (int attempt = 1; attempt <= kIncomingStoreAttempts; ++attempt) {
+        if (saveMsg(message, jid)) return true;
+        if (!store()) break;
+        BLOG(Warn, "an incoming message of " << jid << " was not stored (attempt " << attempt << ")");
+    }
+    BLOG(Error, "an incoming message of " << jid << " could not be stored; it is not announced");
+    return false;
 }
 
 void KX_IMManager::updateMsg(const Message& message, const std::string& jid) {

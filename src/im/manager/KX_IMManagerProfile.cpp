@@ -47,7 +47,7 @@ void KX_IMManager::updateUserInfoForPirun(const Value& info) {
     updateUserInfoWithWebName(ImPayload::text(info, "webname"));
 }
 
-void KX_IMManager::updateUserSignatureForUser(const std::string& jid, const std::string& signature) {
+bool KX_IMManager::updateUserSignatureForUser(const std::string& jid, const std::string& signature) {
     Value cache = settings_->appObjectForKey(kUsersVCardInfo);
     if (!cache.is_object()) cache = Value::object();
     Value entry = cache.contains(jid) && cache[jid].is_object() ? cache[jid]
@@ -57,16 +57,17 @@ void KX_IMManager::updateUserSignatureForUser(const std::string& jid, const std:
                             ImHttp::query({{"u", getLastUserName().value_or("")}, {"k", remoteKey()}});
     const base::HttpResponse response = http_->send(
         uncached(ImHttp::postJson(url, Value{{"user", ImPayload::text(entry, "U")}, {"mood", signature}})));
-    if (!response.error.empty() || response.status != 200) return;
+    if (!response.error.empty() || response.status != 200) return false;
     const Value reply = Value::parse(response.body, nullptr, false);
-    if (!reply.is_object()) return;
+    if (!reply.is_object()) return false;
     const Value data = reply.value("data", Value());
     if (data.is_object() && ImPayload::integer(entry, "V") < ImPayload::integer(data, "version")) {
         entry["V"] = data["version"];
     }
-    if (!ImHttp::retSucceeded(reply)) return;
+    if (!ImHttp::retSucceeded(reply)) return false;
     cache[jid] = entry;
     settings_->setAppObject(cache, kUsersVCardInfo);
+    return true;
 }
 
 std::optional<Value> KX_IMManager::getUserProfileForUserIds(const std::vector<std::string>& jids) {

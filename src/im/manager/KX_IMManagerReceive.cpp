@@ -53,25 +53,25 @@ bool KX_IMManager::isOwnJid(const std::string& jid) {
 void KX_IMManager::receiveMsg(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(conversationOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Chat, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Chat, payload}); });
 }
 
 void KX_IMManager::receiveImage(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(conversationOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Image, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Image, payload}); });
 }
 
 void KX_IMManager::receiveFile(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(conversationOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::File, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::File, payload}); });
 }
 
 void KX_IMManager::receiveShock(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(conversationOf(payload));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Shock, payload}); });
+    runOnReceiveQueue([payload](KX_IMManager& self) { self.handleIncomingChat({IncomingChat::Shock, payload}); });
 }
 
 void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
@@ -137,7 +137,10 @@ void KX_IMManager::handleIncomingChat(const IncomingChat& incoming) {
             message->message = ImPayload::format(kShockReceived, name);
         }
     }
-    saveMsg(*message, jid);
+    if (!storeIncoming(*message, jid)) {
+        endIncoming(jid, false);
+        return;
+    }
 
     if (incoming.kind == IncomingChat::Shock) {
         onMain(guarded([message, jid](KX_IMManager& self) {
@@ -176,7 +179,7 @@ void KX_IMManager::announceIncoming(const MessagePtr& message, const std::string
 
 void KX_IMManager::receiveSystemMsg(const Value& payload) {
     beginIncoming(kSystemMessageJid);
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
+    runOnReceiveQueue([payload](KX_IMManager& self) {
         const std::string jid = kSystemMessageJid;
         const std::string msgId = ImPayload::text(payload, "msgId");
         auto db = self.store();
@@ -195,7 +198,10 @@ void KX_IMManager::receiveSystemMsg(const Value& payload) {
         message->messageDirection = Message::kIncoming;
         message->message = ImPayload::text(payload, "msg");
         message->messageDate = date;
-        self.saveMsg(*message, jid);
+        if (!self.storeIncoming(*message, jid)) {
+            self.endIncoming(jid, false);
+            return;
+        }
         self.announceIncoming(message, jid, Message::kSystemChat, true, false);
     });
 }
@@ -203,7 +209,7 @@ void KX_IMManager::receiveSystemMsg(const Value& payload) {
 void KX_IMManager::receivePirunNoteMsg(const Value& payload) {
     if (payload.is_null()) return;
     beginIncoming(ImPayload::text(payload, "fromId"));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
+    runOnReceiveQueue([payload](KX_IMManager& self) {
         const std::string customer = ImPayload::text(payload, "fromId");
         const int64_t date =
             static_cast<int64_t>(self.clock_->now() - self.serverTimeDiff_.load() - 1);

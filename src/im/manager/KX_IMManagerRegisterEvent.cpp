@@ -1,6 +1,6 @@
 // The table that binds the XMPP layer's numbered events to the manager's
 // handlers, the notifications of the layer that the manager observes, and
-// the small handlers: typing, revoke, read marks, hand-overs, send receipts,
+// the small handlers: typing, read marks, hand-overs, send receipts,
 // the connect time, and the two new-message sounds.
 #include "im/manager/KX_IMManager.h"
 
@@ -21,6 +21,7 @@
 #include "base/Logger.h"
 #include "base/MainQueue.h"
 
+#include <algorithm>
 #include <cmath>
 
 using base::Value;
@@ -168,33 +169,6 @@ void KX_IMManager::onTyping(const Value& payload) {
     postOnMain(ImNotifications::kTyping, ImPayload::text(payload, "fromId"));
 }
 
-void KX_IMManager::onRevoke(const Value& payload) {
-    const std::string from = ImPayload::text(payload, "fromId");
-    const std::string msgId = ImPayload::text(payload, "messageId");
-    std::string content = ImPayload::text(payload, "message");
-    if (content.empty()) content = "该消息被撤回";
-    base::GlobalQueue::shared()->async(guarded([from, msgId, content](KX_IMManager& self) {
-        // Only the message's own sender, inside its own conversation, or my
-        // own account may revoke it. A group's revoke comes from the room.
-        auto db = self.store();
-        Value row = db ? db->getMsgsByMsgId(msgId) : Value();
-        if (row.is_object()) {
-            const std::string conversation = ImPayload::text(row, "XmppId");
-            const bool group = conversation.find("@conference.") != std::string::npos;
-            const bool bySender = conversation == from && (group || ImPayload::text(row, "From") == from);
-            if (!bySender && !self.isOwnJid(from)) {
-                BLOG(Warn, "revoke of a message of " << conversation << " by " << from << " refused");
-                return;
-            }
-            db->revokeMessageByMsgId(msgId, content, -1);
-        }
-        Value info = Value::object();
-        info["MsgId"] = msgId;
-        info["Content"] = content;
-        self.postOnMain(base::Notification{ImNotifications::kRevokeMsg, from, info, nullptr});
-    }));
-}
-
 void KX_IMManager::applyPeerReadMark(const Value& list, const std::string& conversation) {
     auto db = store();
     if (!db || !db->dbInstance() || !list.is_array()) return;
@@ -209,6 +183,24 @@ void KX_IMManager::applyPeerReadMark(const Value& list, const std::string& conve
         database.executeBulkInsert("Update IM_Message Set State = :State Where MsgId = :MsgId And XmppId = :XmppId;",
                                    rows);
     });
+}
+
+std::vector<std::string> KX_IMManager::markListedMessagesRead(const Value& list) {
+    auto db = store();
+    std::vector<std::string> conversations;
+    if (!db || !list.is_array()) return conversations;
+    Value ids = Value::array();
+    for (const auto& item : list) {
+        if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) continue;
+        ids.push_back(Value{{"id", item["id"]}});
+        const std::string conversation = ImPayload::text(db->getMsgsByMsgId(item["id"].get<std::string>()), "XmppId");
+        if (!conversation.empty() &&
+            std::find(conversations.begin(), conversations.end(), conversation) == conversations.end()) {
+            conversations.push_back(conversation);
+        }
+    }
+    if (!ids.empty()) db->bulkUpdateChatMsgWithMsgState(Message::kRead, ids);
+    return conversations;
 }
 
 void KX_IMManager::onReadState(const Value& payload) {
@@ -236,11 +228,19 @@ void KX_IMManager::onReadState(const Value& payload) {
         }
         std::string conversation = ImPayload::text(payload, "jid");
         if (readType == "1") {
-            // My other devices name the peer in "jid"; a peer's own read mark
-            // comes from the peer and touches our conversation alone.
             const std::string from = ImPayload::text(payload, "fromId");
-            if (!from.empty() && !self.isOwnJid(from)) conversation = from;
-            if (!conversation.empty()) self.applyPeerReadMark(body, conversation);
+            if (!from.empty() && !self.isOwnJid(from)) {
+                // A peer's own read mark touches our conversation with it alone.
+                conversation = from;
+                self.applyPeerReadMark(body, conversation);
+            } else {
+                // My other device read these: every listed message, whatever
+                // conversation "jid" names (or none); each one touched is
+                // counted again, the named one last.
+                for (const std::string& touched : self.markListedMessagesRead(body)) {
+                    if (touched != conversation) self.updateNotReadCountCacheByJid(touched);
+                }
+            }
         } else if (readType == "2") {
             if (db && body.is_array()) db->updateGroupMsgWihtMsgState(Message::kRead, body);
         } else if (readType == "3") {
@@ -279,7 +279,7 @@ void KX_IMManager::onTransferChat(const Value& payload) {
 
 void KX_IMManager::receiveTransferChat(const Value& payload) {
     beginIncoming(ImPayload::text(payload, "From"));
-    runOn(kReceiveMsgQueue, [payload](KX_IMManager& self) {
+    runOnReceiveQueue([payload](KX_IMManager& self) {
         const std::string from = ImPayload::text(payload, "From");
         const std::string msgId = ImPayload::text(payload, "MsgId");
         const int64_t date = self.correctedNow();

@@ -1,5 +1,5 @@
 // User and group cards asked of the service by version and written into the
-// store, head images kept as 120-pixel thumbnails in the user's image cache,
+// store, head images kept as 120-point thumbnails in the user's image cache,
 // the addresses of the large head images, my own card and head image, and the
 // user search of the service.
 //
@@ -14,7 +14,8 @@
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImPayload.h"
 #include "im/manager/ImSettingsKeys.h"
-#include "im/platform/ImBitmap.h"
+#include "im/platform/ImGraphics.h"
+#include "im/service/PictureDownloadLimit.h"
 #include "im/service/ImHttp.h"
 
 #include "store/IMDataManager.h"
@@ -186,27 +187,45 @@ bool KX_IMManager::updateGroupCard(const std::vector<std::string>& groupIds) {
 
 // --- thumbnails
 
+bool KX_IMManager::isOnFileRoot(const std::string& address) {
+    const std::string root = innerFileHost();
+    return !root.empty() && address.rfind(root + "/", 0) == 0;
+}
+
 std::optional<std::string> KX_IMManager::headImageThumbnailUrl(const std::string& h) {
     if (h.empty()) return std::nullopt;
     const std::string size = "w=" + std::to_string(kHeadThumbnailSide) + "&h=" + std::to_string(kHeadThumbnailSide);
     const std::string credentials = ImHttp::query({{"u", getLastUserName().value_or("")}, {"k", remoteKey()}});
-    const std::string root = innerFileHost();
     if (h.rfind("http", 0) == 0) {
         // Anyone can set such an address: the user and the key stay with the
         // service's own file root.
-        const bool onFileRoot = !root.empty() && h.rfind(root + "/", 0) == 0;
-        return ImHttp::escapeUrl(withQuery(h) + size + (onFileRoot ? "&" + credentials : std::string()));
+        return ImHttp::escapeUrl(withQuery(h) + size + (isOnFileRoot(h) ? "&" + credentials : std::string()));
     }
-    return ImHttp::escapeUrl(root + "/" + h + "&" + size + "&" + credentials + "&" +
-                     ImHttp::query({{"platform", "iphone"}, {"version", appVersion_}}));
+    return ImHttp::escapeUrl(innerFileHost() + "/" + h + "&" + size + "&" + credentials + "&" +
+                             ImHttp::query({{"platform", "iphone"}, {"version", appVersion_}}));
 }
 
 std::optional<std::string> KX_IMManager::fetchHeadImageThumbnail(const std::string& h) {
     const auto url = headImageThumbnailUrl(h);
     if (!url) return std::nullopt;
-    const base::HttpResponse response = http_->send(ImHttp::get(*url));
+    base::HttpRequest request = ImHttp::get(*url);
+    // An address elsewhere than the file root names a host a user chose.
+    if (h.rfind("http", 0) == 0 && !isOnFileRoot(h)) request.maxBodyBytes = PictureDownloadLimit::bytes(settings_);
+    const base::HttpResponse response = http_->send(request);
     if (!response.error.empty() || response.status != 200 || response.body.empty()) return std::nullopt;
-    return ImBitmap::thumbnailBytes(response.body, kHeadThumbnailSide);
+    return headThumbnailBytes(response.body);
+}
+
+std::optional<std::string> KX_IMManager::headThumbnailBytes(const std::string& bytes) {
+    ImImagePtr picture = graphics_->decode(bytes);
+    if (!picture || picture->width() <= kHeadThumbnailSide) return bytes;
+    return graphics_->jpegData(graphics_->scaleToSize(picture, kHeadThumbnailSide, kHeadThumbnailSide), 1.0);
+}
+
+ImImagePtr KX_IMManager::imageFromFile(const std::string& path) {
+    std::string bytes;
+    if (path.empty() || base::AtomicFile::read(path, bytes) != base::AtomicFile::ReadResult::Ok) return nullptr;
+    return graphics_->decode(bytes);
 }
 
 void KX_IMManager::updateMyCard() {
@@ -237,7 +256,7 @@ ImImagePtr KX_IMManager::updateUserHeaderImageWithXmppId(const std::string& jid)
         Value::array({Value{{"XmppId", jid}, {"version", std::to_string(ImPayload::integer(row, "LastUpdateTime"))}}}));
     if (!cards || !cards->is_array() || cards->empty()) {
         const std::string stored = ImPayload::text(row, "HeaderScr");
-        return isSafeFileName(stored) ? ImBitmap::fromFile(imageCacheFolder() + stored) : nullptr;
+        return isSafeFileName(stored) ? imageFromFile(imageCacheFolder() + stored) : nullptr;
     }
     // The card of the user asked for, whatever else the reply carried.
     const Value* card = nullptr;
@@ -256,7 +275,7 @@ ImImagePtr KX_IMManager::updateUserHeaderImageWithXmppId(const std::string& jid)
     const std::string version = ImPayload::text(*card, "V");
     if (auto db = store()) db->updateUser(user, name, Value(version));
     updateUserBigHeaderImageUrl(h, version, user);
-    return ImBitmap::fromData(*bytes);
+    return graphics_->decode(*bytes);
 }
 
 // --- large head images
@@ -340,7 +359,7 @@ ImImagePtr KX_IMManager::myHeaderImage() {
         return nullptr;
     }
     settings_->setAppObject(name, kMyHeaderImageSrc);
-    return isSafeFileName(name) ? ImBitmap::fromFile(imageCacheFolder() + name) : nullptr;
+    return isSafeFileName(name) ? imageFromFile(imageCacheFolder() + name) : nullptr;
 }
 
 ImImagePtr KX_IMManager::myLastHeaderImage() {
@@ -348,7 +367,7 @@ ImImagePtr KX_IMManager::myLastHeaderImage() {
     const std::string name = stored.is_string() ? stored.get<std::string>() : std::string();
     if (!isSafeFileName(name)) return nullptr;
     // Built here, so it works before the first sync has set the cache path.
-    return ImBitmap::fromFile(base::AppHome::documents() + "/" + getLastJid() + "/imageCache/" + name);
+    return imageFromFile(base::AppHome::documents() + "/" + getLastJid() + "/imageCache/" + name);
 }
 
 bool KX_IMManager::updateMyPhoto(const std::string& jpeg) {

@@ -108,3 +108,19 @@ ImImagePtr HeadlessApplication::drawTiles(double width, double height, const std
                                           const ImImagePtr& tile) const {
     return std::make_shared<Image>(width, height, tile ? tiles : std::vector<Rect>{});
 }
+
+void HeadlessApplication::setWebCookie(const std::string& domain, const std::string& name, const std::string& value,
+                                       const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    webCookies_[domain + " " + path + " " + name] = value;
+}
+
+void HeadlessApplication::deleteWebCookie(const std::string& domain, const std::string& name, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    webCookies_.erase(domain + " " + path + " " + name);
+}
+
+std::map<std::string, std::string> HeadlessApplication::webCookies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return webCookies_;
+}

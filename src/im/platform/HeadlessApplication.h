@@ -59,6 +59,12 @@ public:
     ImImagePtr drawTiles(double width, double height, const std::vector<Rect>& tiles,
                          const ImImagePtr& tile) const override;
 
+    // Web cookies as "<domain> <path> <name>" -> value.
+    void setWebCookie(const std::string& domain, const std::string& name, const std::string& value,
+                      const std::string& path) override;
+    void deleteWebCookie(const std::string& domain, const std::string& name, const std::string& path) override;
+    std::map<std::string, std::string> webCookies() const;
+
 private:
     base::ClockPtr clock_;
     mutable std::mutex mutex_;
@@ -70,4 +76,5 @@ private:
     Point origin_;
     std::vector<Point> moves_;
     std::map<std::string, ImImagePtr> images_;
+    std::map<std::string, std::string> webCookies_;
 };

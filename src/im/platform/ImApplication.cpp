@@ -9,3 +9,7 @@ std::string ImApplication::formattedDateDescription(double date, double now) con
     if (days == 1) return "昨天 " + time;
     return LocalCalendar::format(date, "%Y-%m-%d %H:%M");
 }
+
+void ImApplication::setWebCookie(const std::string&, const std::string&, const std::string&, const std::string&) {}
+
+void ImApplication::deleteWebCookie(const std::string&, const std::string&, const std::string&) {}

@@ -57,6 +57,15 @@ public:
     virtual ImImagePtr drawTiles(double width, double height, const std::vector<Rect>& tiles,
                                  const ImImagePtr& tile) const = 0;
 
+    // The cookie store of the application's web pages (on a phone the HTTP
+    // client's own, which its web views share): a cookie for every host of
+    // `domain` (a domain beginning with a dot) for this session, and its
+    // removal. The headless application keeps no web pages; by default
+    // nothing happens.
+    virtual void setWebCookie(const std::string& domain, const std::string& name, const std::string& value,
+                              const std::string& path);
+    virtual void deleteWebCookie(const std::string& domain, const std::string& name, const std::string& path);
+
     // The short text of a date for notices: "<today> HH:mm", "<yesterday>
     // HH:mm" or "yyyy-MM-dd HH:mm" in the local time zone, `now` deciding
     // the day. The screens' application gives the words of its string table;

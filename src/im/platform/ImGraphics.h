@@ -9,8 +9,8 @@
 // What the manager needs done with pictures, and what it needs to know of
 // the screen for it: the screen's width and scale, decoding picture bytes,
 // composing the tiled group head image, fitting a picture into a size and
-// encoding JPEG. The screen layer installs one that draws (on Qt); the
-// headless one (HeadlessGraphics) stands in until then and in tests.
+// encoding JPEG. The manager's own is QtImGraphics (Qt GUI); tests may
+// give it another.
 class ImGraphics {
 public:
     struct Tile {

@@ -19,9 +19,14 @@ public:
     // Stops delivering; the sink is not called after this returns.
     virtual void stop() = 0;
 
+    // The application-scope setting naming a WAV file (8000 Hz mono 16-bit)
+    // that stands in for the microphone, played in real time on the shared
+    // clock: for tests and the demonstration only.
+    static constexpr const char* kFileSettingKey = "ZarvoMicrophoneFile";
+
     // This machine's source: the default microphone when there is a sound
-    // device, else the recording shipped with the application, played in
-    // real time on the shared clock.
+    // device, else the file of the setting above when one is set, else
+    // nothing (there is no microphone: recording fails).
     static std::shared_ptr<MicrophoneSource> systemDefault();
     // The shipped recording (resources/voice/microphone.wav, or the folder
     // named by ZARVO_RESOURCES).

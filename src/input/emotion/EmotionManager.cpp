@@ -18,6 +18,7 @@
 #include "store/ZarvoUserCacheManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +149,14 @@ bool EmotionManager::isAcceptablePackId(const std::string& pkId)
 {
     static const char* const reserved[] = {kCollectionPackId, kNoPackFolder, kDisplayListName, kAllListName};
     if (!PlainFileName::isValid(pkId)) return false;
+    // Records and lists are "<name>.info" beside the pack folders: a pack of
+    // such a name would replace one of them with its folder.
+    static const std::string kRecordSuffix = ".info";
+    if (pkId.size() >= kRecordSuffix.size() &&
+        std::equal(kRecordSuffix.rbegin(), kRecordSuffix.rend(), pkId.rbegin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        return false;
+    }
     return std::none_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return pkId == r; });
 }
 

@@ -123,7 +123,8 @@ public:
     void setCurrentEmotionType(unsigned type);
     std::string emotionResourcePath() const;
     // Whether the id may name a downloaded pack: a plain file name that is
-    // none of the store's own names.
+    // none of the store's own names and does not end in ".info" (the names
+    // of the store's records and lists), in any letter case.
     static bool isAcceptablePackId(const std::string& pkId);
 
     // ---- Queries over the records ----

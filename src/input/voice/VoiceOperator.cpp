@@ -64,8 +64,16 @@ void VoiceOperator::doVoiceRecordByFilename(const std::string& name)
     AudioSession& session = AudioSession::sharedInstance();
     session.setCategory(AudioSession::kCategoryPlayAndRecord);
     session.setActive(true);
-    if (recoder_) {
-        recoder_->record();
+    if (!recoder_ || !recoder_->record()) {
+        // Nothing to record from: said once, and nothing will be sent.
+        BLOG(Warn, "voice recording failed: " << (microphone_ ? "the microphone did not start" : "no microphone"));
+        if (recoder_) recoder_->setFinishHandler(nullptr);
+        recoder_.reset();
+        PathManage::deleteFileAtPath(filePath_);
+        if (timer_) clock_->cancel(timer_);
+        timer_ = 0;
+        if (auto delegate = delegate_.lock()) delegate->voiceOperatorFailedToRecord(kNoMicrophoneMessage);
+        return;
     }
     if (timer_) clock_->cancel(timer_);
     std::weak_ptr<bool> alive = alive_;

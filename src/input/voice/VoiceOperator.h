@@ -20,8 +20,11 @@ public:
     static constexpr double kTick = double(0.1f);
     // Recordings shorter than this are discarded.
     static constexpr double kMinimumDuration = 1.0;
+    // What the delegate is told when a recording cannot start.
+    static constexpr const char* kNoMicrophoneMessage = "没有可用的麦克风，无法录音。";
 
-    // `microphone`: where sound comes from (default: this machine's source);
+    // `microphone`: where sound comes from (default: this machine's source,
+    // which may be none: then every recording fails and says so);
     // `clock`: runs the level timer (default: the shared clock).
     explicit VoiceOperator(std::shared_ptr<MicrophoneSource> microphone = nullptr, base::ClockPtr clock = nullptr);
     ~VoiceOperator();

@@ -14,4 +14,8 @@ public:
     virtual void voiceOperatorFinishedRecordWithFilepath(const std::optional<std::string>& filePath,
                                                          const std::optional<std::string>& fileName,
                                                          double timeCount) = 0;
+    // A recording that could not start (no microphone, or it refused): the
+    // text to show; nothing was recorded and nothing will be reported for
+    // it. By default nothing happens.
+    virtual void voiceOperatorFailedToRecord(const std::string& /*message*/) {}
 };

@@ -155,6 +155,15 @@ void TableView::setTableHeaderView(QWidget* view) {
     relayout();
 }
 
+QWidget* TableView::takeTableHeaderView() {
+    TK_REQUIRE_GUI_THREAD();
+    QWidget* view = headerView_;
+    headerView_ = nullptr;
+    if (view && view->parentWidget() == viewport()) view->hide();
+    relayout();
+    return view;
+}
+
 void TableView::setTableFooterView(QWidget* view) {
     TK_REQUIRE_GUI_THREAD();
     if (footerView_ && footerView_ != view) footerView_->deleteLater(), footerView_->hide();

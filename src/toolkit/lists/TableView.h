@@ -48,6 +48,9 @@ public:
     // After changing their height, call setTableHeaderView again (or relayout).
     QWidget* tableHeaderView() const { return headerView_; }
     void setTableHeaderView(QWidget* view);
+    // Gives the header view back without deleting it (hidden, still a child
+    // of the table until the caller places it elsewhere); nullptr for none.
+    QWidget* takeTableHeaderView();
     QWidget* tableFooterView() const { return footerView_; }
     void setTableFooterView(QWidget* view);
 

@@ -1,5 +1,7 @@
 #pragma once
 #include "toolkit/lists/IndexPath.h"
+// Complete for the cell's table pointer, whatever the includer saw first.
+#include "toolkit/lists/TableView.h"
 
 #include <QPointer>
 #include <QString>

@@ -55,8 +55,10 @@ public:
     virtual void onPirunNoteReceived(const Text& message, const std::string& fromBareJid,
                                      double stamp) {}
     virtual void onPirunEndReceivedFrom(const std::string& fromBareJid, double stamp) {}
-    virtual void onRevokeReceived(const std::string& fromBareJid, const Text& messageId,
-                                  const Text& message) {}
+    // A revoke; `nickName` is the revoker's room nick when a room relayed it
+    // (the sender's resource at a conference service), else nothing.
+    virtual void onRevokeReceived(const std::string& fromBareJid, const Text& messageId, const Text& message,
+                                  const Text& nickName) {}
     virtual void onReceivePublicNumberMsg(const base::Value& dic) {}
     virtual void receTransferChatWithFrom(const std::string& fromBareJid, const Text& msgId) {}
     virtual void onTransferChatWithFrom(const std::string& fromBareJid, int32_t msgType,

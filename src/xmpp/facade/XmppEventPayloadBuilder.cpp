@@ -231,12 +231,14 @@ XmppEventRaise XmppEventPayloadBuilder::onPirunEndReceived(const Text& fromBareJ
 
 std::optional<XmppEventRaise> XmppEventPayloadBuilder::onRevokeReceived(const Text& fromBareJid,
                                                                         const Text& messageId,
-                                                                        const Text& message) {
+                                                                        const Text& message,
+                                                                        const Text& nickName) {
     if (!present(fromBareJid) || !present(message)) return std::nullopt;
     base::Value v = dictionary();
     v["fromId"] = *fromBareJid;
     v["messageId"] = orEmpty(messageId);
     v["message"] = *message;
+    if (present(nickName)) v["nickName"] = *nickName;
     return make(XmppEventRevoke, std::move(v));
 }
 

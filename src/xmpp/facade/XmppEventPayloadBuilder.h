@@ -53,9 +53,12 @@ public:
     static XmppEventRaise onPirunNoteReceived(const Text& infoStr, const Text& fromBareJid,
                                               std::optional<double> stamp);
     static XmppEventRaise onPirunEndReceived(const Text& fromBareJid, std::optional<double> stamp);
+    // 207: {"fromId", "messageId", "message"}, and "nickName" when a room
+    // relayed the revoke from the revoker's occupant address.
     static std::optional<XmppEventRaise> onRevokeReceived(const Text& fromBareJid,
                                                           const Text& messageId,
-                                                          const Text& message);
+                                                          const Text& message,
+                                                          const Text& nickName = std::nullopt);
     static std::optional<XmppEventRaise> onReceivePublicNumberMsg(const base::Value& dic);
     static XmppEventRaise onUserPresenceChange(const Text& bareJid);
     static std::optional<XmppEventRaise> onTransferChat(const Text& fromBareJid, int32_t msgType,

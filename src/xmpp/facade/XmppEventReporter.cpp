@@ -106,8 +106,8 @@ void XmppEventReporter::onPirunEndReceivedFrom(const std::string& fromBareJid, d
 }
 
 void XmppEventReporter::onRevokeReceived(const std::string& fromBareJid, const Text& messageId,
-                                         const Text& message) {
-    raise(B::onRevokeReceived(fromBareJid, messageId, message));
+                                         const Text& message, const Text& nickName) {
+    raise(B::onRevokeReceived(fromBareJid, messageId, message, nickName));
 }
 
 void XmppEventReporter::onReceivePublicNumberMsg(const base::Value& dic) {

@@ -44,8 +44,8 @@ public:
     void onPirunNoteReceived(const Text& message, const std::string& fromBareJid,
                              double stamp) override;
     void onPirunEndReceivedFrom(const std::string& fromBareJid, double stamp) override;
-    void onRevokeReceived(const std::string& fromBareJid, const Text& messageId,
-                          const Text& message) override;
+    void onRevokeReceived(const std::string& fromBareJid, const Text& messageId, const Text& message,
+                          const Text& nickName) override;
     void onReceivePublicNumberMsg(const base::Value& dic) override;
     void receTransferChatWithFrom(const std::string& fromBareJid, const Text& msgId) override;
     void onTransferChatWithFrom(const std::string& fromBareJid, int32_t msgType,

@@ -151,7 +151,11 @@ void XmppIncomingDispatcher::didReceiveMessage(const XmlElementPtr& message, con
     }
     if (type == "revoke") {
         if (!sender || !d) return;
-        d->onRevokeReceived(sender->bare(), bodyAttribute(body, "id"), bodyText(body));
+        // A room relays a member's revoke from the member's occupant address:
+        // the nick says who revoked.
+        const bool room = sender->domain().rfind("conference.", 0) == 0;
+        d->onRevokeReceived(sender->bare(), bodyAttribute(body, "id"), bodyText(body),
+                            room && !sender->resource().empty() ? Text(sender->resource()) : std::nullopt);
         return;
     }
     if (type == "subscription") {

@@ -19,6 +19,7 @@ write_settings() {
   "ZarvoOperationsService": "$closed", "ZarvoVerificationService": "$closed",
   "kEmotionServiceBaseUrl": "$closed", "ZarvoWebLoginSite": "$closed",
   "ZarvoBrowserDefaultPage": "$closed/", "ZarvoProductServiceRoot": "$closed",
+  "ZarvoServiceWebSite": "$closed", "mapMarkerUrlHost": "$closed/map",
   "ZarvoRedPacketHosts": ["pay.app.localhost"], "ZarvoCookieDomain": ".app.localhost"
 }
 JSON

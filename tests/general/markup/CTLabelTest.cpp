@@ -161,6 +161,57 @@ TEST_F(CTLabelTest, ATapOnALinkReportsThatLink)
     EXPECT_EQ(toolkit::UrlOpener::opened(), QList<QUrl>{QUrl("http://zarvo.example/one")});
 }
 
+TEST(CTLabelLinks, OnlyPagesMailCallsAndTheOwnSchemeAreFollowed)
+{
+    toolkit::UrlOpener::setSchemeHandler("zarvo", [](const QUrl&) { return true; });
+    struct Case {
+        const char* address;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"http://zarvo.example/a", true},
+        {"HTTPS://zarvo.example/a", true},
+        {"mailto:someone@zarvo.example", true},
+        {"tel:13812345678", true},
+        {"zarvo://chat?id=bob", true},
+        {"file:///etc/passwd", false},
+        {"smb://host/share", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://host/file", false},
+        {"x.cn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(CTLabel::followsLinkTo(QUrl(QString::fromUtf8(c.address))), c.followed);
+    }
+    toolkit::UrlOpener::setSchemeHandler("zarvo", nullptr);
+    EXPECT_FALSE(CTLabel::followsLinkTo(QUrl("zarvo://chat?id=bob")));
+}
+
+TEST_F(CTLabelTest, ALinkToAFileOpensNothingTheOwnSchemeGoesToItsHandler)
+{
+    std::vector<QUrl> handled;
+    toolkit::UrlOpener::setSchemeHandler("zarvo", [&](const QUrl& url) {
+        handled.push_back(url);
+        return true;
+    });
+    CTLabel* label =
+        show(R"(a [obj type="url" value="file:///etc/passwd"] b [obj type="url" value="zarvo://chat?id=bob"])", 320);
+    RecordingDelegate delegate;
+    label->setDelegate(&delegate);
+    const LinkResult file = record_->linkArray.at(0);
+    tap(label, pointOf(label, file.location, file.length));
+    EXPECT_TRUE(delegate.opened.empty());
+    EXPECT_TRUE(toolkit::UrlOpener::opened().isEmpty());
+
+    const LinkResult own = record_->linkArray.at(1);
+    tap(label, pointOf(label, own.location, own.length));
+    EXPECT_TRUE(delegate.opened.empty());  // not a page for the browser
+    EXPECT_EQ(handled, std::vector<QUrl>{QUrl("zarvo://chat?id=bob")});
+    toolkit::UrlOpener::setSchemeHandler("zarvo", nullptr);
+}
+
 TEST_F(CTLabelTest, TouchesOffLinksReachTheViewBehind)
 {
     PressCounter behind;

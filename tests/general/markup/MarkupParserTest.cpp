@@ -123,6 +123,11 @@ TEST_F(MarkupParserTest, BodiesToRuns)
          {"plain:[表情]", R"(plain:" width=p1])"}, {}, {}},
         {"unknown type becomes text with what follows", R"([obj type="video" value="v"] and [obj type="url" value="x.cn"])", 1,
          {R"(plain:[obj type="video" value="v"] and )", "link:x.cn"}, {{33, 4, "x.cn"}}, {}},
+        {"text before an unknown object is shown once",
+         R"(a [obj type="video" value="v"] b [obj type="url" value="x.cn"])", 1,
+         {R"(plain:a [obj type="video" value="v"] b )", "link:x.cn"}, {{33, 4, "x.cn"}}, {}},
+        {"text before an unknown object at the end is shown once", R"(a [obj type="video" value="v"] b)", 1,
+         {R"(plain:a [obj type="video" value="v"] b)"}, {}, {}},
         {"adjacent objects leave no empty run", smile + smile, 1, {"img:24x24", "img:24x24"}, {}, {0, 1}},
         {"Chinese and emoji kept whole", "你好😀世界 ok", 1, {"plain:你好😀世界 ok"}, {}, {}},
         {"positions count UTF-16 units", "😀" + smile + "中", 1, {"plain:😀", "img:24x24", "plain:中"}, {}, {2}},
@@ -144,6 +149,21 @@ TEST_F(MarkupParserTest, BodiesToRuns)
             EXPECT_EQ(p.text.string().at(d.location), QChar(AttributedString::kPlaceholder));
         }
         EXPECT_EQ(locations, c.imageLocations);
+    }
+}
+
+TEST_F(MarkupParserTest, ManyUnknownObjectsAreTheirOwnTextOnce)
+{
+    // Each object of an unknown kind once pulled the text before it in again.
+    std::string body;
+    for (int i = 0; i < 600; ++i) body += "word " + std::to_string(i) + R"( [obj type="redpacket" value="r"] )";
+    for (const std::string& tail : {std::string(), std::string(R"([obj type="url" value="x.cn"])")}) {
+        SCOPED_TRACE(tail.empty() ? "unknown objects only" : "a link after them");
+        const Parsed p = parse(body + tail);
+        const QString shown = p.text.string();
+        EXPECT_LE(shown.size(), QString::fromStdString(body + tail).size());
+        EXPECT_TRUE(QString::fromStdString(body + tail).startsWith(shown.left(QString::fromStdString(body).size())));
+        EXPECT_EQ(shown.count(QStringLiteral("word 1 ")), 1);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "general/markup/MarkupServices.h"
 #include "general/markup/MarkupStandIns.h"
 #include "im/KX_DataController.h"
+#include "im/service/PictureDownloadLimit.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "general/markup/PictureFetcher.h"
 #include "support/LoopbackHttpServer.h"
 #include "toolkit/core/Screen.h"
@@ -315,6 +317,26 @@ TEST_F(MarkupFetchTest, OtherHostsNeverSeeTheKeyOrTheUser)
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
+}
+
+TEST_F(MarkupFetchTest, APictureFromAnotherHostPastTheLimitIsRefused)
+{
+    const size_t size = pngBytes(solid(64, 32, Qt::magenta)).size();
+    ZarvoUserCacheManager::shareInstance().setAppObject(static_cast<int64_t>(size - 1),
+                                                         PictureDownloadLimit::kSettingKey);
+    const std::string foreign = elsewhere_.url("/pic/b.png");
+    parsePicture(picture(foreign) + picture("img/a.png"));
+    // The file server's own picture is not limited.
+    ASSERT_TRUE(base::MainQueue::shared()->runUntil([&] { return refreshes_ >= 1; }, 10));
+    ASSERT_TRUE(waitForRequests(2));
+    base::MainQueue::shared()->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(resources->savedKeys(), std::vector<std::string>{onRoot("img/a.png")});
+    EXPECT_EQ(refreshes_, 1);
+
+    ZarvoUserCacheManager::shareInstance().setAppObject(static_cast<int64_t>(size), PictureDownloadLimit::kSettingKey);
+    parsePicture(picture(foreign));
+    ASSERT_TRUE(base::MainQueue::shared()->runUntil([&] { return refreshes_ >= 2; }, 10));
+    ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(PictureDownloadLimit::kSettingKey);
 }
 
 TEST_F(MarkupFetchTest, FailedFetchesLeaveNoTraceAndAreNotMerged)

@@ -2,7 +2,7 @@
 // screens place them, driven through a recording; and the tiled group head
 // image drawn by the Qt pictures of the IM manager. PNGs under
 // <build>/screens/.
-#include "general/imaging/QtImGraphics.h"
+#include "im/platform/QtImGraphics.h"
 #include "general/overlays/VoiceRecordingView.h"
 #include "general/overlays/VoiceTimeRemindView.h"
 #include "im/model/GroupHeadImageLayout.h"

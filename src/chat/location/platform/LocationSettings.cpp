@@ -11,13 +11,12 @@ std::string storedText(const char* key) {
 
 }  // namespace
 
-std::string LocationSettings::tileUrlTemplate() { return storedText(kTileUrlTemplateKey); }
-std::string LocationSettings::geocoderAddress() { return storedText(kGeocoderAddressKey); }
+std::string LocationSettings::tileUrlTemplate() { return DeploymentAddresses::value(kTileUrlTemplateKey); }
+std::string LocationSettings::geocoderAddress() { return DeploymentAddresses::value(kGeocoderAddressKey); }
 std::string LocationSettings::nmeaLog() { return storedText(kNmeaLogKey); }
 
 std::string LocationSettings::mapMarkerUrlHost() {
-    std::string host = storedText(kMarkerUrlHostKey);
-    if (host.empty()) host = kDefaultMarkerUrlHost;
+    std::string host = DeploymentAddresses::value(kMarkerUrlHostKey);
     while (!host.empty() && host.back() == '/') host.pop_back();
     return host;
 }

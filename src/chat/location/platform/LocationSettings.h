@@ -1,8 +1,11 @@
 #pragma once
+#include "store/DeploymentAddresses.h"
+
 #include <string>
 
 // The addresses and sources of the location screens, each one
-// application-scope value of the settings store under its key. Empty
+// application-scope value of the settings store under its key (the
+// addresses are DeploymentAddresses' settings). Empty
 // means not set: no tile server (the map draws its coordinate grid), no
 // geocoder (reverse geocoding fails with an error in the log), no NMEA log
 // (positions come from the system's source, when one answers).
@@ -11,15 +14,14 @@ public:
     LocationSettings() = delete;
 
     // "http://host/tiles/{z}/{x}/{y}.png": {z}, {x} and {y} are replaced.
-    static constexpr const char* kTileUrlTemplateKey = "ZarvoMapTileUrlTemplate";
+    static constexpr const char* kTileUrlTemplateKey = DeploymentAddresses::kMapTiles;
     // Root of the reverse-geocoding service ("<root>/regeo?...").
-    static constexpr const char* kGeocoderAddressKey = "ZarvoGeocoderAddress";
+    static constexpr const char* kGeocoderAddressKey = DeploymentAddresses::kGeocoder;
     // Path of an NMEA log replayed as the device's position.
     static constexpr const char* kNmeaLogKey = "ZarvoLocationNmeaLog";
     // Scheme and host of the outside web map's marker page of location
     // messages ("<host>/marker?location=...").
-    static constexpr const char* kMarkerUrlHostKey = "mapMarkerUrlHost";
-    static constexpr const char* kDefaultMarkerUrlHost = "https://api.map.baidu.com";
+    static constexpr const char* kMarkerUrlHostKey = DeploymentAddresses::kMapMarkerHost;
 
     static std::string tileUrlTemplate();
     static std::string geocoderAddress();

@@ -1,0 +1,321 @@
+// The one-to-one chat screen on a conversation of 10,000 stored messages of
+// mixed kinds, beside bare baselines measured in the same run:
+//   BM_OpenChat/history   the history request of a built screen to its first
+//                         painted page (page query, rows, cells, paint)
+//   BM_OpenChat/screen    the whole screen: built, pushed, its page painted
+//   BM_BarePage           the store's page query plus laying out the visible
+//                         rows' texts with QTextLayout (the floor)
+//   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
+//                         longest step ("longest_frame_ms")
+//   BM_BareTableScroll    the toolkit's table of plain labels, same rows
+//   BM_Arrivals           1,000 messages arriving one per main-queue task
+//                         while the chat is open; "longest_task_ms" is the
+//                         longest task of the main queue (goal: < 16 ms)
+// Only the visible rows (plus a few spare) have cells: "cells" counts them.
+#include "../im/BenchHome.h"
+
+#include "app/navigation/ZarvoNavController.h"
+#include "app/platform/ImManagerSetup.h"
+#include "app/registry/ClassCatalog.h"
+#include "app/registry/Zarvo.h"
+#include "app/seams/PlaceholderScreen.h"
+#include "chat/ChatLayer.h"
+#include "chat/base/TextCellClass.h"
+#include "chat/single/ImChatVC.h"
+#include "general/markup/ChatFontSize.h"
+#include "im/manager/ImNotifications.h"
+#include "im/manager/KX_IMManager.h"
+#include "store/IMDataManager.h"
+#include "store/KX_NavConfigManager.h"
+#include "store/ZarvoUserCacheManager.h"
+#include "toolkit/core/Fonts.h"
+#include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
+#include "toolkit/lists/TableViewDataSource.h"
+#include "toolkit/screens/Window.h"
+
+#include "base/MainQueue.h"
+#include "base/NotificationCenter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStyleFactory>
+#include <QTextLayout>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kStored = 10000;
+constexpr int kScrolled = 2000;
+constexpr int kArriving = 1000;
+constexpr const char* kPeer = "bob@localhost";
+
+QString mixedText(int i) {
+    static const char* texts[] = {"See you at the meeting", "明天上午十点开会，记得带上新版设计稿", "好的 👍",
+                                  "The build is green again after the fix 🎉", "晚上一起吃饭吗？",
+                                  "Could you send me the file again, please?"};
+    return QString::fromUtf8(texts[i % 6]) + " " + QString::number(i);
+}
+
+// The conversation: texts (Latin, Chinese, emoji), voice, red packets,
+// contact cards and time rows, oldest first.
+void storeConversation(IMDataManager& db) {
+    const int64_t start = 1700000000;
+    for (int i = 0; i < kStored; ++i) {
+        const std::string id = "M" + std::to_string(i);
+        int type = 1;
+        std::string content = mixedText(i).toStdString();
+        if (i % 25 == 0) {
+            type = 101;
+            content.clear();
+        } else if (i % 17 == 0) {
+            type = 2;
+            content = R"({"HttpUrl":"voice/a.amr","FileName":"a","Seconds":4,"filepath":""})";
+        } else if (i % 29 == 0) {
+            type = 512;
+            content = R"({"typestr":"恭喜发财","type":"红包","url":"http://127.0.0.1:1/p"})";
+        }
+        const int direction = i % 3 == 0 ? 0 : 1;
+        db.insertMessageWihtMsgId(id, kPeer, direction ? kPeer : "alice@localhost", direction ? "alice@localhost" : kPeer,
+                                  content, 1, type, direction ? 16 : 2, direction, start + i * 30, 1);
+    }
+}
+
+struct World {
+    World() {
+        ImManagerSetup::install();
+        // Made before any setting is written (its first run clears them).
+        auto im = KX_IMManager::sharedInstance();
+        // Nothing reaches past loopback: the servers are addresses nobody answers.
+        ZarvoUserCacheManager::shareInstance().setAppObject(
+            base::Value{{"baseaddess",
+                         {{"xmpp", "127.0.0.1"}, {"domain", "localhost"}, {"apiurl", "http://127.0.0.1:1/api"},
+                          {"fileurl", "http://127.0.0.1:1/file"}, {"xmppmport", "1"}, {"pubkey", "pub_key"}}}},
+            KX_NavConfigManager::kNavConfigKey);
+        KX_NavConfigManager::sharedInstance();
+        im->updateNavigationConfig();
+        im->saveUserInfoWithName("alice", "unused");
+        im->initDB();
+        storeConversation(*IMDataManager::shareInstance());
+        // The user's own card, as the sync after login stores it.
+        IMDataManager::shareInstance()->bulkInsertUserInfos(
+            base::Value::array({base::Value{{"U", "alice"}, {"N", "Alice"}, {"D", "客服部"}},
+                                base::Value{{"U", "bob"}, {"N", "Bob"}, {"D", "销售部"}}}));
+        ChatLayer::install();
+        Zarvo::shareInstance().initConfiguration();
+        window = std::make_unique<toolkit::Window>();
+        window->resize(375, 667);
+        nav = new ZarvoNavController(new PlaceholderScreen("Root", "消息"));
+        window->setRootViewController(nav);
+        window->show();
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            // Screens that left their container go, as the event loop lets them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            base::MainQueue::shared()->drain();
+        }
+    }
+    // A chat pushed on the stack, its first page painted.
+    ImChatVC* open() {
+        auto* chat = new ImChatVC;
+        chat->setUserId(kPeer);
+        chat->setName("Bob");
+        nav->pushViewController(chat, false);
+        paintFirstPage(chat);
+        return chat;
+    }
+    static void paintFirstPage(ImChatVC* chat) {
+        base::MainQueue::shared()->runUntil([&] {
+            QApplication::processEvents();
+            return chat->messageList().size() >= static_cast<size_t>(ImChatVC::kPageSize);
+        }, 10);
+        chat->tableView()->viewport()->repaint();
+    }
+    void close() {
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+    BenchHome home{"zarvo-chatbench"};
+    std::unique_ptr<toolkit::Window> window;
+    ZarvoNavController* nav = nullptr;
+};
+
+World& world() {
+    static World* w = new World;
+    return *w;
+}
+
+void BM_OpenChat(benchmark::State& state) {
+    World& w = world();
+    const bool wholeScreen = state.range(0) == 1;
+    size_t cells = 0;
+    for (auto _ : state) {
+        if (wholeScreen) {
+            ImChatVC* chat = w.open();
+            cells = chat->tableView()->cellsAdopted();
+            state.PauseTiming();
+            w.close();
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            ImChatVC* chat = w.open();
+            state.ResumeTiming();
+            chat->loadData();
+            World::paintFirstPage(chat);
+            state.PauseTiming();
+            cells = chat->tableView()->cellsAdopted();
+            w.close();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
+
+void BM_BarePage(benchmark::State& state) {
+    world();
+    auto db = IMDataManager::shareInstance();
+    const QFont font = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
+    for (auto _ : state) {
+        const base::Value rows = db->getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
+        double height = 0;
+        for (const auto& row : rows) {
+            QTextLayout layout(QString::fromStdString(row["Content"].get<std::string>()), font);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(240);
+                height += line.height();
+            }
+            layout.endLayout();
+        }
+        benchmark::DoNotOptimize(height);
+    }
+}
+BENCHMARK(BM_BarePage)->Unit(benchmark::kMillisecond);
+
+void perRow(benchmark::State& state, int rows) {
+    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows * 1e-6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ChatScroll(benchmark::State& state) {
+    World& w = world();
+    ImChatVC* chat = w.open();
+    while (chat->messageList().size() < static_cast<size_t>(kScrolled)) {
+        chat->loadOlderPage();
+        base::MainQueue::shared()->runUntil([&] { return !chat->isLoadingOlderPage(); }, 10);
+    }
+    toolkit::TableView* table = chat->tableView();
+    double longest = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kScrolled; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            table->scrollToRowAtIndexPath({0, r}, toolkit::TableView::ScrollPosition::Top, false);
+            table->viewport()->repaint();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        table->setContentOffset(QPointF(0, 0));
+        state.ResumeTiming();
+    }
+    perRow(state, kScrolled);
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["cells"] = static_cast<double>(table->cellsAdopted());
+    w.close();
+}
+BENCHMARK(BM_ChatScroll)->Unit(benchmark::kMillisecond);
+
+class PlainRows : public toolkit::TableViewDataSource, public toolkit::TableViewDelegate {
+public:
+    int numberOfRowsInSection(toolkit::TableView&, int) override { return kScrolled; }
+    double heightForRowAtIndexPath(toolkit::TableView&, const toolkit::IndexPath& p) override { return 44 + (p.row % 3) * 20; }
+    toolkit::TableViewCell* cellForRowAtIndexPath(toolkit::TableView& t, const toolkit::IndexPath& p) override {
+        auto* cell = t.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = new toolkit::TableViewCell("row");
+        cell->textLabel()->setText(mixedText(p.row));
+        return cell;
+    }
+};
+
+void BM_BareTableScroll(benchmark::State& state) {
+    PlainRows rows;
+    toolkit::TableView table;
+    table.resize(375, 563);
+    table.show();
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.reloadData();
+    QApplication::processEvents();
+    double longest = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kScrolled; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            table.scrollToRowAtIndexPath({0, r}, toolkit::TableView::ScrollPosition::Top, false);
+            table.viewport()->repaint();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        table.setContentOffset(QPointF(0, 0));
+        state.ResumeTiming();
+    }
+    perRow(state, kScrolled);
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_BareTableScroll)->Unit(benchmark::kMillisecond);
+
+void BM_Arrivals(benchmark::State& state) {
+    World& w = world();
+    int next = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ImChatVC* chat = w.open();
+        base::MainQueue::shared()->resetLongestTask();
+        state.ResumeTiming();
+        for (int i = 0; i < kArriving; ++i, ++next) {
+            auto message = std::make_shared<Message>();
+            message->setMessageId("A" + std::to_string(next));
+            message->messageType = 1;
+            message->messageDirection = 1;
+            message->messageState = 16;
+            message->from = kPeer;
+            message->message = mixedText(next).toStdString();
+            // Each message is announced by a task of its own, as the IM manager does.
+            base::MainQueue::shared()->async([message] {
+                base::NotificationCenter::defaultCenter().post(
+                    ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, kPeer, message));
+            });
+        }
+        base::MainQueue::shared()->runUntil([&] {
+            QApplication::processEvents();
+            return chat->messageList().size() >= static_cast<size_t>(ImChatVC::kPageSize + kArriving);
+        }, 30);
+        state.PauseTiming();
+        longest = std::max(longest, base::MainQueue::shared()->longestTask() * 1000);
+        w.close();
+        state.ResumeTiming();
+    }
+    state.counters["longest_task_ms"] = longest;
+}
+BENCHMARK(BM_Arrivals)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    base::MainQueue::shared()->drain();
+    std::_Exit(0);
+}

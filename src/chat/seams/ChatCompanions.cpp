@@ -1,0 +1,78 @@
+#include "chat/seams/ChatCompanions.h"
+
+#include "chat/viewers/ChatPhotoBrowserVC.h"
+
+#include "app/seams/PlaceholderScreen.h"
+#include "toolkit/alerts/AlertView.h"
+
+namespace {
+
+toolkit::ViewController* placeholder(const char* kind, const char* title) {
+    return new PlaceholderScreen(QString::fromUtf8(kind), QString::fromUtf8(title));
+}
+
+}  // namespace
+
+ChatCompanions::Makers& ChatCompanions::makers() {
+    static Makers installed;
+    return installed;
+}
+
+void ChatCompanions::reset() { makers() = Makers{}; }
+
+toolkit::ViewController* ChatCompanions::makeUserPicker(std::function<void(const std::string&)> chosen,
+                                                        bool isTransfer) {
+    if (makers().userPicker) return makers().userPicker(std::move(chosen), isTransfer);
+    return placeholder("UserListVC", "选择联系人");
+}
+
+toolkit::ViewController* ChatCompanions::makeBackgroundChooser(const QImage& current, const std::string& userId,
+                                                               std::function<void()> didSelect, bool fromChat) {
+    if (makers().backgroundChooser) return makers().backgroundChooser(current, userId, std::move(didSelect), fromChat);
+    return placeholder("ChatBGImageSelectController", "聊天背景");
+}
+
+toolkit::ViewController* ChatCompanions::makeFileList(const std::string& userId, bool isSelect, int messageSaveType) {
+    if (makers().fileList) return makers().fileList(userId, isSelect, messageSaveType);
+    return placeholder("FileManagerViewController", "我的文件");
+}
+
+toolkit::ViewController* ChatCompanions::makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex) {
+    if (makers().photoBrowser) return makers().photoBrowser(std::move(photos), currentIndex);
+    return new ChatPhotoBrowserVC(std::move(photos), currentIndex);
+}
+
+toolkit::ViewController* ChatCompanions::makeLocationSender(ZarvoMsgBaseVCDelegate* delegate) {
+    if (makers().locationSender) return makers().locationSender(delegate);
+    return placeholder("UserLocationViewController", "我的位置");
+}
+
+toolkit::ViewController* ChatCompanions::makeShareLocation(const std::string& userId,
+                                                           const std::string& shareLocationId) {
+    if (makers().shareLocation) return makers().shareLocation(userId, shareLocationId);
+    return placeholder("ShareLocationViewController", "共享位置");
+}
+
+void ChatCompanions::showTextDialog(QWidget* host, const QString& title, std::function<void(const std::string&)> back,
+                                    std::function<void()> cancel) {
+    if (makers().textDialog) {
+        makers().textDialog(host, title, std::move(back), std::move(cancel));
+        return;
+    }
+    // No dialog to type into yet: say so; closing it counts as a cancel.
+    auto* alert = new toolkit::AlertView(title, QString::fromUtf8(PlaceholderScreen::kNothingYet), nullptr,
+                                         QString::fromUtf8("取消"));
+    alert->setOnClicked([cancel](int) {
+        if (cancel) cancel();
+    });
+    alert->show();
+}
+
+toolkit::ViewController* ChatCompanions::makeStickerEditor() {
+    if (makers().stickerEditor) return makers().stickerEditor();
+    return placeholder("CollectionEmotionEditorViewController", "添加的表情");
+}
+
+void ChatCompanions::playKeywordAnimation(toolkit::TableView* table, int rowCount, const std::string& text) {
+    if (makers().keywordAnimation) makers().keywordAnimation(table, rowCount, text);
+}

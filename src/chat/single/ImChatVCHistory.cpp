@@ -1,0 +1,210 @@
+// History, paging, read marks, arriving rows, scrolling and the keyboard of
+// the one-to-one chat screen.
+#include "chat/single/ImChatVC.h"
+
+#include "chat/single/ChatNewMessageToast.h"
+#include "chat/widgets/PullRefreshHeaderView.h"
+#include "im/manager/ImNotifications.h"
+#include "im/manager/KX_IMManager.h"
+#include "input/bar/IMTextBar.h"
+#include "toolkit/core/Animator.h"
+#include "toolkit/core/Frame.h"
+#include "toolkit/lists/TableView.h"
+
+#include "base/MainQueue.h"
+
+#include <QPointer>
+
+namespace {
+constexpr double kKeyboardSeconds = 0.2;
+constexpr double kHeaderSpacer = 10;
+constexpr double kOlderPageDrop = 30;
+// Rows inserted by one task of the main queue; the rest follow in the next.
+constexpr size_t kArrivalBatch = 20;
+}  // namespace
+
+void ImChatVC::loadData() {
+    messageList_.clear();
+    arrivals_.clear();
+    const uint64_t generation = ++pageGeneration_;
+    QPointer<ImChatVC> self(this);
+    im()->getMsgListByUserId(userId_, kPageSize, static_cast<int>(messageList_.size()),
+                             [self, generation](std::vector<MessagePtr> page) {
+                                 if (self && self->pageGeneration_ == generation) self->pageLoaded(std::move(page));
+                             });
+}
+
+void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
+    messageList_.insert(messageList_.end(), page.begin(), page.end());
+    markReadedForMsgList(page);
+    table_->reloadData();
+    if (!messageList_.empty())
+        table_->scrollToRowAtIndexPath(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()) - 1, 0),
+                                       toolkit::TableView::ScrollPosition::Bottom, false);
+    addImageToImageList();
+    firstPageLoaded_ = true;
+    if (pendingImageData_) {
+        const std::string data = std::move(*pendingImageData_);
+        pendingImageData_.reset();
+        sendImageData(data);
+    }
+}
+
+void ImChatVC::willSendImageData(const std::string& imageData) {
+    if (firstPageLoaded_) sendImageData(imageData);
+    else pendingImageData_ = imageData;
+}
+
+void ImChatVC::loadOlderPage() {
+    // A page is already on its way: a second one would bring the same rows.
+    if (loadingOlder_) return;
+    loadingOlder_ = true;
+    const uint64_t generation = pageGeneration_;
+    QPointer<ImChatVC> self(this);
+    im()->getMsgListByUserId(userId_, kPageSize, static_cast<int>(messageList_.size()),
+                             [self, generation](std::vector<MessagePtr> page) {
+                                 if (!self) return;
+                                 self->loadingOlder_ = false;
+                                 if (self->pageGeneration_ == generation) self->olderPageLoaded(std::move(page));
+                                 else if (self->refreshHeader_) self->refreshHeader_->finishLoading();
+                             });
+}
+
+void ImChatVC::olderPageLoaded(std::vector<MessagePtr> page) {
+    flushArrivals(true);
+    const double contentHeight = table_->contentSize().height();
+    const double offset = table_->contentOffset().y();
+    markReadedForMsgList(page);
+    messageList_.insert(messageList_.begin(), page.begin(), page.end());
+    table_->reloadData();
+    // The row that was at the top stays in its place, 30 points lower.
+    const double target = table_->contentSize().height() - (contentHeight - offset) - kOlderPageDrop;
+    table_->setContentOffset(QPointF(0, std::max(0.0, target)));
+    if (refreshHeader_) {
+        refreshHeader_->raise();
+        refreshHeader_->finishLoading();
+    }
+    addImageToImageList();
+}
+
+void ImChatVC::markReadedForMsgList(const std::vector<MessagePtr>& messages) {
+    std::vector<MessagePtr> unread;
+    for (const auto& m : messages) {
+        if (m && m->messageDirection == Message::kIncoming && m->messageType != 101 && m->messageState != Message::kRead)
+            unread.push_back(m);
+    }
+    if (!unread.empty()) im()->sendReadStateWithMessagesIdArray(unread, userId_);
+}
+
+void ImChatVC::updateMessageList(const base::Notification& note) {
+    if (!note.object.is_string() || note.object.get<std::string>() != userId_) return;
+    const MessagePtr message = ImNotifications::messageOf(note);
+    if (!message) return;
+    arrivals_.push_back(message);
+    if (message->messageDirection == Message::kIncoming) markReadedForMsgList({message});
+    queueArrivals();
+}
+
+void ImChatVC::flushArrivals(bool all) {
+    arrivalsQueued_ = false;
+    if (arrivals_.empty() || !table_) return;
+    const int first = static_cast<int>(messageList_.size());
+    const size_t count = all ? arrivals_.size() : std::min(arrivals_.size(), kArrivalBatch);
+    std::vector<toolkit::IndexPath> paths;
+    for (size_t i = 0; i < count; ++i) {
+        paths.push_back(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()), 0));
+        messageList_.push_back(std::move(arrivals_[i]));
+    }
+    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<long>(count));
+    if (first == 0) table_->reloadData();
+    else table_->insertRowsAtIndexPaths(paths);
+    addImageToImageList();
+    scrollToBottomWithCheck(true);
+    if (!arrivals_.empty()) queueArrivals();
+}
+
+void ImChatVC::queueArrivals() {
+    if (arrivalsQueued_) return;
+    arrivalsQueued_ = true;
+    QPointer<ImChatVC> self(this);
+    base::MainQueue::shared()->async([self] {
+        if (self) self->flushArrivals(false);
+    });
+}
+
+void ImChatVC::showNewRow(const MessagePtr& message) {
+    flushArrivals(true);
+    messageList_.push_back(message);
+    const int row = static_cast<int>(messageList_.size()) - 1;
+    if (row == 0) table_->reloadData();
+    else table_->insertRowsAtIndexPaths({toolkit::IndexPath::forRow(row, 0)});
+    scrollToBottomWithCheck(true);
+    addImageToImageList();
+}
+
+void ImChatVC::scrollToBottomWithCheck(bool check) {
+    const double contentHeight = table_->contentSize().height();
+    const double tableHeight = table_->height();
+    const double offset = table_->contentOffset().y();
+    const bool taller = contentHeight - tableHeight > 0;
+    if ((!check || offset + tableHeight > contentHeight - kScrollCheckDistance) && taller) {
+        table_->setContentOffset(QPointF(0, contentHeight - tableHeight), true);
+        hidePopView();
+    } else if (taller) {
+        showPopView();
+    }
+}
+
+void ImChatVC::scrollToBottom_tableView() {
+    const double excess = table_->contentSize().height() - table_->height();
+    if (excess > 0) table_->setContentOffset(QPointF(0, excess), false);
+}
+
+void ImChatVC::showPopView() {
+    if (!toast_) {
+        toast_ = new ChatNewMessageToast(view());
+        toast_->setOnTap([this] { scrollToBottom_tableView(); });
+    }
+    QWidget* plus = textBar_ ? textBar_->exportExpandButton() : nullptr;
+    const double x = (plus ? toolkit::frame(plus).x() : view()->width() - 40) - 60;
+    const double y = (textBar_ ? toolkit::frame(textBar_).y() : view()->height()) - 50;
+    toolkit::setFrame(toast_, x, y, ChatNewMessageToast::kWidth, ChatNewMessageToast::kHeight);
+    toast_->showAnimated();
+}
+
+void ImChatVC::hidePopView() {
+    if (toast_ && toast_->isShowing()) toast_->hideAnimated();
+}
+
+void ImChatVC::scrollViewDidScroll(toolkit::TableView& tableView) {
+    const double contentHeight = tableView.contentSize().height();
+    const double tableHeight = tableView.height();
+    if (contentHeight - tableHeight > 0 &&
+        tableView.contentOffset().y() + tableHeight > contentHeight - kScrollCheckDistance)
+        hidePopView();
+}
+
+void ImChatVC::setKeyBoardHeight(double height, bool scrollToBottom) {
+    keyboardHeight_ = height;
+    QWidget* header = table_->tableHeaderView();
+    const double headerHeight = header ? header->height() : kHeaderSpacer;
+    const double contentHeight = table_->contentSize().height();
+    const double used = contentHeight - headerHeight + kHeaderSpacer;
+    double newHeader = kHeaderSpacer;
+    bool scroll = false;
+    if (tableFrame_.height() > used && height > 0) {
+        // A short conversation sits just above the keyboard.
+        newHeader = used < tableFrame_.height() - height ? height + kHeaderSpacer
+                                                         : tableFrame_.height() - used + kHeaderSpacer;
+    } else {
+        scroll = scrollToBottom;
+    }
+    if (header && header->height() != newHeader) {
+        header->resize(320, static_cast<int>(newHeader));
+        table_->setTableHeaderView(header);
+    }
+    tableAnimation_ = toolkit::Animator::animateFrame(table_, tableFrame_.translated(0, -height), kKeyboardSeconds,
+                                                      toolkit::Animator::Curve::EaseInOut,
+                                                      [this](bool) { keepTableAboveBar(); });
+    if (scroll) scrollToBottomWithCheck(false);
+}

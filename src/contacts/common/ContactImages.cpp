@@ -1,0 +1,80 @@
+#include "contacts/common/ContactImages.h"
+
+#include "contacts/common/ContactsIm.h"
+
+#include "general/categories/UIImageBrom.h"
+#include "general/categories/UIImageRotate.h"
+#include "general/imaging/QtImGraphics.h"
+#include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <map>
+#include <mutex>
+
+QImage ContactImages::named(const std::string& name) { return UIImageBrom::imageWithName(name); }
+
+namespace {
+
+// Head images in the manager's image cache, decoded once per file version.
+QImage cachedHeadImage(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<QDateTime, QImage>> cache;
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.isFile()) return {};
+    const QDateTime stamp = file.lastModified();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.first == stamp) return it->second.second;
+    QImage image(file.filePath());
+    if (cache.size() > 512) cache.clear();
+    cache[path] = {stamp, image};
+    return image;
+}
+
+}  // namespace
+
+QImage ContactImages::userHead(const std::string& jid) {
+    QImage image;
+    auto manager = ContactsIm::manager();
+    if (manager && !jid.empty()) {
+        // The manager's own pictures (drawn for the screens) come as they are;
+        // a head image it keeps as a file is read from its image cache.
+        image = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid));
+        const std::string file = PayloadJson::text(manager->getUserInfoByUserId(jid), "HeaderScr");
+        std::string folder = manager->imageCachePath();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        if (!folder.empty() && KX_IMManager::isSafeFileName(file)) {
+            const QImage stored = cachedHeadImage(folder + file);
+            if (!stored.isNull()) image = stored;
+        }
+    }
+    return image.isNull() ? named("default_header") : image;
+}
+
+QImage ContactImages::userHeadShowingPresence(const std::string& jid) {
+    const QImage image = userHead(jid);
+    auto manager = ContactsIm::manager();
+    const bool online = manager && !jid.empty() && manager->isUserOnline(jid);
+    return online ? image : UIImageRotate::grayImage(image);
+}
+
+QImage ContactImages::groupHead(const std::string& groupId) {
+    QImage image;
+    if (auto manager = ContactsIm::manager(); manager && !groupId.empty())
+        image = QtImGraphics::imageOf(manager->getGroupImageByGroupId(groupId));
+    return image.isNull() ? named("default_group") : image;
+}
+
+QImage ContactImages::presenceMark(int32_t presence) {
+    if (presence == 1) return named("Header+Search_Busy_Normal.png");
+    if (presence == 0) return named("Header+Search_Away_Normal.png");
+    return {};
+}
+
+int32_t ContactImages::presenceOf(const std::string& jid) {
+    auto manager = ContactsIm::manager();
+    return manager && !jid.empty() ? manager->getUserPrecenseStatus(jid) : 2;
+}

@@ -1,0 +1,100 @@
+#include "contacts/tree/ContactTreeLoader.h"
+
+#include "contacts/common/ContactsIm.h"
+
+#include "im/contacts/ZarvoContactDatasourceManager.h"
+#include "im/manager/KX_IMManager.h"
+#include "store/IMDataManager.h"
+
+#include "base/GlobalQueue.h"
+#include "base/MainQueue.h"
+#include "base/PinyinConverter.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cctype>
+#include <mutex>
+
+namespace {
+
+std::mutex& treeLoaderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& treeBuiltFor() {
+    static std::string user;
+    return user;
+}
+
+void collectPeople(const ZarvoDatasourceItemPtr& node, base::Value& entries) {
+    if (!node) return;
+    if (!node->isParentNode) {
+        const std::string user = node->jid.substr(0, node->jid.find('@'));
+        if (!user.empty()) {
+            entries.push_back(base::Value{{"U", user},
+                                          {"P", base::PinyinConverter::toPinyin(node->nodeName)},
+                                          {"I", ContactTreeLoader::initialsOf(node->nodeName)}});
+        }
+        return;
+    }
+    for (const auto& child : node->childNodesArray) collectPeople(child, entries);
+}
+
+}  // namespace
+
+std::string ContactTreeLoader::initialsOf(const std::string& name) {
+    std::string initials;
+    const QString text = QString::fromStdString(name);
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                  : text.at(i).unicode();
+        const qsizetype length = code > 0xFFFF ? 2 : 1;
+        const std::string piece = text.mid(i, length).toStdString();
+        i += length;
+        if (QChar::script(code) == QChar::Script_Han) {
+            const std::string pinyin = base::PinyinConverter::toPinyin(piece);
+            if (!pinyin.empty()) initials += pinyin.front();
+        } else if (code < 0x80 && std::isalnum(static_cast<int>(code))) {
+            initials += static_cast<char>(std::tolower(static_cast<int>(code)));
+        }
+    }
+    return initials;
+}
+
+void ContactTreeLoader::load(QObject* receiver, std::function<void()> reload) {
+    QPointer<QObject> target(receiver);
+    base::GlobalQueue::shared()->async([target, reload = std::move(reload)] {
+        auto manager = ContactsIm::manager();
+        const std::string user = manager ? manager->getLastJid() : std::string();
+        auto& tree = ZarvoContactDatasourceManager::getInstance();
+        tree.setManager(manager);
+        {
+            std::lock_guard<std::mutex> lock(treeLoaderMutex());
+            // Built once per user: a tree of another user goes.
+            if (!tree.ZarvoDataSourceItem().empty() && treeBuiltFor() == user) return;
+            tree.createUnMeregeDataSource();
+            treeBuiltFor() = user;
+        }
+        const auto rows = tree.ZarvoDataSourceItem();
+        base::Value entries = base::Value::array();
+        if (!rows.empty()) collectPeople(rows.front(), entries);
+        if (auto db = ContactsIm::store(); db && !entries.empty()) db->bulkUpdateUserSearchIndexs(entries);
+        base::MainQueue::shared()->async([target, reload] {
+            if (target && reload) reload();
+        });
+    });
+}
+
+std::string ContactTreeLoader::builtFor() {
+    std::lock_guard<std::mutex> lock(treeLoaderMutex());
+    return treeBuiltFor();
+}
+
+void ContactTreeLoader::reset() {
+    std::lock_guard<std::mutex> lock(treeLoaderMutex());
+    treeBuiltFor().clear();
+    ZarvoContactDatasourceManager::getInstance().setMergedRootBranch({});
+}

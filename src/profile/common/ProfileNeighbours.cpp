@@ -1,0 +1,40 @@
+#include "profile/common/ProfileNeighbours.h"
+
+#include "app/seams/PlaceholderScreen.h"
+#include "app/seams/SeamSlot.h"
+#include "chat/cells/file/FileIconTools.h"
+#include "media/preview/ZarvoFilePreviewVC.h"
+
+
+ProfileNeighbours& ProfileNeighbours::shared() { return seamSlot<ProfileNeighbours>().get(); }
+
+void ProfileNeighbours::install(std::unique_ptr<ProfileNeighbours> neighbours)
+{
+    seamSlot<ProfileNeighbours>().install(std::move(neighbours));
+}
+
+toolkit::ViewController* ProfileNeighbours::makeSignatureEditor(const std::string& jid, const std::string&)
+{
+    auto* screen = new PlaceholderScreen("MySignatureViewController", QString::fromUtf8("个性签名"));
+    screen->setProperty("userId", QString::fromStdString(jid));
+    return screen;
+}
+
+toolkit::ViewController* ProfileNeighbours::makeFilePreview(const MessagePtr& message)
+{
+    auto* preview = new ZarvoFilePreviewVC;
+    preview->setMessage(message);
+    return preview;
+}
+
+QImage ProfileNeighbours::fileIconForExtension(const std::string& extension)
+{
+    return FileIconTools::getFileIconWihtExtension(extension);
+}
+
+toolkit::ViewController* ProfileNeighbours::makeBusinessNotice()
+{
+    return new PlaceholderScreen("BusiNoticeViewController", QString::fromUtf8("发布公告"));
+}
+
+bool ProfileNeighbours::handImageToChat(toolkit::ViewController*, bool, const QByteArray&) { return false; }

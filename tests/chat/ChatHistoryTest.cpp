@@ -1,0 +1,99 @@
+// The one-to-one chat opening on its history: the newest page, older pages
+// pulled in above with the top row kept in place, a pull while a page loads
+// ignored, and read marks for exactly the received rows that were shown.
+#include "ChatScreenFixture.h"
+
+#include "chat/single/ImChatVC.h"
+#include "chat/widgets/PullRefreshHeaderView.h"
+#include "toolkit/lists/TableView.h"
+#include "xmpp/facade/XmppEventType.h"
+
+#include "base/Value.h"
+
+namespace chattest {
+namespace {
+
+class ChatHistory : public ChatScreenTest {
+protected:
+    // 45 read messages of bob, oldest first.
+    void storeHistory(int count = 45) {
+        const int64_t start = now() - 100000;
+        for (int i = 0; i < count; ++i) storeMessage("h" + std::to_string(i), start + i * 10, 1);
+    }
+    std::string firstId() const { return chat_->messageList().front()->messageId(); }
+    // Where a row stands on screen: its top less the table's offset.
+    double screenY(int row) const {
+        return chat_->tableView()->rectForRowAtIndexPath(toolkit::IndexPath::forRow(row, 0)).top() -
+               chat_->tableView()->contentOffset().y();
+    }
+    bool pullAndWait() {
+        chat_->refreshHeader()->triggerRefresh();
+        return waitUntil([&] { return !chat_->isLoadingOlderPage(); });
+    }
+};
+
+TEST_F(ChatHistory, OpensOnTheNewestPageAndPullsOlderOnesInAboveTheTopRow) {
+    storeHistory();
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    EXPECT_EQ(firstId(), "h25");
+    EXPECT_EQ(chat_->messageList().back()->messageId(), "h44");
+    // The newest row ends at the table's bottom edge.
+    auto* table = chat_->tableView();
+    EXPECT_NEAR(table->rectForRowAtIndexPath(toolkit::IndexPath::forRow(19, 0)).bottom(),
+                table->contentOffset().y() + table->height(), 1);
+
+    const double topBefore = screenY(0);
+    ASSERT_TRUE(pullAndWait());
+    ASSERT_EQ(chat_->messageList().size(), 40u);
+    EXPECT_EQ(firstId(), "h5");
+    // The row that was on top ("h25", now row 20) stays, 30 points lower.
+    EXPECT_EQ(chat_->messageList()[20]->messageId(), "h25");
+    EXPECT_NEAR(screenY(20), topBefore + 30, 1);
+    EXPECT_FALSE(chat_->refreshHeader()->isLoading());
+
+    ASSERT_TRUE(pullAndWait());
+    EXPECT_EQ(chat_->messageList().size(), 45u);
+    EXPECT_EQ(firstId(), "h0");
+    ASSERT_TRUE(pullAndWait());
+    EXPECT_EQ(chat_->messageList().size(), 45u);
+}
+
+TEST_F(ChatHistory, APullWhileAPageLoadsIsIgnored) {
+    storeHistory();
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    chat_->loadOlderPage();
+    chat_->loadOlderPage();
+    chat_->refreshHeader()->triggerRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !chat_->isLoadingOlderPage(); }));
+    driver.settle();
+    EXPECT_EQ(chat_->messageList().size(), 40u);
+    std::set<std::string> ids;
+    for (const auto& m : chat_->messageList()) EXPECT_TRUE(ids.insert(m->messageId()).second) << m->messageId();
+}
+
+TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {
+    const int64_t t = now() - 500;
+    storeMessage("unread-1", t, 1, 0);
+    storeMessage("read-1", t + 1, 1, 16);
+    storeMessage("time-1", t + 2, 1, 0, 101, "");
+    storeMessage("mine-1", t + 3, 0, 2);
+    storeMessage("unread-2", t + 4, 1, 0);
+    openChat();
+    const auto mark = bob().waitFor(XmppEventReadState);
+    ASSERT_TRUE(mark) << prosody_->logTail();
+    const auto idsOf = [](const base::Value& payload) {
+        std::vector<std::string> ids;
+        for (const auto& item : base::Value::parse(payload["infoStr"].get<std::string>())) ids.push_back(item["id"]);
+        return ids;
+    };
+    EXPECT_EQ(idsOf(*mark), (std::vector<std::string>{"unread-1", "unread-2"}));
+    // Clearing the conversation's unread count marks the same ones again;
+    // nothing else is marked.
+    while (const auto another = bob().waitFor(XmppEventReadState, 1))
+        EXPECT_EQ(idsOf(*another), (std::vector<std::string>{"unread-1", "unread-2"}));
+}
+
+}  // namespace
+}  // namespace chattest

@@ -1,0 +1,178 @@
+// The "+" panel's items in the one-to-one chat, announced as the panel
+// announces them: shake, a contact card and a chat transfer through the
+// user picker, the location sheet with its two screens, the red-packet
+// page and the product picker.
+#include "ChatScreenFixture.h"
+
+#include "app/navigation/ZarvoNavController.h"
+#include "app/product/PushProductViewController.h"
+#include "app/registry/ZarvoMessageManager.h"
+#include "chat/base/ZarvoMsgBaseVC.h"
+#include "app/web/ZarvoWebView.h"
+#include "chat/seams/ChatCompanions.h"
+#include "chat/single/ImChatVC.h"
+#include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
+#include "input/bar/IMTextBar.h"
+#include "input/panels/IMTextBarExpandView.h"
+#include "input/widgets/StateButton.h"
+#include "store/IMDataManager.h"
+#include "toolkit/screens/NavigationController.h"
+#include "xmpp/facade/XmppEventType.h"
+
+#include "base/NotificationCenter.h"
+
+namespace chattest {
+namespace {
+
+class ChatPlusPanel : public ChatScreenTest {
+protected:
+    void item(int number) {
+        base::NotificationCenter::defaultCenter().post(IMTextBar::kExpandViewItemHandleNotification, number);
+        driver.advance(1);
+    }
+    toolkit::ViewController* presentedRoot() const {
+        auto* nav = qobject_cast<toolkit::NavigationController*>(chat_->presentedViewController());
+        return nav ? nav->viewControllers().front() : chat_->presentedViewController();
+    }
+    void dismiss() {
+        chat_->dismissViewControllerAnimated(false);
+        driver.advance(1);
+    }
+    // A user picker that remembers who it reports to.
+    void installPicker() {
+        ChatCompanions::makers().userPicker = [this](std::function<void(const std::string&)> chosen, bool transfer) {
+            chosen_ = std::move(chosen);
+            pickerInTransferMode_ = transfer;
+            auto* picker = new toolkit::ViewController;
+            picker->setObjectName("UserListVC");
+            return picker;
+        };
+    }
+    std::function<void(const std::string&)> chosen_;
+    bool pickerInTransferMode_ = false;
+};
+
+TEST_F(ChatPlusPanel, AShakeIsShownAndReachesThePeer) {
+    openChat();
+    item(6);
+    ASSERT_FALSE(chat_->messageList().empty());
+    EXPECT_EQ(chat_->messageList().back()->messageType, 10);
+    EXPECT_EQ(chat_->messageList().back()->message, "您发送了一个窗口抖动。");
+    EXPECT_TRUE(bob().waitFor(XmppEventChatShock));
+}
+
+TEST_F(ChatPlusPanel, AChosenUserGoesOutAsAContactCard) {
+    IMDataManager::shareInstance()->bulkInsertUserInfos(
+        base::Value::array({base::Value{{"U", "carol"}, {"N", "Carol"}, {"D", "销售部"}}}));
+    installPicker();
+    openChat();
+    item(8);
+    ASSERT_TRUE(presentedRoot());
+    EXPECT_EQ(presentedRoot()->objectName(), "UserListVC");
+    EXPECT_TRUE(pickerInTransferMode_);
+    chosen_("carol@localhost");
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msgType"], 256);
+    EXPECT_EQ((*received)["msg"], "分享名片：\n昵称：Carol\n部门：销售部");
+    EXPECT_EQ(PayloadJson::parseObject((*received)["extendInfo"].get<std::string>())["userId"], "carol");
+    EXPECT_EQ(chat_->messageList().back()->messageType, 256);
+}
+
+TEST_F(ChatPlusPanel, AChatTransferAsksForAReasonThenAnAgentAndAddsNoRow) {
+    std::function<void(const std::string&)> back;
+    std::function<void()> cancel;
+    ChatCompanions::makers().textDialog = [&](QWidget*, const QString& title, auto b, auto c) {
+        EXPECT_EQ(title, QString::fromUtf8("请输入会话转移理由"));
+        back = std::move(b);
+        cancel = std::move(c);
+    };
+    installPicker();
+    openChat();
+    item(7);
+    ASSERT_TRUE(back);
+    // While the dialog shows, presses do not put the input bar down.
+    cancel();
+    item(7);
+    back("换一位同事");
+    ASSERT_TRUE(chosen_);
+    const size_t rows = chat_->messageList().size();
+    chosen_("carol@localhost");
+    ASSERT_TRUE(waitUntil([&] { return bob().count(XmppEventTransferChat) + bob().count(XmppEventReceiveTransferChat) > 0; }))
+        << prosody_->logTail();
+    EXPECT_EQ(chat_->messageList().size(), rows);
+}
+
+TEST_F(ChatPlusPanel, TheLocationSheetOpensTheSenderOrTheSameShareScreen) {
+    openChat();
+    item(3);
+    auto sheet = driver.lastAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title, QString::fromUtf8("位置"));
+    EXPECT_EQ(sheet->buttons, (QStringList{QString::fromUtf8("共享位置"), QString::fromUtf8("我的位置"), QString::fromUtf8("取消")}));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("我的位置")));
+    driver.advance(1);
+    ASSERT_TRUE(presentedRoot());
+    EXPECT_EQ(presentedRoot()->objectName(), "UserLocationViewController");
+    dismiss();
+
+    item(3);
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("共享位置")));
+    driver.advance(1);
+    toolkit::ViewController* share = presentedRoot();
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->objectName(), "ShareLocationViewController");
+    EXPECT_EQ(chat_->shareLocationScreen(), share);
+    dismiss();
+    item(3);
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("共享位置")));
+    driver.advance(1);
+    EXPECT_EQ(presentedRoot(), share);
+}
+
+TEST_F(ChatPlusPanel, TheRedPacketPageOpensWithTheUserAndKey) {
+    openChat();
+    const auto base = im()->redPackageUrlHost();
+    ASSERT_TRUE(base) << "the client configuration names the red-packet page";
+    item(9);
+    auto* browser = qobject_cast<ZarvoWebView*>(nav_->topViewController());
+    ASSERT_TRUE(browser);
+    const std::string url = browser->url();
+    EXPECT_EQ(url.rfind(*base, 0), 0u) << url;
+    EXPECT_NE(url.find("username=alice&sign="), std::string::npos) << url;
+    EXPECT_NE(url.find("&company=velko&user_id=bob%40localhost&rk=K-alice"), std::string::npos) << url;
+}
+
+TEST_F(ChatPlusPanel, TheProductPickerIsPushedWithTheChatAsItsDelegate) {
+    openChat();
+    item(11);
+    EXPECT_TRUE(qobject_cast<PushProductViewController*>(nav_->topViewController()));
+}
+
+// A message screen a later subsystem registers for the "+" panel: it hands
+// what it composed to the delegate the panel gave it.
+class PollScreen : public ZarvoMsgBaseVC {};
+
+TEST_F(ChatPlusPanel, AnItemsMessageScreenSendsThroughThePanelIntoTheChat) {
+    openChat();
+    auto* screen = new PollScreen;
+    ZarvoMessageManager::shareInstance().addMsgTextBarWithImage("aio_icons_pic.png", "投票", 20, screen);
+    ASSERT_TRUE(driver.tap(chat_->textBar()->expandButton()));
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.tap(chat_->textBar()->expandView()->findChild<StateButton*>("expandItem20")));
+    driver.advance(1);
+    EXPECT_EQ(chat_->presentedViewController(), screen);
+    ASSERT_TRUE(screen->delegate()) << "the panel did not reach the screen as a message-composing screen";
+    screen->delegate()->sendMessage("投票：周五聚餐？", "", 1);
+    EXPECT_EQ(chat_->messageList().back()->message, "投票：周五聚餐？");
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msg"], "投票：周五聚餐？");
+    dismiss();
+    ZarvoMessageManager::shareInstance().removeExpandItemsForType(20);
+    delete screen;
+}
+
+}  // namespace
+}  // namespace chattest
