@@ -1,7 +1,8 @@
 // The appearance screens: the dress-up menu, the font size slider and its
 // sample pages, the colours screen with its picker and hexadecimal entry,
-// and the background chooser with the built-in grid; what each stores and
-// what goes to the server copy through the stand-in.
+// and the background chooser with the built-in grid, the photos library and
+// the camera (the media layer's screens); what each stores and what goes to
+// the server copy through the stand-in.
 #include "ProfileTestSupport.h"
 
 #include "profile/common/ColorPickerView.h"
@@ -10,9 +11,14 @@
 #include "profile/dressup/ChatBubbleFontChangeViewController.h"
 #include "profile/dressup/DefaultChatBGImageSelectController.h"
 #include "profile/dressup/ImageDisplayCell.h"
+#include "profile/dressup/ImagePickerController.h"
 #include "profile/dressup/ZRDressUpController.h"
 #include "profile/dressup/ZRFontSettingVC.h"
 #include "profile/dressup/ZRSliderView.h"
+
+#include "media/camera/CameraViewController.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "media/platform/MediaSettings.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
@@ -32,12 +38,16 @@
 #include "toolkit/input/TextField.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
+#include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/NotificationCenter.h"
 #include "base/VirtualClock.h"
 
 #include <QLabel>
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPainter>
 #include <QPushButton>
 
 #include <ostream>
@@ -452,28 +462,86 @@ TEST_F(AppearanceTest, LeavingWithoutAPictureRecordsTheNameAndClearsTheFile)
     EXPECT_TRUE(lookup.picture.isNull());
 }
 
-TEST_F(AppearanceTest, APhotoFromAFileIsPreviewedAndUsed)
+// A photo for the chat's background, from the photos library (row 3) or the
+// camera (row 5): shown on the picking screen's own stack with "使用", then
+// previewed behind the chooser and stored when it closes.
+struct BackgroundPhotoCase {
+    const char* name;
+    int row;
+    const char* png;
+};
+
+void PrintTo(const BackgroundPhotoCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundPhotos : public AppearanceTest, public ::testing::WithParamInterface<BackgroundPhotoCase> {};
+
+TEST_P(BackgroundPhotos, APhotoIsShownOnThePickersStackThenUsed)
 {
+    // Upright: blue above, red below.
+    QImage photo(300, 500, QImage::Format_RGB32);
+    photo.fill(QColor(0x29, 0xB8, 0xE7));
+    {
+        QPainter painter(&photo);
+        painter.fillRect(0, 250, 300, 250, QColor(0xE9, 0x4B, 0x3C));
+    }
+    ASSERT_TRUE(photo.save(QString::fromStdString(libraryFolder() + "/photo.png")));
     auto* chooser = new ChatBGImageSelectController(QImage());
     chooser->setUserID("bob@localhost");
     chooser->setIsFromChat(true);
     push(chooser);
-    const std::string file = home_->path() + "/photo.png";
-    ASSERT_TRUE(profiletest::samplePicture(QColor(0x29, 0xB8, 0xE7), 400).save(QString::fromStdString(file)));
-    ASSERT_TRUE(driver.tap(chooser->tableView()->cellForRowAtIndexPath({0, 3})));
-    ASSERT_TRUE(waitUntil([] { return profiletest::openFilePicker() != nullptr; }));
-    ASSERT_TRUE(profiletest::pickFile(file));
+    ASSERT_TRUE(driver.tap(chooser->tableView()->cellForRowAtIndexPath({0, GetParam().row})));
+    EXPECT_FALSE(chooser->canSave()) << "nothing is stored while the picker covers the chooser";
+    toolkit::NavigationController* stack = nullptr;
+    if (GetParam().row == 3) {
+        ZRPHImagePickerController* picker = presentedPicker(chooser);
+        ASSERT_NE(picker, nullptr) << "the photos picker";
+        EXPECT_EQ(picker->mediaTypes, std::vector<int>{1}) << "still images only";
+        ASSERT_TRUE(pickInLibrary(picker, "photo.png", "profile_chat_background_picker"));
+        stack = picker->navigation();
+    } else {
+        CameraViewController* camera = presentedCamera(chooser);
+        ASSERT_NE(camera, nullptr) << "the camera, on the stand-in clip";
+        stack = camera->navigationController();
+        ASSERT_TRUE(takePhoto([&] { return qobject_cast<ImagePickerController*>(stack->topViewController()); }));
+    }
     driver.advance(0.5);
-    ASSERT_NE(chooser->presentedViewController(), nullptr);
-    qttest::ScreenDriver::savePng(window(), "profile_chat_background_photo");
-    ASSERT_TRUE(driver.tap(QString::fromUtf8("使用")));
+    auto* use = qobject_cast<ImagePickerController*>(stack->topViewController());
+    ASSERT_NE(use, nullptr) << "the use screen, on the picker's own stack";
+    const QImage shown = use->displayImageView()->image();
+    if (GetParam().row == 3) EXPECT_EQ(shown.size(), photo.size());
+    qttest::ScreenDriver::savePng(window(), GetParam().png);
+    ASSERT_TRUE(tapButtonIn(stack, QString::fromUtf8("使用")));
     driver.advance(0.5);
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("确定")));
-    EXPECT_EQ(chooser->presentedViewController(), nullptr);
-    // The camera row does nothing on a machine without a camera.
+    EXPECT_EQ(chooser->presentedViewController(), nullptr) << "the whole picker closes";
+    EXPECT_TRUE(chooser->canSave());
+    leave();
+    const QImage stored = ChatBackground::lookup("bob@localhost").picture;
+    EXPECT_EQ(stored.size(), shown.size());
+    if (GetParam().row == 3) {
+        EXPECT_GT(stored.pixelColor(150, 20).blue(), 200);
+        EXPECT_GT(stored.pixelColor(150, 480).red(), 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BackgroundPhotos,
+                         ::testing::Values(BackgroundPhotoCase{"PhotosLibrary", 3, "profile_chat_background_photo"},
+                                           BackgroundPhotoCase{"Camera", 5, "profile_chat_background_camera"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppearanceTest, WithoutACameraTheCameraRowDoesNothing)
+{
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    MediaSettings::setCameraStandInVideo("");
+    auto* chooser = new ChatBGImageSelectController(profiletest::samplePicture(QColor(0x29, 0xB8, 0xE7)));
+    chooser->setUserID("bob@localhost");
+    chooser->setIsFromChat(true);
+    push(chooser);
     ASSERT_TRUE(driver.tap(chooser->tableView()->cellForRowAtIndexPath({0, 5})));
-    driver.settle();
-    EXPECT_EQ(profiletest::openFilePicker(), nullptr);
+    driver.advance(0.5);
+    EXPECT_EQ(chooser->presentedViewController(), nullptr);
+    EXPECT_TRUE(chooser->canSave());
+    // The picture shown before is still applied when the chooser is left.
     leave();
     EXPECT_GT(ChatBackground::lookup("bob@localhost").picture.pixelColor(5, 5).blue(), 200);
 }

@@ -1,12 +1,17 @@
 // The profile screen and its avatar: rows by account kind, the web nickname
-// through the field editor and the stand-in, and a new avatar picked from a
-// picture file, shown at once and uploaded through the IM manager.
+// through the field editor and the stand-in, and a new avatar picked in the
+// photos library or taken with the camera (the media layer's screens),
+// shown at once and uploaded through the IM manager.
 #include "ProfileTestSupport.h"
 
 #include "profile/info/IconCellTableViewCell.h"
 #include "profile/info/InfoEditViewController.h"
 #include "profile/info/MySelfInfoViewController.h"
 #include "profile/me/MySelfView.h"
+
+#include "media/camera/CameraViewController.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "media/preview/UIImagePickerBrowserVC.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
@@ -19,11 +24,17 @@
 #include "toolkit/input/TextField.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
+#include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/NotificationCenter.h"
 
+#include "media/platform/MediaSettings.h"
+
 #include <QLabel>
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPainter>
 
 namespace {
 
@@ -167,26 +178,104 @@ INSTANTIATE_TEST_SUITE_P(
         FieldEditCase{"TalkCountRefused", 1, "20", 500, "小王客服", 20, "小王客服", "小王客服"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProfileInfoTest, ANewAvatarShowsAtOnceAndIsUploaded)
+// Where a new avatar comes from: the photos library (choice 0) or the camera
+// (choice 1, its photo confirmed in the media layer's preview).
+QColor meanColour(const QImage& image)
+{
+    const QImage small = image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return small.pixelColor(0, 0);
+}
+
+struct AvatarCase {
+    const char* name;
+    int choice;
+};
+
+void PrintTo(const AvatarCase& c, std::ostream* os) { *os << c.name; }
+
+class AvatarSources : public ProfileInfoTest, public ::testing::WithParamInterface<AvatarCase> {};
+
+TEST_P(AvatarSources, ANewAvatarShowsAtOnceAndIsUploaded)
 {
     MySelfInfoViewController* info = open();
     bool announced = false;
     base::NotificationCenter::defaultCenter().addObserver(
         ImNotifications::kMyHeaderImgaeUpdate, [&announced](const base::Notification&) { announced = true; }, this);
-    const std::string file = home_->path() + "/me.png";
-    ASSERT_TRUE(profiletest::samplePicture(QColor(0xE9, 0x4B, 0x3C), 600).save(QString::fromStdString(file)));
-    info->changeAvatar(0);
-    ASSERT_TRUE(waitUntil([] { return profiletest::openFilePicker() != nullptr; }));
-    ASSERT_TRUE(profiletest::pickFile(file));
+    // A wide picture: the avatar is its centre square.
+    QImage wide(900, 600, QImage::Format_RGB32);
+    wide.fill(QColor(0x29, 0xB8, 0xE7));
+    {
+        QImage centre = profiletest::samplePicture(QColor(0xE9, 0x4B, 0x3C), 600);
+        QPainter painter(&wide);
+        painter.drawImage(150, 0, centre);
+    }
+    ASSERT_TRUE(wide.save(QString::fromStdString(libraryFolder() + "/me.png")));
+    QImage seen;
+    info->changeAvatar(GetParam().choice);
+    if (GetParam().choice == 0) {
+        ZRPHImagePickerController* picker = presentedPicker(info);
+        ASSERT_NE(picker, nullptr) << "the photos picker";
+        EXPECT_FALSE(picker->allowsMultipleSelection) << "one picture";
+        ASSERT_TRUE(pickInLibrary(picker, "me.png", "profile_avatar_photo_picker"));
+    } else {
+        CameraViewController* camera = presentedCamera(info);
+        ASSERT_NE(camera, nullptr) << "the camera, on the stand-in clip";
+        toolkit::NavigationController* stack = camera->navigationController();
+        ASSERT_TRUE(takePhoto([&] { return qobject_cast<UIImagePickerBrowserVC*>(stack->topViewController()); }));
+        driver.advance(0.5);
+        EXPECT_TRUE(info->photoData().isEmpty()) << "nothing before the photo is confirmed";
+        seen = qobject_cast<UIImagePickerBrowserVC*>(stack->topViewController())->sourceImage();
+        qttest::ScreenDriver::savePng(window(), "profile_avatar_camera_preview");
+        ASSERT_TRUE(driver.tap(QStringLiteral("doneButton")));
+    }
+    driver.advance(0.5);
+    EXPECT_EQ(info->presentedViewController(), nullptr) << "the picking screens go";
     ASSERT_FALSE(info->photoData().isEmpty());
     const QImage shown = QImage::fromData(info->photoData());
     EXPECT_EQ(shown.size(), QSize(240, 240));  // 120 points at scale 2
     auto* icon = qobject_cast<IconCellTableViewCell*>(info->tableView()->cellForRowAtIndexPath({0, 1}));
     ASSERT_NE(icon, nullptr);
-    EXPECT_GT(icon->avatarView()->image().pixelColor(10, 10).red(), 200);
+    if (GetParam().choice == 0) {
+        // The library's picture, cut to its centre square: red corners, not blue.
+        EXPECT_GT(icon->avatarView()->image().pixelColor(10, 10).red(), 200);
+        EXPECT_LT(icon->avatarView()->image().pixelColor(10, 10).blue(), 100);
+    } else {
+        ASSERT_FALSE(seen.isNull());
+        // The photo taken, cut to its centre square: the same colours on average.
+        const int side = std::min(seen.width(), seen.height());
+        const QColor want =
+            meanColour(seen.copy((seen.width() - side) / 2, (seen.height() - side) / 2, side, side));
+        const QColor got = meanColour(shown);
+        EXPECT_NEAR(got.red(), want.red(), 12);
+        EXPECT_NEAR(got.green(), want.green(), 12);
+        EXPECT_NEAR(got.blue(), want.blue(), 12);
+    }
     ASSERT_TRUE(waitUntil([&] { return announced; }, 20));
     EXPECT_EQ(service_.requestCount(ServicePaths::kHeadImageUpload), 1u);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, AvatarSources,
+                         ::testing::Values(AvatarCase{"PhotosLibrary", 0}, AvatarCase{"Camera", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileInfoTest, ACancelledPickOrNoCameraLeavesTheAvatar)
+{
+    MySelfInfoViewController* info = open();
+    info->changeAvatar(0);
+    driver.advance(0.5);
+    ASSERT_TRUE(tapButtonIn(presentedPicker(info), QString::fromUtf8("取消")));
+    driver.advance(0.5);
+    EXPECT_EQ(info->presentedViewController(), nullptr);
+    // Choice 2 does nothing; without a camera (no stand-in, no device) the
+    // camera choice does nothing either.
+    info->changeAvatar(2);
+    MediaSettings::setCameraStandInVideo("");
+    if (QMediaDevices::videoInputs().isEmpty()) info->changeAvatar(1);
+    driver.advance(0.5);
+    EXPECT_EQ(info->presentedViewController(), nullptr);
+    EXPECT_TRUE(info->photoData().isEmpty());
+    EXPECT_EQ(service_.requestCount(ServicePaths::kHeadImageUpload), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include "ProfileTestSupport.h"
 
 #include "profile/ZarvoProfileScreens.h"
-#include "profile/common/ImageFilePicker.h"
 #include "profile/common/SavedPictures.h"
+
+#include "media/camera/CameraViewController.h"
+#include "media/camera/FileCameraSource.h"
+#include "media/library/PhotoLibrary.h"
+#include "media/pickers/grid/CollectionView.h"
+#include "media/pickers/photos/ZRPHGridViewCell.h"
+#include "media/pickers/photos/ZRPHGridViewController.h"
+#include "media/pickers/photos/ZRPHImagePickerController.h"
+#include "media/platform/MediaSettings.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/platform/AppSettings.h"
@@ -17,16 +25,18 @@
 #include "xmpp/engine/XmppStack.h"
 #include "xmpp/facade/XmppImManager.h"
 
+#include "toolkit/drawing/ImageView.h"
+#include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -61,28 +71,6 @@ QImage samplePicture(QColor colour, int side)
     return image;
 }
 
-QWidget* openFilePicker()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == ImageFilePicker::kDialogName && widget->isVisible()) return widget;
-    }
-    return nullptr;
-}
-
-bool pickFile(const std::string& path)
-{
-    auto* dialog = qobject_cast<QFileDialog*>(openFilePicker());
-    if (!dialog) return false;
-    // The path typed into the dialog's file name field, as a user can.
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) return false;
-    name->setText(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
-    // As the dialog's open button does once the file is chosen.
-    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-    qttest::ScreenDriver::settle();
-    return true;
-}
-
 void ProfileScreenTest::SetUp()
 {
     ScreenTest::SetUp();
@@ -110,7 +98,12 @@ void ProfileScreenTest::SetUp()
     ZarvoUserCacheManager::shareInstance().setAppObject(serviceUrl("/unset/nav"), KX_NavConfigManager::kNavUrlKey);
     KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(serviceUrl("/unset/advert"));
     pointNavigationAt("localhost", 5222);
-    SavedPictures::setFolder(QString::fromStdString(home_->path() + "/Pictures"));
+    SavedPictures::setFolder(QString::fromStdString(libraryFolder()));
+    // The media screens never reach the machine's pictures or camera.
+    std::filesystem::create_directories(libraryFolder());
+    MediaSettings::setPhotoLibraryFolder(libraryFolder());
+    MediaSettings::setCameraStandInVideo(MediaSettings::shippedCameraStandInVideo());
+    PhotoLibrary::setSharedPhotoLibrary(nullptr);
     ZarvoProfileScreens::install();
     app_ = std::make_unique<VelkoUGCAppDelegate>();
     app_->makeWindow()->makeKeyAndVisible();
@@ -119,14 +112,77 @@ void ProfileScreenTest::SetUp()
 
 void ProfileScreenTest::TearDown()
 {
-    if (QWidget* picker = openFilePicker()) picker->close();
     app_.reset();
+    driver.settle();
+    PhotoLibrary::setSharedPhotoLibrary(nullptr);
+    MediaSettings::setPhotoLibraryFolder("");
+    MediaSettings::setCameraStandInVideo("");
     ProfileScreens::install(std::make_unique<ProfileScreens>());
     SavedPictures::setFolder({});
     service_.stop();
     driver.settle();
     ScreenTest::TearDown();
     home_.reset();
+}
+
+ZRPHImagePickerController* ProfileScreenTest::presentedPicker(toolkit::ViewController* host)
+{
+    return host ? qobject_cast<ZRPHImagePickerController*>(host->presentedViewController()) : nullptr;
+}
+
+bool ProfileScreenTest::pickInLibrary(ZRPHImagePickerController* picker, const std::string& fileName,
+                                      const std::string& pngName)
+{
+    if (!picker) return false;
+    driver.advance(0.5);  // the picker slides in
+    if (!driver.tap(QString::fromUtf8("所有照片"))) return false;
+    driver.advance(0.5);
+    auto* grid = qobject_cast<ZRPHGridViewController*>(picker->navigation()->topViewController());
+    if (!grid) return false;
+    auto cellOf = [grid](int item) { return qobject_cast<ZRPHGridViewCell*>(grid->collectionView()->cellForItem(item)); };
+    const bool shown = waitUntil([&] {
+        driver.advance(0.05);
+        for (int item : grid->collectionView()->indexPathsForVisibleItems()) {
+            ZRPHGridViewCell* cell = cellOf(item);
+            if (!cell || cell->imageView()->image().isNull()) return false;
+        }
+        return !grid->collectionView()->indexPathsForVisibleItems().empty();
+    });
+    if (!shown) return false;
+    if (!pngName.empty()) qttest::ScreenDriver::savePng(window(), QString::fromStdString(pngName));
+    for (int item : grid->collectionView()->indexPathsForVisibleItems()) {
+        ZRPHGridViewCell* cell = cellOf(item);
+        if (cell && cell->asset() && std::filesystem::path(cell->asset()->path()).filename() == fileName)
+            return driver.tap(cell);
+    }
+    return false;
+}
+
+CameraViewController* ProfileScreenTest::presentedCamera(toolkit::ViewController* host)
+{
+    driver.advance(0.5);  // the camera slides in
+    auto* navigation = host ? qobject_cast<toolkit::NavigationController*>(host->presentedViewController()) : nullptr;
+    auto* camera = navigation ? qobject_cast<CameraViewController*>(navigation->topViewController()) : nullptr;
+    auto* source = camera ? qobject_cast<FileCameraSource*>(camera->source()) : nullptr;
+    if (!source || !waitUntil([source] { return !source->currentPicture().isNull(); })) return nullptr;
+    return camera;
+}
+
+bool ProfileScreenTest::tapButtonIn(QWidget* screen, const QString& text)
+{
+    if (!screen) return false;
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().trimmed() == text) return driver.tap(button);
+    }
+    return false;
+}
+
+bool ProfileScreenTest::takePhoto(const std::function<bool()>& done)
+{
+    return driver.tap(QStringLiteral("takeButton")) && waitUntil([&] {
+               driver.advance(0.05);
+               return done();
+           });
 }
 
 void ProfileScreenTest::pointNavigationAt(const std::string& domain, int xmppPort)

@@ -18,8 +18,10 @@
 #include <memory>
 #include <string>
 
+class CameraViewController;
 class ZarvoMainVC;
 class ZarvoNavController;
+class ZRPHImagePickerController;
 
 namespace profiletest {
 
@@ -27,10 +29,6 @@ namespace profiletest {
 bool waitUntil(const std::function<bool()>& done, double seconds = 15);
 // A square picture of one colour with a darker disc, scale 1.
 QImage samplePicture(QColor colour, int side = 240);
-// The open file dialog of the picture picker; null when none is open.
-QWidget* openFilePicker();
-// Picks `path` in the open file dialog; false when none is open.
-bool pickFile(const std::string& path);
 
 class ProfileScreenTest : public qttest::ScreenTest {
 protected:
@@ -56,6 +54,24 @@ protected:
     }
     void pushScreen(QWidget* screen);
     void leave();
+
+    // The photos library is the test home's pictures folder (where saved
+    // pictures go too); the camera is the shipped stand-in clip.
+    std::string libraryFolder() const { return home_->path() + "/Pictures"; }
+    // The photos picker `host` presents; null when it presents none.
+    static ZRPHImagePickerController* presentedPicker(toolkit::ViewController* host);
+    // In the open picker: all photos, then a tap on the picture whose file is
+    // named `fileName`; false when the picker or the picture is not there.
+    bool pickInLibrary(ZRPHImagePickerController* picker, const std::string& fileName,
+                       const std::string& pngName = {});
+    // The camera `host` presents (in its navigation controller), once the
+    // stand-in shows a picture; null when it presents none.
+    CameraViewController* presentedCamera(toolkit::ViewController* host);
+    // Taps the visible button reading `text` inside `screen` (others may
+    // read the same on screens below it).
+    bool tapButtonIn(QWidget* screen, const QString& text);
+    // Takes a photo; true once `done` holds.
+    bool takePhoto(const std::function<bool()>& done);
 
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<VelkoUGCAppDelegate> app_;

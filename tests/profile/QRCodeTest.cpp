@@ -1,7 +1,8 @@
 // QR images (libqrencode) and reading them back (zxing-cpp): the card texts
 // and their refusals, what a read text leads to, the card screen and its
-// share sheet, the scanner reading a saved card from a picture file and
-// opening the right screen, and the photo browser's code action.
+// share sheet, the scanner reading a saved card picked in the photos library
+// (the media layer's picker) and opening the right screen, and the photo
+// browser's code action.
 #include "ProfileTestSupport.h"
 
 #include "profile/photo/PhotoBrowser.h"
@@ -13,6 +14,8 @@
 #include "profile/qrcode/QrTextDispatcher.h"
 #include "profile/qrcode/ZCZBarViewController.h"
 #include "profile/common/SavedPictures.h"
+
+#include "media/pickers/photos/ZRPHImagePickerController.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/PlaceholderScreen.h"
@@ -195,8 +198,8 @@ TEST_F(QRCardTest, ASavedCardReadByTheScannerOpensTheUserCard)
     navigation()->popViewControllerAnimated(false);
     driver.settle();
 
-    // The explore tab's scanner, on a machine without a camera: the picture
-    // file is the way in.
+    // The explore tab's scanner, on a machine without a camera: a photo in
+    // the photos library (where the card was saved) is the way in.
     std::optional<std::string> scanned;
     bool succeeded = false;
     int calls = 0;
@@ -212,9 +215,12 @@ TEST_F(QRCardTest, ASavedCardReadByTheScannerOpensTheUserCard)
     EXPECT_TRUE(scanner->isScanLineTimerRunning());
     qttest::ScreenDriver::savePng(window(), "profile_code_scanner");
     ASSERT_TRUE(driver.tap("photoButton"));
-    ASSERT_TRUE(waitUntil([] { return profiletest::openFilePicker() != nullptr; }));
+    ZRPHImagePickerController* picker = presentedPicker(scanner);
+    ASSERT_NE(picker, nullptr) << "the photos picker";
+    EXPECT_EQ(picker->mediaTypes, std::vector<int>{1}) << "still images only";
     EXPECT_FALSE(scanner->isScanLineTimerRunning());
-    ASSERT_TRUE(profiletest::pickFile(png.toStdString()));
+    ASSERT_TRUE(pickInLibrary(picker, QFileInfo(png).fileName().toStdString(), "profile_code_scanner_picker"));
+    driver.advance(0.5);
     driver.advance(0.5);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(succeeded);
@@ -231,7 +237,7 @@ TEST_F(QRCardTest, ASavedCardReadByTheScannerOpensTheUserCard)
 TEST_F(QRCardTest, APictureWithoutACodeReturnsToScanningAndCancelAnswersOnce)
 {
     showMainTabs();
-    const std::string plain = home_->path() + "/plain.png";
+    const std::string plain = libraryFolder() + "/plain.png";
     ASSERT_TRUE(profiletest::samplePicture(QColor(0x3C, 0xC9, 0x7C)).save(QString::fromStdString(plain)));
     int calls = 0;
     bool lastSuccess = true;
@@ -242,9 +248,17 @@ TEST_F(QRCardTest, APictureWithoutACodeReturnsToScanningAndCancelAnswersOnce)
     });
     main_->presentViewController(scanner, true);
     driver.advance(0.5);
+    // A cancelled picker, then a picture without a code: scanning goes on.
     ASSERT_TRUE(driver.tap("photoButton"));
-    ASSERT_TRUE(profiletest::pickFile(plain));
-    driver.settle();
+    driver.advance(0.5);
+    ASSERT_TRUE(tapButtonIn(presentedPicker(scanner), QString::fromUtf8("取消")));
+    driver.advance(0.5);
+    EXPECT_EQ(scanner->presentedViewController(), nullptr);
+    EXPECT_TRUE(scanner->isScanLineTimerRunning());
+    ASSERT_TRUE(driver.tap("photoButton"));
+    ASSERT_TRUE(pickInLibrary(presentedPicker(scanner), "plain.png"));
+    driver.advance(0.5);
+    EXPECT_EQ(scanner->presentedViewController(), nullptr) << "the picker is gone";
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(main_->presentedViewController(), scanner);
     EXPECT_TRUE(scanner->isScanLineTimerRunning());

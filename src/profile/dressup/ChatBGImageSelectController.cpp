@@ -1,11 +1,10 @@
 #include "profile/dressup/ChatBGImageSelectController.h"
 
-#include "profile/common/ImageFilePicker.h"
+#include "profile/common/PicturePicking.h"
 #include "profile/common/ProfileStyle.h"
 #include "profile/dressup/DefaultChatBGImageSelectController.h"
 #include "profile/dressup/ImagePickerController.h"
 
-#include "app/navigation/ZarvoNavController.h"
 #include "general/appearance/ChatBackground.h"
 #include "general/appearance/ZRCommon.h"
 #include "general/categories/UIColorUtility.h"
@@ -185,10 +184,10 @@ void ChatBGImageSelectController::openAlbum()
 {
     canSave_ = false;
     QPointer<ChatBGImageSelectController> self(this);
-    ImageFilePicker::pick(
-        view(),
-        [self](const QImage& picture) {
-            if (self) self->onPickedPicture(picture);
+    PicturePicking::presentLibrary(
+        this, PicturePicking::Media::StillImages,
+        [self](const QImage& picture, toolkit::ViewController&, toolkit::NavigationController* navigation) {
+            if (self) self->onPickedPicture(picture, navigation);
         },
         [self] {
             if (self) self->canSave_ = true;
@@ -198,23 +197,32 @@ void ChatBGImageSelectController::openAlbum()
 void ChatBGImageSelectController::openCamera()
 {
     // A machine without a camera offers no photo to take.
-    if (!ImageFilePicker::hasCamera()) return;
-    openAlbum();
+    if (!PicturePicking::hasCamera()) return;
+    canSave_ = false;
+    QPointer<ChatBGImageSelectController> self(this);
+    PicturePicking::presentCamera(
+        this, PicturePicking::TakenPhoto::Delivered,
+        [self](const QImage& picture, toolkit::ViewController&, toolkit::NavigationController* navigation) {
+            if (self) self->onPickedPicture(picture, navigation);
+        },
+        [self] {
+            if (self) self->canSave_ = true;
+        });
 }
 
-void ChatBGImageSelectController::onPickedPicture(const QImage& picture)
+void ChatBGImageSelectController::onPickedPicture(const QImage& picture, toolkit::NavigationController* navigation)
 {
-    if (picture.isNull()) {
+    if (picture.isNull() || !navigation) {
         canSave_ = true;
         return;
     }
+    // The photo, upright, on the picker's own stack; "使用" closes the picker.
     auto* preview = new ImagePickerController(picture);
     QPointer<ChatBGImageSelectController> self(this);
     preview->setOnUse([self](const QImage& used) {
         if (self) self->previewPicked(used);
     });
-    auto* nav = new ZarvoNavController(preview);
-    presentViewController(nav, true);
+    navigation->pushViewController(preview, true);
 }
 
 void ChatBGImageSelectController::previewPicked(const QImage& picture)

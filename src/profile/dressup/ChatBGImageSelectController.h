@@ -12,6 +12,7 @@ class QPushButton;
 class ChatBGImageSelectController;
 namespace toolkit {
 class ImageView;
+class NavigationController;
 class TableView;
 }
 
@@ -22,8 +23,8 @@ public:
     virtual void ChatBGImageDidSelected(ChatBGImageSelectController& chooser) = 0;
 };
 
-// The chat background chooser: a built-in picture, a picture file or a new
-// photo (where there is a camera), previewed behind the list and applied
+// The chat background chooser: a built-in picture, a photo from the photos
+// library or a new one from the camera (where there is one), previewed behind the list and applied
 // when the chooser closes: to its chat, to the shared picture (from the
 // menu, userID "Common"), or, with the scope button, to every chat.
 class ChatBGImageSelectController : public ZarvoViewController,
@@ -45,7 +46,8 @@ public:
     static QString scopeMessage(bool selected, bool fromChat);
 
     void onScopeClick();
-    void onPickedPicture(const QImage& picture);
+    // A photo from the picker or the camera, previewed on `navigation`.
+    void onPickedPicture(const QImage& picture, toolkit::NavigationController* navigation);
     void openAlbum();
     void openCamera();
     void openDefaults();

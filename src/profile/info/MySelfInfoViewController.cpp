@@ -1,6 +1,6 @@
 #include "profile/info/MySelfInfoViewController.h"
 
-#include "profile/common/ImageFilePicker.h"
+#include "profile/common/PicturePicking.h"
 #include "profile/common/ProfileStyle.h"
 #include "profile/common/RowLines.h"
 #include "profile/info/IconCellTableViewCell.h"
@@ -197,11 +197,20 @@ void MySelfInfoViewController::userHeaderClick()
 void MySelfInfoViewController::changeAvatar(int choice)
 {
     if (choice == 2) return;
-    if (choice == 1 && !ImageFilePicker::hasCamera()) return;
     QPointer<MySelfInfoViewController> self(this);
-    ImageFilePicker::pick(view(), [self](const QImage& image) {
+    // The picture is used, then the picking screens go.
+    auto picked = [self](const QImage& image, toolkit::ViewController& shown, toolkit::NavigationController*) {
         if (self) self->pickedAvatar(image);
-    }, {});
+        shown.dismissViewControllerAnimated(true);
+    };
+    if (choice == 1) {
+        // A photo can be taken only where there is a camera; it is shown
+        // for editing and confirming first.
+        if (!PicturePicking::hasCamera()) return;
+        PicturePicking::presentCamera(this, PicturePicking::TakenPhoto::Previewed, picked, {});
+        return;
+    }
+    PicturePicking::presentLibrary(this, PicturePicking::Media::Everything, picked, {});
 }
 
 void MySelfInfoViewController::pickedAvatar(const QImage& image)

@@ -18,8 +18,8 @@ class TableView;
 
 // "个人信息": my avatar, name, account, introduction, web nickname (merchant
 // accounts only) and my QR card row; the web nickname is edited in the field
-// editor, the avatar replaced from a picture file (uploaded in the
-// background), and a tap on the avatar shows it large.
+// editor, the avatar replaced from the photos library or the camera
+// (uploaded in the background), and a tap on the avatar shows it large.
 class MySelfInfoViewController : public ZarvoViewController,
                                  public toolkit::TableViewDataSource,
                                  public toolkit::TableViewDelegate,
@@ -40,7 +40,7 @@ public:
     const QByteArray& photoData() const { return photoData_; }
     toolkit::TableView* tableView() const { return tableView_; }
 
-    // The avatar: shown large, or replaced (choice 0: a picture file,
+    // The avatar: shown large, or replaced (choice 0: the photos library,
     // 1: the camera where there is one, 2: nothing).
     void userHeaderClick();
     void changeAvatar(int choice);

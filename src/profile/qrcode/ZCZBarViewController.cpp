@@ -1,6 +1,6 @@
 #include "profile/qrcode/ZCZBarViewController.h"
 
-#include "profile/common/ImageFilePicker.h"
+#include "profile/common/PicturePicking.h"
 #include "profile/common/ProfileStyle.h"
 #include "profile/qrcode/CodeCamera.h"
 
@@ -240,9 +240,18 @@ void ZCZBarViewController::onPhotoClick()
     resetLine();
     if (camera_) camera_->stop();
     QPointer<ZCZBarViewController> self(this);
-    ImageFilePicker::pick(
-        view(), [self](const QImage& image) { if (self) self->pickedImage(image); },
-        [self] { if (self) self->pickedImage(QImage()); });
+    PicturePicking::presentLibrary(
+        this, PicturePicking::Media::StillImages,
+        [self](const QImage& image, toolkit::ViewController& picker, toolkit::NavigationController*) {
+            if (self) self->resetLine();
+            // The picture is read once the picker is gone.
+            picker.dismissViewControllerAnimated(true, [self, image] {
+                if (self) self->pickedImage(image);
+            });
+        },
+        [self] {
+            if (self) self->pickedImage(QImage());
+        });
 }
 
 void ZCZBarViewController::pickedImage(const QImage& image)

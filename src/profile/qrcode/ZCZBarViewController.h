@@ -19,10 +19,10 @@ class ImageView;
 }
 
 // The full-screen code scanner: reads a QR code or a bar code live from the
-// camera (where the machine has one) or from a picture file the user picks,
-// and hands the text to the opener's callback, which runs once, after the
-// scanner has gone: (text, true) after a read, (nothing, false) after
-// Cancel. A picture without a code returns to scanning silently.
+// camera (where the machine has one) or from a photo the user picks in the
+// photos library, and hands the text to the opener's callback, which runs
+// once, after the scanner has gone: (text, true) after a read, (nothing,
+// false) after Cancel. A picture without a code returns to scanning silently.
 class ZCZBarViewController : public ZarvoViewController {
     Q_OBJECT
 public:
@@ -48,7 +48,7 @@ public:
     void onPhotoClick();
     void onFlashClick();
     void onCancelClick();
-    // A picture picked from a file (or the picker cancelled: null).
+    // A photo picked in the library (or the picker cancelled: null).
     void pickedImage(const QImage& image);
     // A code read live.
     void liveCodeFound(const QString& text);
