@@ -3,9 +3,9 @@
 // packet, a failed message, a withdrawn one), the keyboard-free bar and the
 // toast, saved under build/screens/.
 #include "ChatScreenFixture.h"
+#include "chat/viewers/PresentedPhotoBrowser.h"
 
 #include "chat/base/ChatTextCell.h"
-#include "chat/cells/viewers/MWPhotoBrowserNavController.h"
 #include "chat/single/ChatNewMessageToast.h"
 #include "chat/viewers/ChatPhotoBrowserVC.h"
 #include "general/controls/MoskAutoImageView.h"
@@ -128,14 +128,8 @@ TEST_F(ChatPictures, TappingAPictureOpensThePhotoBrowserAtItsPlaceInTheChat) {
     ASSERT_TRUE(driver.tapAt(window_, inWindow));
     driver.advance(1);
 
-    auto* wrapper = qobject_cast<MWPhotoBrowserNavController*>(chat_->presentedViewController());
-    ASSERT_TRUE(wrapper);
-    auto* browser = qobject_cast<ChatPhotoBrowserVC*>(wrapper->viewControllers().front());
+    ChatPhotoBrowserVC* browser = presentedPhotoBrowser(chat_, 2, 1);
     ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->photoCount(), 2);
-    EXPECT_EQ(browser->currentIndex(), 1);
-    EXPECT_EQ(browser->titleLabel()->text(), "2 / 2");
-    EXPECT_FALSE(browser->nextButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return browser->photoView()->image().width() > 1; }));
 
     ASSERT_TRUE(driver.tap(browser->previousButton()));

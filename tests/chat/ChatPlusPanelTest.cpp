@@ -1,23 +1,29 @@
 // The "+" panel's items in the one-to-one chat, announced as the panel
 // announces them: shake, a contact card and a chat transfer through the
-// user picker, the location sheet with its two screens, the red-packet
-// page and the product picker.
+// user picker, the location sheet with the real location screens (a picked
+// place reaching bob as a location message, a live share started with him),
+// the red-packet page and the product picker.
 #include "ChatScreenFixture.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/product/PushProductViewController.h"
 #include "app/registry/ZarvoMessageManager.h"
 #include "chat/base/ZarvoMsgBaseVC.h"
+#include "chat/location/screens/ShareLocationViewController.h"
+#include "chat/location/screens/UserLocationViewController.h"
 #include "app/web/ZarvoWebView.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ImChatVC.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/PayloadJson.h"
 #include "input/bar/IMTextBar.h"
+#include "input/bar/ZarvoMsgBaseVCDelegate.h"
 #include "input/panels/IMTextBarExpandView.h"
 #include "input/widgets/StateButton.h"
 #include "store/IMDataManager.h"
+#include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationController.h"
+#include "toolkit/screens/Window.h"
 #include "xmpp/facade/XmppEventType.h"
 
 #include "base/NotificationCenter.h"
@@ -34,6 +40,15 @@ protected:
     toolkit::ViewController* presentedRoot() const {
         auto* nav = qobject_cast<toolkit::NavigationController*>(chat_->presentedViewController());
         return nav ? nav->viewControllers().front() : chat_->presentedViewController();
+    }
+    // Runs the screens' clock (the replayed walk) and real time until `done`.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 20) {
+        return waitUntil(
+            [&] {
+                driver.advance(0.05);
+                return done();
+            },
+            seconds);
     }
     void dismiss() {
         chat_->dismissViewControllerAnimated(false);
@@ -104,7 +119,7 @@ TEST_F(ChatPlusPanel, AChatTransferAsksForAReasonThenAnAgentAndAddsNoRow) {
     EXPECT_EQ(chat_->messageList().size(), rows);
 }
 
-TEST_F(ChatPlusPanel, TheLocationSheetOpensTheSenderOrTheSameShareScreen) {
+TEST_F(ChatPlusPanel, MyLocationOpensThePickerWhosePlaceReachesThePeerAsALocationMessage) {
     openChat();
     item(3);
     auto sheet = driver.lastAlert();
@@ -113,22 +128,68 @@ TEST_F(ChatPlusPanel, TheLocationSheetOpensTheSenderOrTheSameShareScreen) {
     EXPECT_EQ(sheet->buttons, (QStringList{QString::fromUtf8("共享位置"), QString::fromUtf8("我的位置"), QString::fromUtf8("取消")}));
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("我的位置")));
     driver.advance(1);
-    ASSERT_TRUE(presentedRoot());
-    EXPECT_EQ(presentedRoot()->objectName(), "UserLocationViewController");
-    dismiss();
 
+    // The real picker in send mode, presented from the navigation controller.
+    auto* picker = qobject_cast<UserLocationViewController*>(nav_->presentedViewController());
+    ASSERT_TRUE(picker) << (nav_->presentedViewController() ? nav_->presentedViewController()->objectName().toStdString()
+                                                             : "nothing presented");
+    EXPECT_FALSE(picker->isNotSend());
+    EXPECT_EQ(picker->delegate(), static_cast<ZarvoMsgBaseVCDelegate*>(chat_));
+    // The replayed walk locates the user; the stand-in's geocoder lists the places around.
+    ASSERT_TRUE(pumpUntil([&] { return picker->status() == UserLocationViewController::kListed; }));
+    ASSERT_GE(picker->dataSource().size(), 2u);
+    qttest::ScreenDriver::savePng(window_, "chat_plus_location_picker");
+    picker->didSelectRowAtIndexPath(*picker->mainTableView(), toolkit::IndexPath::forRow(1, 0));
+    const MapPOI place = picker->dataSource()[1];
+    ASSERT_TRUE(driver.tap(picker->sendButton()));
+
+    // The row goes in, the snapshot is uploaded, and bob gets a type-16 message.
+    ASSERT_TRUE(pumpUntil([&] { return bob().count(XmppEventChatMsg) > 0; }, 30)) << prosody_->logTail();
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(received) << prosody_->logTail();
+    EXPECT_EQ((*received)["msgType"], 16);
+    const base::Value info = PayloadJson::parseObject((*received)["extendInfo"].get<std::string>());
+    EXPECT_EQ(info["name"], place.name);
+    EXPECT_FALSE(PayloadJson::text(info, "fileUrl").empty()) << info.dump();
+    ASSERT_TRUE(pumpUntil([&] { return nav_->presentedViewController() == nullptr; }));
+    ASSERT_FALSE(chat_->messageList().empty());
+    EXPECT_EQ(chat_->messageList().back()->messageType, 16);
+    EXPECT_EQ(chat_->messageList().back()->messageId(), (*received)["msgId"].get<std::string>());
+    qttest::ScreenDriver::savePng(window_, "chat_plus_location_sent");
+}
+
+TEST_F(ChatPlusPanel, ShareLocationStartsAShareWithThePeerAndShowsTheSameScreenAgain) {
+    openChat();
     item(3);
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("共享位置")));
     driver.advance(1);
-    toolkit::ViewController* share = presentedRoot();
-    ASSERT_TRUE(share);
-    EXPECT_EQ(share->objectName(), "ShareLocationViewController");
+    auto* share = qobject_cast<ShareLocationViewController*>(presentedRoot());
+    ASSERT_TRUE(share) << (presentedRoot() ? presentedRoot()->objectName().toStdString() : "nothing presented");
     EXPECT_EQ(chat_->shareLocationScreen(), share);
+    EXPECT_EQ(share->userId(), kBob);
+    ASSERT_FALSE(share->shareLocationId().empty());
+
+    // Bob is invited to this share, and alice's own marker follows the replayed walk.
+    ASSERT_TRUE(pumpUntil([&] { return bob().count(XmppEventChatMsg) > 0; })) << prosody_->logTail();
+    const auto invitation = bob().waitFor(XmppEventChatMsg);
+    ASSERT_TRUE(invitation) << prosody_->logTail();
+    EXPECT_EQ((*invitation)["msgType"], 8192);
+    EXPECT_EQ(PayloadJson::text(PayloadJson::parseObject((*invitation)["extendInfo"].get<std::string>()), "shareId"),
+              share->shareLocationId());
+    ASSERT_TRUE(pumpUntil([&] { return share->annotationForUserId(kAlice) != nullptr; }));
+    qttest::ScreenDriver::savePng(window_, "chat_plus_location_share");
+
+    // Hidden and asked for again: the same screen, the same share.
     dismiss();
     item(3);
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("共享位置")));
     driver.advance(1);
     EXPECT_EQ(presentedRoot(), share);
+
+    // Closed: the share ends and the chat lets the screen go.
+    share->closeBtnHandle();
+    driver.advance(1);
+    EXPECT_EQ(chat_->shareLocationScreen(), nullptr);
 }
 
 TEST_F(ChatPlusPanel, TheRedPacketPageOpensWithTheUserAndKey) {

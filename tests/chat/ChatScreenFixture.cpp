@@ -7,6 +7,7 @@
 #include "app/seams/PlaceholderScreen.h"
 #include "chat/ChatLayer.h"
 #include "chat/base/TextCellClass.h"
+#include "chat/location/platform/LocationSettings.h"
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ImChatVC.h"
 #include "general/categories/TextSizeMeasurer.h"
@@ -111,6 +112,8 @@ void ChatScreenTest::SetUp() {
     accounts_ = std::make_unique<ServiceAccounts>(service_);
     files_ = std::make_unique<StandInFileStore>(service_, ServicePaths::kFileRoot);
     files_->install();
+    ASSERT_TRUE(map_.loadPlaces({}, &error)) << error;
+    map_.install();
     service_.setResponse("GET", "/advert", StandInResponse::json(R"({"version":1})"));
     KX_NavConfigManager::sharedInstance().setAdvertServiceUrl(service_.url("/advert"));
 
@@ -154,6 +157,9 @@ void ChatScreenTest::SetUp() {
           {"pubkey", "pub_key_chat_release"}}}};
     service_.setResponse("GET", "/nav", StandInResponse::json(navigation.dump()));
     ZarvoUserCacheManager::shareInstance().setAppObject(service_.url("/nav"), KX_NavConfigManager::kNavUrlKey);
+    LocationSettings::setString(LocationSettings::kGeocoderAddressKey, map_.geocoderAddress());
+    LocationSettings::setString(LocationSettings::kNmeaLogKey,
+                                std::string(ZARVO_SOURCE_DIR) + "/resources/location/walk-east.nmea");
     ASSERT_TRUE(KX_NavConfigManager::sharedInstance().updateNavigationConfigWithCheck(true));
     im()->updateNavigationConfig();
     XmppImManager::sharedInstance()->xmppStack()->innerStream()->setTrustedCAFile(prosody_->caFile());

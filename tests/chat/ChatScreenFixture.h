@@ -3,9 +3,12 @@
 // service's module on loopback ("alice" signed in through the process's IM
 // manager, "bob" on an XMPP facade of his own), the stand-in for the
 // service's HTTP side with per-user data, the user's real store, and the
-// screen pushed on a navigation controller in a window. The IM manager runs
+// screen pushed on a navigation controller in a window. The location screens
+// the chat opens find the stand-in's geocoder and a replayed NMEA walk
+// through their settings (tiles: the map's own grid). The IM manager runs
 // on the real clock; the screens on the test's virtual clock.
 #include "qtsupport/ScreenTest.h"
+#include "service/MapEndpoints.h"
 #include "service/ServiceAccounts.h"
 #include "service/StandInFileStore.h"
 #include "service/StandInService.h"
@@ -80,6 +83,8 @@ protected:
 
     std::unique_ptr<TempHome> home_;
     StandInService service_;
+    // The location screens' geocoder (places from the stand-in's fixture).
+    MapEndpoints map_{service_};
     std::unique_ptr<ServiceAccounts> accounts_;
     std::unique_ptr<StandInFileStore> files_;
     std::unique_ptr<ProsodyServer> prosody_;

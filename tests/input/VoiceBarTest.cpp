@@ -256,8 +256,11 @@ TEST_F(VoiceBarTest, WithoutAMicrophoneItSaysSoAndSendsNothing)
     hold(2.0);
     releaseAt(QPointF(panel()->width() / 2, 200));
     qttest::ScreenDriver::settle();
-    ASSERT_TRUE(driver.lastAlert());
-    EXPECT_EQ(driver.lastAlert()->message, QStringLiteral("没有找到可用的麦克风"));
+    // One alert, in the recorder's own words.
+    const auto alerts = driver.openAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message, QString::fromUtf8(VoiceOperator::kNoMicrophoneMessage));
+    EXPECT_EQ(alerts[0]->buttons, QStringList{QStringLiteral("确定")});
     EXPECT_FALSE(hostHas("sendVoiceUrl"));
     EXPECT_TRUE(hostHas("voiceRecordWillFinished 01"));
     EXPECT_EQ(panel()->voiceBtnStatus(), VoiceChatView::kIdle);

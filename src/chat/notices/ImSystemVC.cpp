@@ -12,8 +12,8 @@
 #include "chat/base/TextCellClass.h"
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
 #include "chat/cells/viewers/MWPhotoBrowserNavController.h"
+#include "chat/seams/ChatCompanions.h"
 #include "chat/notices/NoticeCellClass.h"
-#include "chat/notices/NoticePhotoBrowser.h"
 
 #include "general/bubble/MenuImageView.h"
 #include "general/categories/UIColorUtility.h"
@@ -436,20 +436,20 @@ void ImSystemVC::displayImage(int row, const QPointF& pointInLabel) {
         return;
     }
     savedOffset_ = table_->contentOffset();
-    QStringList paths;
-    std::vector<const DisplayImage*> ordered(pictures_.size());
-    for (const auto& [r, picture] : pictures_) ordered[static_cast<size_t>(picture.imageIndex)] = &picture;
-    for (const DisplayImage* picture : ordered) paths << QString::fromStdString(picture->imagePath);
-    auto* browser = new NoticePhotoBrowser(paths, entry->second.imageIndex);
-    auto* wrapper = new MWPhotoBrowserNavController(browser);
-    wrapper->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
+    std::vector<ChatCompanions::BrowserPhoto> photos(pictures_.size());
+    for (const auto& [r, picture] : pictures_) photos[static_cast<size_t>(picture.imageIndex)].url = picture.imagePath;
     QPointer<ImSystemVC> self(this);
-    browser->setOnFinish([self] {
-        if (!self) return;
-        self->dismissViewControllerAnimated(true, [self] {
-            if (self) self->table_->setContentOffset(self->savedOffset_, true);
+    toolkit::ViewController* browser =
+        ChatCompanions::makePhotoBrowser(std::move(photos), entry->second.imageIndex, [self] {
+            if (!self) return;
+            // Back where the reader was.
+            self->dismissViewControllerAnimated(true, [self] {
+                if (self) self->table_->setContentOffset(self->savedOffset_, true);
+            });
         });
-    });
+    auto* wrapper = new MWPhotoBrowserNavController(browser);
+    wrapper->setNavigationBarHidden(true);
+    wrapper->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
     presentViewController(wrapper, true);
 }
 

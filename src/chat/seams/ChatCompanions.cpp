@@ -1,5 +1,7 @@
 #include "chat/seams/ChatCompanions.h"
 
+#include "chat/location/screens/ShareLocationViewController.h"
+#include "chat/location/screens/UserLocationViewController.h"
 #include "chat/viewers/ChatPhotoBrowserVC.h"
 
 #include "app/seams/PlaceholderScreen.h"
@@ -37,20 +39,31 @@ toolkit::ViewController* ChatCompanions::makeFileList(const std::string& userId,
     return placeholder("FileManagerViewController", "我的文件");
 }
 
-toolkit::ViewController* ChatCompanions::makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex) {
-    if (makers().photoBrowser) return makers().photoBrowser(std::move(photos), currentIndex);
-    return new ChatPhotoBrowserVC(std::move(photos), currentIndex);
+toolkit::ViewController* ChatCompanions::makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex,
+                                                         std::function<void()> onFinish) {
+    if (makers().photoBrowser) return makers().photoBrowser(std::move(photos), currentIndex, std::move(onFinish));
+    auto* browser = new ChatPhotoBrowserVC(std::move(photos), currentIndex);
+    browser->setOnFinish(std::move(onFinish));
+    return browser;
 }
 
 toolkit::ViewController* ChatCompanions::makeLocationSender(ZarvoMsgBaseVCDelegate* delegate) {
     if (makers().locationSender) return makers().locationSender(delegate);
-    return placeholder("UserLocationViewController", "我的位置");
+    // The picker in send mode: the chosen place comes back to the chat as a
+    // location message through the delegate.
+    auto* picker = new UserLocationViewController;
+    picker->setDelegate(delegate);
+    return picker;
 }
 
 toolkit::ViewController* ChatCompanions::makeShareLocation(const std::string& userId,
                                                            const std::string& shareLocationId) {
     if (makers().shareLocation) return makers().shareLocation(userId, shareLocationId);
-    return placeholder("ShareLocationViewController", "共享位置");
+    // Without a share id the screen starts a share, with one it joins it.
+    auto* share = new ShareLocationViewController;
+    share->setUserId(userId);
+    share->setShareLocationId(shareLocationId);
+    return share;
 }
 
 void ChatCompanions::showTextDialog(QWidget* host, const QString& title, std::function<void(const std::string&)> back,

@@ -16,11 +16,13 @@ class ViewController;
 // The screens and views the chat screens open that other subsystems build:
 // the contacts' user picker, the profile's chat background chooser and file
 // list, the location screens, the input's text dialog and sticker editor,
-// and the group chat's keyword emoticon animation. Each subsystem installs
+// and the group chat's keyword emoticon animation; and the photo browser of
+// the chat and system-notice screens. Each subsystem installs
 // its own maker in its slot; until then a placeholder screen (or a notice,
-// or nothing for the animation) stands in. The photo browser's slot is
-// open for a fuller browser; without one the chat's own (ChatPhotoBrowserVC)
-// shows the pictures. Main thread.
+// or nothing for the animation) stands in. The location slots and the photo
+// browser's are open for other screens; without one the chat layer's own
+// take them (the location picker in send mode, the live-location share
+// screen, ChatPhotoBrowserVC). Main thread.
 class ChatCompanions {
 public:
     // One picture of the photo browser: an address to fetch, or a picture.
@@ -35,8 +37,10 @@ public:
         const QImage& current, const std::string& userId, std::function<void()> didSelect, bool fromChat)>;
     using FileList =
         std::function<toolkit::ViewController*(const std::string& userId, bool isSelect, int messageSaveType)>;
-    using PhotoBrowser =
-        std::function<toolkit::ViewController*(std::vector<BrowserPhoto> photos, int currentIndex)>;
+    // `onFinish`, when given, hears that the user closed the browser, and the
+    // presenter dismisses it; without one the browser dismisses itself.
+    using PhotoBrowser = std::function<toolkit::ViewController*(std::vector<BrowserPhoto> photos, int currentIndex,
+                                                                std::function<void()> onFinish)>;
     using LocationSender = std::function<toolkit::ViewController*(ZarvoMsgBaseVCDelegate* delegate)>;
     using ShareLocation =
         std::function<toolkit::ViewController*(const std::string& userId, const std::string& shareLocationId)>;
@@ -72,7 +76,8 @@ public:
     static toolkit::ViewController* makeBackgroundChooser(const QImage& current, const std::string& userId,
                                                           std::function<void()> didSelect, bool fromChat);
     static toolkit::ViewController* makeFileList(const std::string& userId, bool isSelect, int messageSaveType);
-    static toolkit::ViewController* makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex);
+    static toolkit::ViewController* makePhotoBrowser(std::vector<BrowserPhoto> photos, int currentIndex,
+                                                     std::function<void()> onFinish = {});
     static toolkit::ViewController* makeLocationSender(ZarvoMsgBaseVCDelegate* delegate);
     static toolkit::ViewController* makeShareLocation(const std::string& userId, const std::string& shareLocationId);
     static void showTextDialog(QWidget* host, const QString& title, std::function<void(const std::string& text)> back,

@@ -25,6 +25,7 @@
 #include "im/payloads/PayloadJson.h"
 #include "im/payloads/VoicePayload.h"
 #include "im/service/ImHttpApi.h"
+#include "toolkit/drawing/ImageView.h"
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationController.h"

@@ -124,7 +124,11 @@ void ImChatVC::expandItemHandle(int itemType) {
 void ImChatVC::actionSheetClickedButtonAtIndex(toolkit::ActionSheet& actionSheet, int buttonIndex) {
     if (buttonIndex == actionSheet.cancelButtonIndex()) return;
     if (buttonIndex == 1) {
-        presentModally(ChatCompanions::makeLocationSender(this), true);
+        // The picker in send mode, presented from the navigation controller;
+        // its place comes back through this screen's sendMessage.
+        toolkit::ViewController* picker = ChatCompanions::makeLocationSender(this);
+        if (auto* nav = navigationController()) nav->presentViewController(picker, true);
+        else presentModally(picker, false);
     } else if (buttonIndex == 0) {
         // One share screen per chat screen, kept and shown again.
         openShareScreen(shareId_.value_or(""), true);

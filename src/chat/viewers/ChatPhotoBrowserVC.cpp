@@ -124,7 +124,15 @@ void ChatPhotoBrowserVC::toggleBars() {
     if (bottomBar_) bottomBar_->setVisible(!barsHidden_);
 }
 
-void ChatPhotoBrowserVC::onDone() { dismissViewControllerAnimated(true); }
+void ChatPhotoBrowserVC::onDone() {
+    if (!onFinish_) {
+        dismissViewControllerAnimated(true);
+        return;
+    }
+    if (finished_) return;
+    finished_ = true;
+    onFinish_();
+}
 
 bool ChatPhotoBrowserVC::eventFilter(QObject* watched, QEvent* event) {
     if (watched != view()) return toolkit::ViewController::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 
 #include "toolkit/screens/ViewController.h"
 
+#include <functional>
 #include <vector>
 
 class MoskAutoImageView;
@@ -14,7 +15,9 @@ class QPushButton;
 // cache, with a spinner meanwhile), "n / count" and "完成" in a bar at the
 // top, the previous and next arrows in a bar at the bottom. A horizontal
 // drag or the arrow keys turn the page; a tap shows or hides the bars. The
-// chat screens present it in the photo-browser navigation controller.
+// one-to-one chat and the system-notice screen present it (through
+// ChatCompanions::makePhotoBrowser) in the photo-browser navigation
+// controller.
 class ChatPhotoBrowserVC : public toolkit::ViewController {
     Q_OBJECT
 public:
@@ -32,7 +35,9 @@ public:
     void showNext() { setCurrentIndex(current_ + 1); }
     bool barsHidden() const { return barsHidden_; }
     void toggleBars();
+    // "完成" or Esc: the finish hook (once) when set, else it dismisses itself.
     void onDone();
+    void setOnFinish(std::function<void()> onFinish) { onFinish_ = std::move(onFinish); }
 
     MoskAutoImageView* photoView() const { return photoView_; }
     QLabel* titleLabel() const { return title_; }
@@ -58,4 +63,6 @@ private:
     QPushButton* done_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
+    std::function<void()> onFinish_;
+    bool finished_ = false;
 };

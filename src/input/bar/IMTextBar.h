@@ -264,7 +264,7 @@ private:
     RemoteAudioPlayer* playCurrentVoice();
     void stopCurrentVoice();
     double getCurrentVoiceTimeout() const;
-    void microphoneMissing();
+    void microphoneMissing(const std::string& message);
 
     // The "+" panel's album and camera (the media layer's screens), their
     // results and the burn-after-read marker.

@@ -59,6 +59,10 @@ struct IMTextBar::Relay : public QObject,
     {
         if (bar) bar->voiceOperatorFinished(path, name, timeCount);
     }
+    void voiceOperatorFailedToRecord(const std::string& message) override
+    {
+        if (bar) bar->microphoneMissing(message);
+    }
 
     void remoteAudioPlayerReady(RemoteAudioPlayer&) override {}
     void remoteAudioPlayerDidStartPlaying(RemoteAudioPlayer&) override {}

@@ -67,9 +67,9 @@ void IMTextBar::voiceChatViewRecordingAtStatus(unsigned status)
         fileName_ = ImHttpApi::UUID();
         if (auto* host = delegate()) host->beginDoVoiceRecord();
         if (!voiceOperator_) return;
+        // A recording that cannot start comes back through the relay
+        // (voiceOperatorFailedToRecord) before this returns.
         voiceOperator_->doVoiceRecordByFilename(fileName_);
-        const auto recorder = voiceOperator_->recoder();
-        if (!recorder || !recorder->isRecording()) microphoneMissing();
         break;
     }
     case VoiceChatViewDelegate::kSendRecording:
@@ -87,10 +87,11 @@ void IMTextBar::voiceChatViewRecordingAtStatus(unsigned status)
     }
 }
 
-void IMTextBar::microphoneMissing()
+void IMTextBar::microphoneMissing(const std::string& message)
 {
-    // Nothing can be captured: say so, and leave nothing recording.
-    voiceOperator_->finishRecoderWithSave(false);
+    // Nothing can be captured: say so in the recorder's words, and leave
+    // nothing recording.
+    if (voiceOperator_) voiceOperator_->finishRecoderWithSave(false);
     lastVoiceStatus_ = VoiceChatViewDelegate::kDiscardRecording;
     if (auto* panel = voiceChatView()) {
         panel->auditionBtn()->hide();
@@ -98,8 +99,7 @@ void IMTextBar::microphoneMissing()
         panel->resetVoiceBtn();
     }
     if (auto* host = delegate()) host->voiceRecordWillFinishedIsTrue(false, true);
-    auto* alert = new toolkit::AlertView(QStringLiteral("无法录音"), QStringLiteral("没有找到可用的麦克风"), nullptr,
-                                         QStringLiteral("确定"));
+    auto* alert = new toolkit::AlertView(QString(), QString::fromStdString(message), nullptr, QStringLiteral("确定"));
     alert->show();
 }
 

@@ -1,8 +1,15 @@
 // The system-notice screen: pages of twenty from the store with the rows
 // seen staying in place, new messages of its conversation only, the header
-// picture by conversation, the menu's delete and forward, reading marks.
+// picture by conversation, the menu's delete and forward, reading marks,
+// and its pictures opening in the chat layer's photo browser.
 #include "chat/location/LocationTestSupport.h"
 #include "chat/notices/ImSystemVC.h"
+
+#include "chat/base/ChatTextCell.h"
+#include "chat/viewers/PresentedPhotoBrowser.h"
+#include "general/controls/MoskAutoImageView.h"
+#include "general/markup/CTLabel.h"
+#include "service/ServicePaths.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "im/manager/ImNotifications.h"
@@ -17,6 +24,9 @@
 
 #include "base/NotificationCenter.h"
 
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -29,21 +39,27 @@ constexpr const char* kSystem = "SystemMessage";
 
 class ImSystemVCTest : public locationtest::LocationScreenTest {
 protected:
+    // One received notice of `jid`, stored as the manager files it.
+    void storeNotice(const std::string& id, int64_t date, const std::string& text, int state = 0,
+                     const std::string& jid = kSystem) {
+        Message m;
+        m.setMessageId(id);
+        m.from = jid;
+        m.to = ownJid();
+        m.messageType = 1;
+        m.chatType = Message::kSystemChat;
+        m.messageDirection = Message::kIncoming;
+        m.messageState = state;
+        m.messageDate = date;
+        m.message = text;
+        KX_IMManager::sharedInstance()->saveMsg(m, jid);
+    }
     void store(int count, const std::string& jid = kSystem) {
-        auto manager = KX_IMManager::sharedInstance();
         for (int i = 0; i < count; ++i) {
-            Message m;
-            m.setMessageId("N-" + std::to_string(i));
-            m.from = jid;
-            m.to = ownJid();
-            m.messageType = 1;
-            m.chatType = Message::kSystemChat;
-            m.messageDirection = Message::kIncoming;
-            m.messageState = 0;
-            m.messageDate = 1700000000 + i * 60;
-            m.message = i % 3 == 0 ? "系统通知 " + std::to_string(i) + "：您的账号于今日在新设备上登录，如非本人操作请及时修改密码。"
-                                   : "通知 " + std::to_string(i) + "：会议室预订已确认。";
-            manager->saveMsg(m, jid);
+            storeNotice("N-" + std::to_string(i), 1700000000 + i * 60,
+                        i % 3 == 0 ? "系统通知 " + std::to_string(i) + "：您的账号于今日在新设备上登录，如非本人操作请及时修改密码。"
+                                   : "通知 " + std::to_string(i) + "：会议室预订已确认。",
+                        0, jid);
         }
     }
     ImSystemVC* open(const std::string& jid = kSystem, const char* title = "系统消息", bool rows = true) {
@@ -172,6 +188,54 @@ TEST_F(ImSystemVCTest, TheNoticeScreen) {
     EXPECT_EQ(screen->headerImageView()->image().cacheKey(),
               toolkit::ImageBundle::shared().image("icon_speaker_h39.png").cacheKey());
     qttest::ScreenDriver::savePng(window, "notices_system_screen");
+}
+
+// A picture in a notice opens the chat layer's photo browser at its place
+// among the conversation's pictures; "完成" brings the reader back to where
+// the list stood.
+TEST_F(ImSystemVCTest, APictureOpensThePhotoBrowserAndClosingItKeepsThePlace) {
+    QImage photo(480, 320, QImage::Format_RGB32);
+    photo.fill(QColor(0x7EC8F0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG");
+    // The file server: its addresses carry the user after the name.
+    service_.setPrefixHandler("GET", std::string(ServicePaths::kFileRoot) + "/pic/notice-",
+                              [bytes = jpeg.toStdString()](const RecordedRequest&) {
+                                  return StandInResponse::bytes(bytes, "image/jpeg");
+                              });
+    store(12);
+    for (int i = 1; i <= 2; ++i) {
+        storeNotice("P-" + std::to_string(i), 1700000000 + 3600 + i * 60,
+                    "[obj type=\"image\" value=\"pic/notice-" + std::to_string(i) + ".jpg\" width=160 height=107 ]", 16);
+    }
+    open();
+    int row = -1;
+    for (size_t r = 0; r < screen->rows().size(); ++r)
+        if (screen->rows()[r]->messageId() == "P-2") row = static_cast<int>(r);
+    ASSERT_GE(row, 0);
+    // The pictures arrive and their rows are drawn again.
+    waitUntil([] { return false; }, 2);
+    driver.advance(1);
+    auto* cell = dynamic_cast<ChatTextCell*>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell);
+    auto* label = qobject_cast<CTLabel*>(cell->contentLabel());
+    ASSERT_TRUE(label);
+    ASSERT_FALSE(label->imagesRect().empty()) << "the picture never arrived";
+    const QPointF offset = screen->tableView()->contentOffset();
+    screen->displayImage(row, label->imagesRect().front().center());
+    driver.advance(1);
+
+    ChatPhotoBrowserVC* browser = chattest::presentedPhotoBrowser(screen, 2, 1);
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(waitUntil([&] { return browser->photoView()->image().width() > 1; }));
+    qttest::ScreenDriver::savePng(window, "notices_photo_browser");
+
+    ASSERT_TRUE(driver.tap(browser->findChild<QPushButton*>("photoBrowserDone")));
+    driver.advance(1);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(screen->tableView()->contentOffset(), offset);
 }
 
 }  // namespace
