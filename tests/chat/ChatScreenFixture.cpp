@@ -25,6 +25,7 @@
 #include "xmpp/facade/XmppEventPayload.h"
 #include "xmpp/facade/XmppEventType.h"
 
+#include "base/BackgroundWork.h"
 #include "base/MainQueue.h"
 #include "base/SystemClock.h"
 
@@ -186,6 +187,9 @@ void ChatScreenTest::TearDown() {
         im()->clearLogginUser();
         bob_.reset();
         driver.settle();
+        // Work the test started (uploads, receipts, rows written) ends before
+        // the store closes and the servers go.
+        base::BackgroundWork::waitUntilIdle(30);
         if (auto db = IMDataManager::shareInstance()) db->closeDataBase();
     }
     ChatCompanions::reset();

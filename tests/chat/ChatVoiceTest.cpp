@@ -177,7 +177,11 @@ TEST_F(ChatVoice, AVoiceWhoseUploadFailedIsKeptFailedAndSentAgainFromItsMark) {
 
     ASSERT_TRUE(driver.tap(cell->msgSendFailedImageView()));
     ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("重发")));
-    ASSERT_TRUE(waitUntil([&] { return rowOf(failed->messageId()) == -1 && chat_->messageList().back()->messageType == 2; }));
+    // The failed row goes first and the new one follows: the list can be empty in between.
+    ASSERT_TRUE(waitUntil([&] {
+        return rowOf(failed->messageId()) == -1 && !chat_->messageList().empty() &&
+               chat_->messageList().back()->messageType == 2;
+    }));
     const MessagePtr again = chat_->messageList().back();
     EXPECT_NE(again->messageId(), failed->messageId());
     EXPECT_FALSE(IMDataManager::shareInstance()->getMsgsByMsgId(failed->messageId()).is_object());

@@ -26,6 +26,7 @@
 #include <QLabel>
 
 #include <filesystem>
+#include <ostream>
 
 namespace photo_picker_test {
 
@@ -112,10 +113,12 @@ TEST_F(PhotoPicker, TheAlbumListShowsThreeSectionsAndHidesEmptyAlbums) {
     EXPECT_EQ(titles[2], (std::vector<QString>{"Family", "Holiday"})) << "Empty and Documents are left out";
     EXPECT_EQ(ZRPHAlbumsViewController::tableCellSubtitle(albums->collectionsFetchResultsAssets()[0][0]), "5");
 
+    // Both albums' thumbnails load in the background, in no fixed order.
     ASSERT_TRUE(waitUntil([&] {
-        auto* row = albums->tableView()->cellForRowAtIndexPath({2, 1});
-        auto* c = qobject_cast<ZRPHAlbumsViewCell*>(row);
-        return c && !c->imageView3()->image().isNull() && !c->imageView1()->image().isNull();
+        auto* c = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 1}));
+        auto* f = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 0}));
+        return c && !c->imageView3()->image().isNull() && !c->imageView1()->image().isNull() && f &&
+               !f->imageView1()->image().isNull();
     }));
     auto* holiday = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 1}));
     EXPECT_TRUE(holiday->isVideoLayout()) << "its newest item is the video";
@@ -282,6 +285,49 @@ TEST_F(PhotoPicker, ACameraPictureIsSelectedWhenThePickerAsksForIt) {
     EXPECT_EQ(picker->selectedAssets()[0]->path(), root + "/Trip/p1.jpg");
     EXPECT_EQ(grid->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(1/9)"));
 }
+
+// The bottom bar belongs to the selection info: a picker configured without it
+// (the single pick of the profile screens) shows the grid alone, and a tap picks.
+struct BarCase {
+    const char* name;
+    bool displaySelectionInfoToolbar;
+    bool allowsMultipleSelection;
+    const char* png;
+};
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
+
+class PickerBar : public PhotoPicker, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(PickerBar, TheBarShowsOnlyWithTheSelectionInfo) {
+    addPicture("Trip/a.jpg");
+    addPicture("Trip/b.jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    picker->displaySelectionInfoToolbar = GetParam().displaySelectionInfoToolbar;
+    picker->allowsMultipleSelection = GetParam().allowsMultipleSelection;
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    ASSERT_TRUE(grid);
+    const bool shown = GetParam().displaySelectionInfoToolbar;
+    EXPECT_EQ(driver.isShown(grid->bottomBar()), shown);
+    const int gridBottom = grid->collectionView()->mapTo(grid->view(), QPoint(0, grid->collectionView()->height())).y();
+    EXPECT_EQ(gridBottom, grid->view()->height() - (shown ? int(PhotoPickerBottomBar::kHeight) : 0))
+        << "the grid reaches down to the bar, or to the bottom without it";
+    qttest::ScreenDriver::savePng(window, GetParam().png);
+
+    ASSERT_TRUE(driver.tap(cell(grid, 0)));
+    if (GetParam().allowsMultipleSelection) {
+        EXPECT_TRUE(host.picked.empty()) << "a tap only selects";
+        EXPECT_EQ(picker->selectedAssets().size(), 1u);
+    } else {
+        ASSERT_EQ(host.picked.size(), 1u) << "a tap picks";
+        EXPECT_EQ(host.picked[0].size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PickerBar,
+    ::testing::Values(BarCase{"MultiplePicksWithTheBar", true, true, "media-grid-with-bar"},
+                      BarCase{"SinglePickWithoutTheBar", false, false, "media-grid-single-pick"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhotoPickerToolbar, TitlesCountPhotosAndVideos) {
     ZRPHImagePickerController picker;

@@ -17,6 +17,7 @@
 
 #include "xmpp/facade/XmppImManager.h"
 
+#include "base/BackgroundWork.h"
 #include "base/MainQueue.h"
 #include "base/VirtualClock.h"
 
@@ -61,9 +62,15 @@ public:
     ~TestImManager()
     {
         manager_->shutdown();
+        // A task still queued or running on one of the manager's queues holds
+        // the manager, which holds the clock and the navigation kept here:
+        // let them finish before those go, or the manager outlives them on a
+        // worker thread (and the test's store and service, closed next).
+        base::BackgroundWork::waitUntilIdle(30);
         base::MainQueue::shared()->drain();
         manager_.reset();
         base::MainQueue::shared()->drain();
+        base::BackgroundWork::waitUntilIdle(30);
     }
 
     TestImManager(const TestImManager&) = delete;

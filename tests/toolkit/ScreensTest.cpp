@@ -6,7 +6,9 @@
 #include "toolkit/screens/TabBarController.h"
 #include "toolkit/screens/TabBarItem.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -206,6 +208,14 @@ TEST_F(ScreensTest, ModalScreensCoverTheWindowAndDismissFromInside) {
                                       "root:didDisappear", "picker:didAppear"}));
     EXPECT_EQ(window->topViewController(), pickerNav);
 
+    // A field below that takes focus, and a button in the picker that holds it.
+    auto* field = new QLineEdit(root->view());
+    field->show();
+    auto* done = new QPushButton("done", picker->view());
+    done->show();
+    done->setFocus();
+    ASSERT_TRUE(done->hasFocus());
+
     bool dismissed = false;
     picker->dismissViewControllerAnimated(false, [&] { dismissed = true; });
     driver.settle();
@@ -214,6 +224,9 @@ TEST_F(ScreensTest, ModalScreensCoverTheWindowAndDismissFromInside) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(window->topViewController(), root);
     EXPECT_TRUE(driver.isShown(root));
+    // The focus leaves with the picker; it is not handed to the screen below.
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST_F(ScreensTest, ReplacingTheRootReleasesTheOldRootAndWhatItPresented) {

@@ -110,6 +110,11 @@ Value answerPerDomain(const Value& body, const char* in, const char* out,
 
 ServiceAccounts::ServiceAccounts(StandInService& service) : service_(service) { install(); }
 
+ServiceAccounts::~ServiceAccounts() {
+    std::lock_guard<std::mutex> lock(life_->mutex);
+    life_->alive = false;
+}
+
 void ServiceAccounts::index(Account& account) {
     account.historyTimes.clear();
     account.roomTimes.clear();
@@ -353,7 +358,27 @@ Value ServiceAccounts::groupItem(const std::string& nick, const std::string& msg
 
 void ServiceAccounts::install() {
     namespace P = ServicePaths;
-    StandInService& s = service_;
+    // Every endpoint goes through the accounts' lifetime: a request that comes
+    // after they are gone (a client's late background call) gets a 404.
+    struct Endpoints {
+        StandInService& service;
+        std::shared_ptr<Lifetime> life;
+        StandInService::Handler guard(StandInService::Handler handler) const {
+            return [life = life, handler = std::move(handler)](const RecordedRequest& r) {
+                std::lock_guard<std::mutex> lock(life->mutex);
+                if (!life->alive) return StandInResponse::json(R"({"ret":false})", 404);
+                return handler(r);
+            };
+        }
+        void setHandler(const std::string& method, const std::string& path, StandInService::Handler handler) const {
+            service.setHandler(method, path, guard(std::move(handler)));
+        }
+        void setPrefixHandler(const std::string& method, const std::string& prefix,
+                              StandInService::Handler handler) const {
+            service.setPrefixHandler(method, prefix, guard(std::move(handler)));
+        }
+    };
+    const Endpoints s{service_, life_};
 
     // One-to-one history since a time.
     s.setHandler("POST", P::kGetHistory, [this](const RecordedRequest& r) {

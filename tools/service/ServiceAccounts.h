@@ -2,6 +2,7 @@
 #include "base/Value.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,9 @@ class StandInService;
 class ServiceAccounts {
 public:
     explicit ServiceAccounts(StandInService& service);
+    // Its endpoints answer 404 from then on; a request being answered is
+    // waited for.
+    ~ServiceAccounts();
     ServiceAccounts(const ServiceAccounts&) = delete;
     ServiceAccounts& operator=(const ServiceAccounts&) = delete;
 
@@ -106,6 +110,13 @@ private:
     std::map<std::string, RoomLog> routedRooms_;
 
     StandInService& service_;
+    // Shared with the endpoints, which outlive this object on the service:
+    // an endpoint answers only while the accounts are alive.
+    struct Lifetime {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
     mutable std::mutex mutex_;
     std::string domain_ = "localhost";
     std::map<std::string, Account> users_;

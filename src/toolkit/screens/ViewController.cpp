@@ -10,6 +10,8 @@
 #include "toolkit/screens/TabBarItem.h"
 #include "toolkit/screens/Window.h"
 
+#include <QApplication>
+
 namespace toolkit {
 
 ViewController::ViewController(QWidget* parent) : QWidget(parent) {
@@ -161,6 +163,11 @@ void ViewController::endAppearanceTransition() {
 
 void ViewController::release(ViewController* controller) {
     if (!controller) return;
+    // Hiding a screen that holds the focus would hand it to the next widget
+    // of the window, say a text field of the screen below, which then starts
+    // editing by itself. The focus leaves with the screen instead.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == controller || controller->isAncestorOf(focused))) focused->clearFocus();
     controller->hide();
     controller->parent_ = nullptr;
     if (controller->presenting_) {

@@ -102,7 +102,12 @@ void ZRPHGridViewController::viewDidAppear(bool) {
 void ZRPHGridViewController::layoutSubviews() {
     if (!grid_) return;
     const double V = height();
-    grid_->setGeometry(0, 0, width(), int(V - PhotoPickerBottomBar::kHeight));
+    // A picker configured without the selection info (a single pick) has no
+    // bottom bar: the grid takes the whole height.
+    const bool showBar = !picker_ || picker_->displaySelectionInfoToolbar;
+    bar_->setVisible(showBar);
+    const double barHeight = showBar ? PhotoPickerBottomBar::kHeight : 0;
+    grid_->setGeometry(0, 0, width(), int(V - barHeight));
     bar_->setGeometry(0, int(V - PhotoPickerBottomBar::kHeight), width(), int(PhotoPickerBottomBar::kHeight));
 }
 
