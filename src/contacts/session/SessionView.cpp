@@ -157,9 +157,17 @@ void SessionView::prepareRowCells() {
     }
 }
 
+// The list rebuilds once the news has paused; a stream of news that never
+// pauses is not allowed to hold it back longer than kRebuildLongestWait.
 void SessionView::refreshTableView() {
+    const double now = toolkit::DelayedCalls::now();
+    if (rebuildWaitingSince_ < 0) rebuildWaitingSince_ = now;
+    const double waited = now - rebuildWaitingSince_;
     toolkit::DelayedCalls::cancel(this, "reloadTableView");
-    toolkit::DelayedCalls::after(this, kRebuildPause, [this] { reloadTableView(); }, "reloadTableView");
+    toolkit::DelayedCalls::after(this, std::clamp(kRebuildLongestWait - waited, 0.0, kRebuildPause), [this] {
+        rebuildWaitingSince_ = -1;
+        reloadTableView();
+    }, "reloadTableView");
 }
 
 // Brings the table from the rows it shows to `next` by removals, moves,
@@ -175,6 +183,10 @@ void SessionView::install(std::vector<Value> next) {
         return;
     }
     using toolkit::IndexPath;
+    // The table keeps its first visible row in place when rows go in above
+    // it; a list read from its very top stays at the top, so a conversation
+    // that comes to the top is seen there.
+    const bool atTop = tableView_->contentOffset().y() <= 0;
     std::unordered_map<std::string, size_t> wanted;
     for (size_t i = 0; i < next.size(); ++i) wanted.emplace(rowKey(next[i]), i);
     // Rows that went away.
@@ -209,6 +221,7 @@ void SessionView::install(std::vector<Value> next) {
         rows_.resize(next.size());
         tableView_->deleteRowsAtIndexPaths(extra);
     }
+    if (atTop && tableView_->contentOffset().y() > 0) tableView_->setContentOffset(QPointF(0, 0), false);
     if (currentCell_) swRow_ = rowOf(*currentCell_);
     rebuildUnreadRows();
 }
