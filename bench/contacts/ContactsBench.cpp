@@ -6,7 +6,9 @@
 // conversation query plus the text layout of the rows that fit on screen.
 // Goal: at most 1.5 times the bare work. Fifteen alternating rounds, the
 // median and the best of each (on a loaded machine the tab's two thread
-// hand-overs wait for a processor, which the bare work never does).
+// hand-overs wait for a processor, which the bare work never does). The
+// tab is a window of its own each round, so its figure includes making and
+// filling a fresh window buffer, which the bare work does not.
 //
 // BM_IncomingBurst: 1,000 incoming messages spread over 100 conversations,
 // raised as the XMPP layer raises them, with the tab shown and its list
@@ -157,9 +159,10 @@ public:
     }
 };
 
-// From making the tab until its rows are in and painted (should the
-// window system not have painted a row by then, the tab is repainted at
-// once and, failing that, rendered whole).
+// From making the tab until the window system has painted one of its rows
+// (the paint a user sees; rows exist only once the list is in). Nothing
+// else is drawn for the clock: a forced render into a picture of its own
+// would add work no user waits for.
 double firstPaint() {
     RowPaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -167,9 +170,7 @@ double firstPaint() {
     auto view = std::make_unique<SessionView>();
     view->resize(375, 620);
     view->show();
-    runUntil([&] { return watch.painted || (!view->recentContactArray().empty() && !view->isRebuilding()); }, 60);
-    if (!watch.painted) view->repaint();
-    if (!watch.painted) benchmark::DoNotOptimize(view->grab());
+    runUntil([&] { return watch.painted; }, 60);
     const double elapsed = secondsSince(start);
     qApp->removeEventFilter(&watch);
     if (!watch.painted || view->recentContactArray().empty())

@@ -35,6 +35,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <map>
+#include <ostream>
 
 using contactstest::todayAt;
 
@@ -297,6 +299,87 @@ TEST_F(SessionViewTest, TitleAndLoadingBarFollowTheWorkState) {
     im().setAppWorkState(3);
     driver.settle();
     EXPECT_FALSE(view->loadingView());
+}
+
+// A long list: a conversation that comes to the top is seen there when the
+// list is read from its top; a list scrolled down keeps the row under the
+// user's eyes in place. Either way the rows that stayed on screen keep their
+// cells and are not laid out again.
+struct NewTopRowCase {
+    const char* name;
+    int scrolledTo;  // the row scrolled to the top of the screen, -1: none
+};
+void PrintTo(const NewTopRowCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionViewNewTopRow : public SessionViewTest, public ::testing::WithParamInterface<NewTopRowCase> {};
+
+TEST_P(SessionViewNewTopRow, TheRowsOnScreenFollowWhereTheUserReads) {
+    for (int i = 0; i < 30; ++i) addMessage(jid("p" + std::to_string(i)), "m" + std::to_string(i), "消息", todayAt(9, 0) - i * 60, 1, 16);
+    SessionView* view = openList();
+    toolkit::TableView* table = view->tableView();
+    ASSERT_EQ(view->recentContactArray().size(), 30u);
+    if (GetParam().scrolledTo >= 0)
+        table->scrollToRowAtIndexPath({0, GetParam().scrolledTo}, toolkit::TableView::ScrollPosition::Top, false);
+    const std::vector<toolkit::IndexPath> shownBefore = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shownBefore.empty());
+    std::map<std::string, std::pair<SessionCellV2*, uint64_t>> before;
+    for (const auto& path : shownBefore) {
+        auto* cell = static_cast<SessionCellV2*>(table->cellForRowAtIndexPath(path));
+        before[cell->jid()] = {cell, cell->layouts()};
+    }
+    const std::string firstBefore = order(view)[static_cast<size_t>(shownBefore.front().row)];
+    const double firstY = table->rectForRowAtIndexPath(shownBefore.front()).y() - table->contentOffset().y();
+
+    addMessage(jid("p29"), "new", "新消息", todayAt(10, 0), 1, 16);
+    base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationSessionListUpdate, base::Value());
+    rebuild(view);
+    ASSERT_EQ(order(view).front(), jid("p29"));
+
+    if (GetParam().scrolledTo < 0) {
+        EXPECT_EQ(table->contentOffset().y(), 0);
+        auto* top = static_cast<SessionCellV2*>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->jid(), jid("p29"));
+        EXPECT_EQ(top->previewText(), "新消息");
+    } else {
+        const auto all = order(view);
+        const auto it = std::find(all.begin(), all.end(), firstBefore);
+        ASSERT_NE(it, all.end());
+        const toolkit::IndexPath path{0, static_cast<int>(it - all.begin())};
+        EXPECT_EQ(table->rectForRowAtIndexPath(path).y() - table->contentOffset().y(), firstY);
+    }
+    const auto rows = order(view);
+    int stayed = 0;
+    for (const auto& [jidShown, seen] : before) {
+        const auto it = std::find(rows.begin(), rows.end(), jidShown);
+        if (it == rows.end() || jidShown == jid("p29")) continue;
+        auto* cell = static_cast<SessionCellV2*>(table->cellForRowAtIndexPath({0, static_cast<int>(it - rows.begin())}));
+        if (!cell) continue;  // pushed off the screen
+        ++stayed;
+        EXPECT_EQ(cell, seen.first) << jidShown;
+        EXPECT_EQ(cell->layouts(), seen.second) << jidShown;
+    }
+    EXPECT_GT(stayed, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SessionViewNewTopRow,
+                         ::testing::Values(NewTopRowCase{"ReadFromTheTop", -1}, NewTopRowCase{"ScrolledDown", 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// News that never pauses for the half second still rebuilds the list.
+TEST_F(SessionViewTest, AStreamOfNewsStillRebuildsTheList) {
+    for (int i = 0; i < 5; ++i) addMessage(jid("s" + std::to_string(i)), "m" + std::to_string(i), "消息", todayAt(9, 0) - i * 60, 1, 16);
+    SessionView* view = openList();
+    ASSERT_EQ(order(view).front(), jid("s0"));
+    addMessage(jid("s4"), "new", "新消息", todayAt(10, 0), 1, 16);
+    bool rebuilt = false;
+    for (int i = 0; i < 10 && !rebuilt; ++i) {
+        base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationSessionListUpdate, base::Value());
+        driver.advance(SessionView::kRebuildPause / 2);
+        waitUntil([&] { return !view->isRebuilding(); });
+        rebuilt = order(view).front() == jid("s4");
+    }
+    EXPECT_TRUE(rebuilt);
 }
 
 TEST_F(SessionViewTest, DoubleTapsVisitTheUnreadRowsThenTheTop) {

@@ -40,25 +40,46 @@ QImage ContactImages::userHead(const std::string& jid) {
     QImage image;
     auto manager = ContactsIm::manager();
     if (manager && !jid.empty()) {
-        // The manager's own pictures (drawn for the screens) come as they are;
-        // a head image it keeps as a file is read from its image cache.
-        image = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid));
+        // A head image kept as a file is read from the image cache; a user
+        // with none shows the manager's default picture, and only a file the
+        // cache cannot read goes back to the manager (which draws or decodes
+        // its own pictures). The user's row is read once.
         const std::string file = PayloadJson::text(manager->getUserInfoByUserId(jid), "HeaderScr");
         std::string folder = manager->imageCachePath();
         if (!folder.empty() && folder.back() != '/') folder += '/';
-        if (!folder.empty() && KX_IMManager::isSafeFileName(file)) {
-            const QImage stored = cachedHeadImage(folder + file);
-            if (!stored.isNull()) image = stored;
+        if (!KX_IMManager::isSafeFileName(file)) {
+            image = QtImGraphics::imageOf(manager->defaultHeaderImage());
+        } else {
+            if (!folder.empty()) image = cachedHeadImage(folder + file);
+            if (image.isNull()) image = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid));
         }
     }
     return image.isNull() ? named("default_header") : image;
 }
 
+namespace {
+
+// The grey of a picture shown for users who are away, made once per picture
+// (most rows share the default head).
+QImage cachedGreyImage(const QImage& image) {
+    static std::mutex mutex;
+    static std::map<qint64, QImage> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(image.cacheKey());
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 256) cache.clear();
+    QImage grey = UIImageRotate::grayImage(image);
+    cache[image.cacheKey()] = grey;
+    return grey;
+}
+
+}  // namespace
+
 QImage ContactImages::userHeadShowingPresence(const std::string& jid) {
     const QImage image = userHead(jid);
     auto manager = ContactsIm::manager();
     const bool online = manager && !jid.empty() && manager->isUserOnline(jid);
-    return online ? image : UIImageRotate::grayImage(image);
+    return online ? image : cachedGreyImage(image);
 }
 
 QImage ContactImages::groupHead(const std::string& groupId) {

@@ -157,9 +157,17 @@ void SessionView::prepareRowCells() {
     }
 }
 
+// The list rebuilds once the news has paused; a stream of news that never
+// pauses is not allowed to hold it back longer than kRebuildLongestWait.
 void SessionView::refreshTableView() {
+    const double now = toolkit::DelayedCalls::now();
+    if (rebuildWaitingSince_ < 0) rebuildWaitingSince_ = now;
+    const double waited = now - rebuildWaitingSince_;
     toolkit::DelayedCalls::cancel(this, "reloadTableView");
-    toolkit::DelayedCalls::after(this, kRebuildPause, [this] { reloadTableView(); }, "reloadTableView");
+    toolkit::DelayedCalls::after(this, std::clamp(kRebuildLongestWait - waited, 0.0, kRebuildPause), [this] {
+        rebuildWaitingSince_ = -1;
+        reloadTableView();
+    }, "reloadTableView");
 }
 
 // Brings the table from the rows it shows to `next` by removals, moves,
@@ -175,40 +183,62 @@ void SessionView::install(std::vector<Value> next) {
         return;
     }
     using toolkit::IndexPath;
+    // The table keeps its first visible row in place when rows go in above
+    // it; a list read from its very top stays at the top, so a conversation
+    // that comes to the top is seen there.
+    const bool atTop = tableView_->contentOffset().y() <= 0;
     std::unordered_map<std::string, size_t> wanted;
     for (size_t i = 0; i < next.size(); ++i) wanted.emplace(rowKey(next[i]), i);
-    // Rows that went away.
-    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
-        if (wanted.count(rowKey(rows_[i]))) continue;
-        rows_.erase(rows_.begin() + i);
-        tableView_->deleteRowsAtIndexPaths({IndexPath{0, i}});
+    // The rows that stay keep their cells: the longest run of shown rows
+    // whose places in `next` keep their order. Every other shown row goes
+    // and every other row of `next` comes in, each in one batch (a table
+    // change per row would lay the table out once per row).
+    std::vector<long> place(rows_.size(), -1);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        auto found = wanted.find(rowKey(rows_[i]));
+        if (found != wanted.end()) place[i] = static_cast<long>(found->second);
     }
-    // Rows into their places, new ones in.
+    std::vector<size_t> tails;                       // index into rows_ of the run's tail per length
+    std::vector<long> previous(rows_.size(), -1);   // the row before each in its run
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (place[i] < 0) continue;
+        auto at = std::lower_bound(tails.begin(), tails.end(), place[i],
+                                   [&place](size_t t, long p) { return place[t] < p; });
+        if (at != tails.begin()) previous[i] = static_cast<long>(*(at - 1));
+        if (at == tails.end()) tails.push_back(i);
+        else *at = i;
+    }
+    std::vector<bool> stays(rows_.size(), false);
+    std::vector<bool> stayed(next.size(), false);
+    for (long i = tails.empty() ? -1 : static_cast<long>(tails.back()); i >= 0; i = previous[static_cast<size_t>(i)]) {
+        stays[static_cast<size_t>(i)] = true;
+        stayed[static_cast<size_t>(place[static_cast<size_t>(i)])] = true;
+    }
+    std::vector<IndexPath> gone;
+    std::vector<Value> kept;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (stays[i]) kept.push_back(std::move(rows_[i]));
+        else gone.push_back({0, static_cast<int>(i)});
+    }
+    rows_ = std::move(kept);
+    if (!gone.empty()) tableView_->deleteRowsAtIndexPaths(gone);
+    // `next` in; the rows that stayed and changed are reloaded.
+    std::vector<IndexPath> added;
+    std::vector<IndexPath> changed;
+    size_t k = 0;
     for (size_t i = 0; i < next.size(); ++i) {
-        const std::string key = rowKey(next[i]);
-        if (i < rows_.size() && rowKey(rows_[i]) == key) {
-            if (rows_[i] != next[i]) {
-                rows_[i] = next[i];
-                tableView_->reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
-            }
-            continue;
-        }
-        auto found = std::find_if(rows_.begin() + static_cast<long>(std::min(i, rows_.size())), rows_.end(),
-                                  [&key](const Value& row) { return rowKey(row) == key; });
-        if (found != rows_.end()) {
-            const int from = static_cast<int>(found - rows_.begin());
-            rows_.erase(found);
-            tableView_->deleteRowsAtIndexPaths({IndexPath{0, from}});
-        }
-        rows_.insert(rows_.begin() + static_cast<long>(i), next[i]);
-        tableView_->insertRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
+        if (!stayed[i]) added.push_back({0, static_cast<int>(i)});
+        else if (rows_[k++] != next[i]) changed.push_back({0, static_cast<int>(i)});
     }
-    if (rows_.size() > next.size()) {
-        std::vector<IndexPath> extra;
-        for (size_t i = next.size(); i < rows_.size(); ++i) extra.push_back({0, static_cast<int>(i)});
-        rows_.resize(next.size());
-        tableView_->deleteRowsAtIndexPaths(extra);
-    }
+    rows_ = std::move(next);
+    if (!added.empty()) tableView_->insertRowsAtIndexPaths(added);
+    if (!changed.empty()) tableView_->reloadRowsAtIndexPaths(changed);
+    // What a row shows also hangs on the manager (a pin, a draft, a count)
+    // with its dictionary unchanged: the rows on screen look again, and only
+    // those that show something new are laid out again.
+    for (const auto& path : tableView_->indexPathsForVisibleRows())
+        if (auto* cell = static_cast<SessionCellV2*>(tableView_->cellForRowAtIndexPath(path))) cell->refreshUI();
+    if (atTop && tableView_->contentOffset().y() > 0) tableView_->setContentOffset(QPointF(0, 0), false);
     if (currentCell_) swRow_ = rowOf(*currentCell_);
     rebuildUnreadRows();
 }

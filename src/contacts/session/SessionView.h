@@ -38,6 +38,8 @@ class SessionView : public MainTabView, public toolkit::TableViewDataSource, pub
     Q_OBJECT
 public:
     static constexpr double kRebuildPause = 0.5;
+    // News that never pauses still rebuilds the list this often.
+    static constexpr double kRebuildLongestWait = 1.0;
     static constexpr const char* kReaderListQueue = "update reader list queue";
 
     explicit SessionView(QWidget* parent = nullptr);
@@ -101,6 +103,8 @@ private:
     int currentNotReaderIndex_ = 0;
     base::QueuePtr readerQueue_;
     int rebuilding_ = 0;
+    // When the first news the pending rebuild waits for came (negative: none waits).
+    double rebuildWaitingSince_ = -1;
     bool loaded_ = false;
     double rowHeight_ = 0;
     // One-to-one row widgets made while the first list is read.
