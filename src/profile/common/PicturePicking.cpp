@@ -33,6 +33,7 @@ ZRPHImagePickerController* PicturePicking::presentLibrary(toolkit::ViewControlle
     picker->customCancelButtonTitle = QString::fromUtf8("取消");
     // One picture: a tap picks it.
     picker->allowsMultipleSelection = false;
+    picker->displaySelectionInfoToolbar = false;  // one tap picks: nothing to preview or confirm
     if (media == Media::StillImages) picker->mediaTypes = {int(PhotoMediaType::Image)};
     picker->setDelegate(handler);
     if (host) host->presentViewController(picker, true);
