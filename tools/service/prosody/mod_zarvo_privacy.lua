@@ -8,6 +8,10 @@
 --    with a mode (0 nobody, 1 friends, 2 everybody) sets it, with a jid asks
 --    for it; the answer is "get_recv_msg_limit".
 --
+-- Loaded beside zarvo_service (which answers the same questions for the
+-- friend protocol), this module's handlers run first: its settings, refusals
+-- and starting values are the ones a test of the privacy screens set.
+--
 -- Options (all optional):
 --   zarvo_privacy = { alice = { mode = 2, question = "Q", answer = "A", limit = 1 } }
 --                                       -- the settings a user starts with
@@ -79,8 +83,8 @@ local function handle_verify_get(event)
 	end);
 end
 
-module:hook("iq-get/self/jabber:iq:verify_friend_mode:get_verify_friend_mode", handle_verify_get);
-module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", handle_verify_get);
+module:hook("iq-get/self/jabber:iq:verify_friend_mode:get_verify_friend_mode", handle_verify_get, 10);
+module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", handle_verify_get, 10);
 
 module:hook("iq-set/self/jabber:iq:verify_friend_mode:set_verify_friend_mode", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -97,7 +101,7 @@ module:hook("iq-set/self/jabber:iq:verify_friend_mode:set_verify_friend_mode", f
 	end
 	origin.send(st.reply(stanza));
 	return true;
-end);
+end, 10);
 
 local function handle_limit_get(event)
 	return answer_get(event, function(reply, s)
@@ -105,8 +109,8 @@ local function handle_limit_get(event)
 	end);
 end
 
-module:hook("iq-get/self/jabber:x:recv_msg_limit:recv_msg_limit", handle_limit_get);
-module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", handle_limit_get);
+module:hook("iq-get/self/jabber:x:recv_msg_limit:recv_msg_limit", handle_limit_get, 10);
+module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", handle_limit_get, 10);
 
 module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -118,4 +122,4 @@ module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event
 	of(origin.username).limit = mode;
 	origin.send(st.reply(stanza));
 	return true;
-end);
+end, 10);
