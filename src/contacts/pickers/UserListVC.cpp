@@ -49,7 +49,7 @@ void UserListVC::viewDidLoad() {
             if (self) self->loadContractList();
         });
     }, this);
-    rows_ = ZarvoContactDatasourceManager::getInstance().ZarvoDataSourceItem();
+    rows_ = ContactTreeLoader::rows();
     layoutSubviews();
     tableView()->reloadData();
 }

@@ -72,20 +72,31 @@ void ContactTreeLoader::load(QObject* receiver, std::function<void()> reload) {
         auto& tree = ZarvoContactDatasourceManager::getInstance();
         tree.setManager(manager);
         {
+            // The rows are shared as soon as they are made, but a build is
+            // finished only once its people's search entries are stored, so
+            // no screen offers a search that misses someone it shows. A
+            // second screen asking meanwhile waits here for the whole build.
             std::lock_guard<std::mutex> lock(treeLoaderMutex());
             // Built once per user: a tree of another user goes.
-            if (!tree.ZarvoDataSourceItem().empty() && treeBuiltFor() == user) return;
-            tree.createUnMeregeDataSource();
-            treeBuiltFor() = user;
+            if (tree.ZarvoDataSourceItem().empty() || treeBuiltFor() != user) {
+                tree.createUnMeregeDataSource();
+                const auto rows = tree.ZarvoDataSourceItem();
+                base::Value entries = base::Value::array();
+                if (!rows.empty()) collectPeople(rows.front(), entries);
+                if (auto db = ContactsIm::store(); db && !entries.empty()) db->bulkUpdateUserSearchIndexs(entries);
+                treeBuiltFor() = user;
+            }
         }
-        const auto rows = tree.ZarvoDataSourceItem();
-        base::Value entries = base::Value::array();
-        if (!rows.empty()) collectPeople(rows.front(), entries);
-        if (auto db = ContactsIm::store(); db && !entries.empty()) db->bulkUpdateUserSearchIndexs(entries);
         base::MainQueue::shared()->async([target, reload] {
             if (target && reload) reload();
         });
     });
+}
+
+std::vector<ZarvoDatasourceItemPtr> ContactTreeLoader::rows() {
+    std::unique_lock<std::mutex> lock(treeLoaderMutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return {};  // being built: the build's reload brings the rows
+    return ZarvoContactDatasourceManager::getInstance().ZarvoDataSourceItem();
 }
 
 std::string ContactTreeLoader::builtFor() {
