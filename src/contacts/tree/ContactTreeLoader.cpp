@@ -66,9 +66,15 @@ std::string ContactTreeLoader::initialsOf(const std::string& name) {
 
 void ContactTreeLoader::load(QObject* receiver, std::function<void()> reload) {
     QPointer<QObject> target(receiver);
-    base::GlobalQueue::shared()->async([target, reload = std::move(reload)] {
+    // The user the tree is asked for; a build that starts after another user
+    // signed in is left to that user's own request, so no tree is built from
+    // one user's organisation and kept as another's.
+    auto asker = ContactsIm::manager();
+    const std::string askedFor = asker ? asker->getLastJid() : std::string();
+    base::GlobalQueue::shared()->async([target, askedFor, reload = std::move(reload)] {
         auto manager = ContactsIm::manager();
         const std::string user = manager ? manager->getLastJid() : std::string();
+        if (user != askedFor) return;
         auto& tree = ZarvoContactDatasourceManager::getInstance();
         tree.setManager(manager);
         {
