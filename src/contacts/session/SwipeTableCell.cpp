@@ -28,13 +28,13 @@ SwipeTableCell::SwipeTableCell(const QString& reuseIdentifier)
 
 SwipeTableCell::~SwipeTableCell() = default;
 
-QPushButton* SwipeTableCell::makeButton(const ButtonSpec& spec, bool leftSide, int index) {
-    auto* button = new QPushButton(spec.title, this);
+QPushButton* SwipeTableCell::makeButton(const SwipeButton& look, bool leftSide, int index) {
+    auto* button = new QPushButton(look.title, this);
     button->setObjectName(QStringLiteral("%1Button%2").arg(leftSide ? "left" : "right").arg(index));
     button->setFont(toolkit::Fonts::systemFont(15));
     button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: %1; }")
-                              .arg(spec.color.name()));
+                              .arg(look.color.name()));
     connect(button, &QPushButton::clicked, this, [this, leftSide, index] {
         if (leftSide) leftButtonPressed(index);
         else rightButtonPressed(index);
@@ -42,14 +42,14 @@ QPushButton* SwipeTableCell::makeButton(const ButtonSpec& spec, bool leftSide, i
     return button;
 }
 
-void SwipeTableCell::setLeftButtons(const std::vector<ButtonSpec>& buttons) {
+void SwipeTableCell::setLeftButtons(const std::vector<SwipeButton>& buttons) {
     for (auto* b : left_) b->deleteLater(), b->hide();
     left_.clear();
     for (size_t i = 0; i < buttons.size(); ++i) left_.push_back(makeButton(buttons[i], true, static_cast<int>(i)));
     layoutSubviews();
 }
 
-void SwipeTableCell::setRightButtons(const std::vector<ButtonSpec>& buttons) {
+void SwipeTableCell::setRightButtons(const std::vector<SwipeButton>& buttons) {
     for (auto* b : right_) b->deleteLater(), b->hide();
     right_.clear();
     for (size_t i = 0; i < buttons.size(); ++i) right_.push_back(makeButton(buttons[i], false, static_cast<int>(i)));

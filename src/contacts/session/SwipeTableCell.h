@@ -27,7 +27,7 @@ public:
     static constexpr double kButtonWidth = 90;
     static constexpr double kCloseDuration = 0.3;
 
-    struct ButtonSpec {
+    struct SwipeButton {
         QString title;
         QColor color;
     };
@@ -38,8 +38,8 @@ public:
     // What slides: the row's own views go in here.
     QWidget* slidingView() const { return sliding_; }
 
-    void setLeftButtons(const std::vector<ButtonSpec>& buttons);
-    void setRightButtons(const std::vector<ButtonSpec>& buttons);
+    void setLeftButtons(const std::vector<SwipeButton>& buttons);
+    void setRightButtons(const std::vector<SwipeButton>& buttons);
     int leftButtonCount() const { return static_cast<int>(left_.size()); }
     int rightButtonCount() const { return static_cast<int>(right_.size()); }
     QPushButton* leftButton(int index) const;
@@ -76,7 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPushButton* makeButton(const ButtonSpec& spec, bool leftSide, int index);
+    QPushButton* makeButton(const SwipeButton& look, bool leftSide, int index);
     double leftWidth() const { return kButtonWidth * left_.size(); }
     double rightWidth() const { return kButtonWidth * right_.size(); }
     void setOffset(double offset);

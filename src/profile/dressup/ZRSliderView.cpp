@@ -30,7 +30,7 @@ ZRSliderView::ZRSliderView(const QRectF& frame, QWidget* parent)
     }
     // The labels take the size the chat font has when the slider is made.
     labelFontSize_ = ZRCommon::sharedInstance().currentFontSize();
-    struct LabelSpec {
+    struct LabelLook {
         QLabel* label;
         const char* name;
         const char* key;
@@ -38,12 +38,12 @@ ZRSliderView::ZRSliderView(const QRectF& frame, QWidget* parent)
     } labels[] = {{minLabel_, "minFlagLabel", "font_size_small", labelFontSize_ - 2},
                   {standardLabel_, "plhdrFlagLabel", "font_size_standard", labelFontSize_},
                   {maxLabel_, "maxFlagLabel", "font_size_big", labelFontSize_ + 6}};
-    for (const LabelSpec& spec : labels) {
-        spec.label->setObjectName(QString::fromUtf8(spec.name));
-        spec.label->setText(ProfileStyle::text(spec.key));
-        spec.label->setFont(toolkit::Fonts::systemFont(spec.fontSize));
-        spec.label->setAlignment(Qt::AlignCenter);
-        ProfileStyle::setTextColor(spec.label, Qt::black);
+    for (const LabelLook& look : labels) {
+        look.label->setObjectName(QString::fromUtf8(look.name));
+        look.label->setText(ProfileStyle::text(look.key));
+        look.label->setFont(toolkit::Fonts::systemFont(look.fontSize));
+        look.label->setAlignment(Qt::AlignCenter);
+        ProfileStyle::setTextColor(look.label, Qt::black);
     }
     marker_->setObjectName(QStringLiteral("iconFlagImgView"));
     marker_->setImage(UIImageBrom::imageWithName("dynamicfontprogress.png"));
