@@ -11,7 +11,13 @@
 //   BM_Arrivals           1,000 messages arriving one per main-queue task
 //                         while the chat is open; "longest_task_ms" is the
 //                         longest task of the main queue (goal: < 16 ms)
-// Only the visible rows (plus a few spare) have cells: "cells" counts them.
+// Only the visible rows (plus a few spare) have cells: "cells" counts them;
+// "text_layouts" counts the message texts the screen laid out (each once).
+// Both open timings run the application's event loop with the main queue
+// pumped by Qt, as the program does, and end at the window system's first
+// paint of a row of the new page: nothing is forced to draw for the clock.
+// The bare work has no window, no widgets and no paint, so the whole
+// screen's figure also holds building its widgets and painting the window.
 #include "../im/BenchHome.h"
 
 #include "app/navigation/ZarvoNavController.h"
@@ -32,6 +38,7 @@
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
 #include "toolkit/lists/TableViewDataSource.h"
+#include "toolkit/core/MainQueuePump.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/MainQueue.h"
@@ -46,7 +53,9 @@
 #include <QTextLayout>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -85,6 +94,29 @@ void storeConversation(IMDataManager& db) {
                                   content, 1, type, direction ? 16 : 2, direction, start + i * 30, 1);
     }
 }
+
+// Notes the window system's first paint of a row once the chat holds its
+// first page (rows of an earlier page do not count).
+class FirstRowPaint : public QObject {
+public:
+    explicit FirstRowPaint(ImChatVC* chat) : chat_(chat) {}
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (painted || event->type() != QEvent::Paint) return false;
+        if (chat_->messageList().size() < static_cast<size_t>(ImChatVC::kPageSize)) return false;
+        // A row is mostly covered by its own parts, which get the paint.
+        for (QObject* o = watched; o; o = o->parent()) {
+            if (qobject_cast<toolkit::TableViewCell*>(o)) {
+                painted = true;
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    ImChatVC* chat_;
+};
 
 struct World {
     World() {
@@ -132,15 +164,31 @@ struct World {
         paintFirstPage(chat);
         return chat;
     }
+    // Runs the application's event loop, as the program does (the main
+    // queue drained by Qt's loop), until the window system has painted a row
+    // of the chat's first page: the paint a user waits for. Nothing is
+    // forced to draw for the clock.
     static void paintFirstPage(ImChatVC* chat) {
-        base::MainQueue::shared()->runUntil([&] {
-            QApplication::processEvents();
-            return chat->messageList().size() >= static_cast<size_t>(ImChatVC::kPageSize);
-        }, 10);
-        chat->tableView()->viewport()->repaint();
+        FirstRowPaint watch(chat);
+        qApp->installEventFilter(&watch);
+        toolkit::MainQueuePump::install();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!watch.painted && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        toolkit::MainQueuePump::uninstall();
+        qApp->removeEventFilter(&watch);
+        if (!watch.painted) std::fprintf(stderr, "the chat painted no row of its first page\n");
     }
     void close() {
         nav->popToRootViewControllerAnimated(false);
+        settle();
+        letBackgroundWorkEnd();
+    }
+    // What opening or leaving a chat starts on the global queue (clearing
+    // the unread count) ends before the next timed request, as it would
+    // for a person, who does not open a chat within milliseconds of another.
+    static void letBackgroundWorkEnd() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         settle();
     }
     BenchHome home{"zarvo-chatbench"};
@@ -157,26 +205,31 @@ void BM_OpenChat(benchmark::State& state) {
     World& w = world();
     const bool wholeScreen = state.range(0) == 1;
     size_t cells = 0;
+    size_t layouts = 0;
     for (auto _ : state) {
         if (wholeScreen) {
             ImChatVC* chat = w.open();
             cells = chat->tableView()->cellsAdopted();
+            layouts = chat->textLayoutCount();
             state.PauseTiming();
             w.close();
             state.ResumeTiming();
         } else {
             state.PauseTiming();
             ImChatVC* chat = w.open();
+            World::letBackgroundWorkEnd();
             state.ResumeTiming();
             chat->loadData();
             World::paintFirstPage(chat);
             state.PauseTiming();
             cells = chat->tableView()->cellsAdopted();
+            layouts = chat->textLayoutCount();
             w.close();
             state.ResumeTiming();
         }
     }
     state.counters["cells"] = static_cast<double>(cells);
+    state.counters["text_layouts"] = static_cast<double>(layouts);
 }
 BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
 

@@ -105,6 +105,40 @@ TEST_F(TableViewTest, HundredThousandRowsMakeOnlyTheVisibleCellsAndScrollingReus
     EXPECT_TRUE(shownIds().count(50000));
 }
 
+// Counts the cells the table asks for.
+class AskedRows : public Rows {
+public:
+    using Rows::Rows;
+    TableViewCell* cellForRowAtIndexPath(TableView& table, const IndexPath& p) override {
+        ++asked;
+        return Rows::cellForRowAtIndexPath(table, p);
+    }
+    int asked = 0;
+};
+
+TEST_F(TableViewTest, AReloadLandingOnARowMakesOnlyTheCellsShownThere) {
+    AskedRows rows(1000);
+    show(rows);
+    ASSERT_TRUE(shownIds().count(0));
+    rows.asked = 0;
+    table->reloadDataShowingRow({0, 999}, TableView::ScrollPosition::Bottom);
+    driver.settle();
+
+    const QRectF last = table->rectForRowAtIndexPath({0, 999});
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), last.bottom() - table->viewport()->height());
+    EXPECT_EQ(screenYOf(999) + Rows::heightOf(999), table->viewport()->height());
+    EXPECT_FALSE(shownIds().count(0));
+    // The rows of the old offset were not made again on the way.
+    EXPECT_EQ(static_cast<size_t>(rows.asked), table->visibleCells().size());
+
+    // A row the source no longer has: a plain reload at the kept offset.
+    rows.ids.resize(3);
+    table->reloadDataShowingRow({0, 500}, TableView::ScrollPosition::Bottom);
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
+}
+
 TEST_F(TableViewTest, VisibleRowsMatchTheHeightsAndContentSize) {
     Rows rows(1000);
     show(rows);

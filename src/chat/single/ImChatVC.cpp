@@ -119,8 +119,12 @@ void ImChatVC::viewDidLoad() {
                    static_cast<int>(app.height() - toolkit::Screen::metrics().navigationBarHeight));
     toolkit::setBackgroundColor(view(), UIColorUtility::zarvoChatBgColor());
     photoIndex_.clear();
-    // Every chat opens in normal sending mode.
-    ZarvoUserCacheManager::shareInstance().setAppObject("OFF", IMTextBar::kBurnAfterReadingStatusKey);
+    // Every chat opens in normal sending mode (the settings file is written
+    // only when another mode was left on).
+    auto& settings = ZarvoUserCacheManager::shareInstance();
+    const base::Value burnMode = settings.appObjectForKey(IMTextBar::kBurnAfterReadingStatusKey);
+    if (!burnMode.is_string() || burnMode.get<std::string>() != "OFF")
+        settings.setAppObject("OFF", IMTextBar::kBurnAfterReadingStatusKey);
     im()->setCurrentSessionUserId(userId_);
 
     rootFrame_ = QRectF(QPointF(0, 0), QSizeF(view()->size()));
@@ -161,7 +165,7 @@ void ImChatVC::viewDidLoad() {
     remindView_->hide();
     buildVoice();
 
-    im()->clearNotReadMsgByJid(userId_);
+    // The unread count is cleared once the first page is in (see pageLoaded).
     qApp->installEventFilter(this);
 
     // A live location share of this chat that still runs shows its bar.

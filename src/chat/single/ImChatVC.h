@@ -112,6 +112,8 @@ public:
     bool isLoadingOlderPage() const { return loadingOlder_; }
     const std::map<int, std::vector<KXDisplayImage>>& photoIndex() const { return photoIndex_; }
     TextCellCachePtr textCacheFor(const Message& message);
+    // How many message texts this screen has laid out.
+    size_t textLayoutCount() const { return layoutCache_.layoutCount(); }
 
     // ---- history, paging and scrolling ----
     void loadData();
@@ -226,6 +228,7 @@ private:
     void flushArrivals(bool all);
     void queueArrivals();
     void pageLoaded(std::vector<MessagePtr> page);
+    void clearUnreadInBackground();
     void olderPageLoaded(std::vector<MessagePtr> page);
     // Appends a row, reloads, rebuilds the photo index and scrolls with check.
     void showNewRow(const MessagePtr& message);

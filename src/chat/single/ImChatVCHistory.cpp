@@ -11,6 +11,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
 
+#include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 
 #include <QPointer>
@@ -37,17 +38,28 @@ void ImChatVC::loadData() {
 void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
     messageList_.insert(messageList_.end(), page.begin(), page.end());
     markReadedForMsgList(page);
-    table_->reloadData();
-    if (!messageList_.empty())
-        table_->scrollToRowAtIndexPath(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()) - 1, 0),
-                                       toolkit::TableView::ScrollPosition::Bottom, false);
+    // The rows are made once, at the end of the conversation.
+    if (messageList_.empty())
+        table_->reloadData();
+    else
+        table_->reloadDataShowingRow(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()) - 1, 0),
+                                     toolkit::TableView::ScrollPosition::Bottom);
     addImageToImageList();
+    if (!firstPageLoaded_) clearUnreadInBackground();
     firstPageLoaded_ = true;
     if (pendingImageData_) {
         const std::string data = std::move(*pendingImageData_);
         pendingImageData_.reset();
         sendImageData(data);
     }
+}
+
+void ImChatVC::clearUnreadInBackground() {
+    // Clearing reads every unread row of the conversation and rewrites the
+    // unread counts: nothing the open screen shows waits for it.
+    auto manager = im();
+    const std::string jid = userId_;
+    base::GlobalQueue::shared()->async([manager, jid] { manager->clearNotReadMsgByJid(jid); });
 }
 
 void ImChatVC::willSendImageData(const std::string& imageData) {

@@ -124,6 +124,22 @@ double TableView::maxOffset() const {
 
 void TableView::reloadData() {
     TK_REQUIRE_GUI_THREAD();
+    loadSections();
+    layoutCells();
+}
+
+void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition position) {
+    TK_REQUIRE_GUI_THREAD();
+    loadSections();
+    if (path.section < 0 || path.section >= numberOfSections() || path.row < 0 ||
+        path.row >= numberOfRowsInSection(path.section)) {
+        layoutCells();
+        return;
+    }
+    applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
+}
+
+void TableView::loadSections() {
     loaded_ = true;
     if (scrollAnimation_) Animator::cancel(scrollAnimation_);
     clearVisible();
@@ -136,7 +152,6 @@ void TableView::reloadData() {
     recomputeSectionTops();
     offset_ = std::clamp(offset_, 0.0, maxOffset());
     syncScrollBar();
-    layoutCells();
 }
 
 void TableView::relayout() {
@@ -391,6 +406,11 @@ void TableView::setContentOffset(const QPointF& offset, bool animated) {
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition position, bool animated) {
     const QRectF r = rectForRowAtIndexPath(path);
     if (r.isNull() && r.height() == 0 && numberOfRowsInSection(path.section) <= path.row) return;
+    setContentOffset(QPointF(0, offsetShowing(path, position)), animated);
+}
+
+double TableView::offsetShowing(const IndexPath& path, ScrollPosition position) const {
+    const QRectF r = rectForRowAtIndexPath(path);
     const double h = viewportHeight();
     double y = offset_;
     switch (position) {
@@ -402,7 +422,7 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition pos
             else if (r.bottom() > offset_ + h) y = r.bottom() - h;
             break;
     }
-    setContentOffset(QPointF(0, y), animated);
+    return y;
 }
 
 void TableView::restoreAnchor(const IndexPath& anchor, double screenY) {

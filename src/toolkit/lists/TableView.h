@@ -55,6 +55,10 @@ public:
     void setTableFooterView(QWidget* view);
 
     void reloadData();
+    // Reloads and lands with that row where asked: the rows are laid out
+    // once, there (a reload, then a scroll, would first make the cells of the
+    // old offset).
+    void reloadDataShowingRow(const IndexPath& path, ScrollPosition position);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
     // The data source already counts the new rows / no longer counts the old.
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths);
@@ -95,6 +99,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void loadSections();
+    double offsetShowing(const IndexPath& path, ScrollPosition position) const;
     struct Section {
         double header = 0;
         std::vector<double> heights;
