@@ -146,7 +146,7 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
         ASSERT_TRUE(cell) << r.jid;
         EXPECT_EQ(cell->nameText(), r.name) << r.jid;
         EXPECT_EQ(cell->previewText(), r.preview) << r.jid;
-        EXPECT_EQ(cell->badge()->isVisible() ? cell->badge()->text() : QString(), r.badge) << r.jid;
+        EXPECT_EQ(cell->badgeText(), r.badge) << r.jid;
     }
     EXPECT_EQ(rowOf(view, jid("bob"))->timeText(), "09:05");
     EXPECT_EQ(rowOf(view, jid("zhangwei"))->timeText(), "07-22");
@@ -166,8 +166,9 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
     driver.settle();
     qttest::ScreenDriver::savePng(window_, "contacts-message-tab");
     // Chinese names and previews have their glyphs.
-    for (auto* label : view->findChildren<QLabel*>("nameLabel"))
-        EXPECT_TRUE(toolkit::TextSize::missingGlyphs(label->text(), label->font()).isEmpty()) << label->text().toStdString();
+    for (auto* cell : view->findChildren<SessionCellV2*>())
+        EXPECT_TRUE(toolkit::TextSize::missingGlyphs(cell->nameText(), cell->nameFont()).isEmpty())
+            << cell->nameText().toStdString();
 }
 
 TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
@@ -182,16 +183,16 @@ TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
     ASSERT_TRUE(bob && fang);
     EXPECT_EQ(SessionCellV2::getCellHeight(), 72);
     EXPECT_EQ(bob->height(), 72);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QLabel*>("nameLabel")).height(), 20);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QWidget*>("contentLabel")).height(), 16);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QLabel*>("timeLabel")).height(), 14);
-    const QRectF five = toolkit::frame(bob->badge());
-    const QRectF many = toolkit::frame(fang->badge());
-    EXPECT_EQ(bob->badge()->text(), "5");
+    EXPECT_EQ(bob->nameFrame().height(), 20);
+    EXPECT_EQ(bob->previewFrame().height(), 16);
+    EXPECT_EQ(bob->timeFrame().height(), 14);
+    const QRectF five = bob->badgeFrame();
+    const QRectF many = fang->badgeFrame();
+    EXPECT_EQ(bob->badgeText(), "5");
     // At least 18 wide (the text's width and 10 more when that is wider).
     EXPECT_GE(five.width(), 18);
     EXPECT_LT(five.width(), 20);
-    EXPECT_EQ(fang->badge()->text(), "99+");
+    EXPECT_EQ(fang->badgeText(), "99+");
     EXPECT_GT(many.width(), five.width());
     EXPECT_EQ(five.right(), many.right());
     EXPECT_EQ(five.right(), bob->width() - 10);
@@ -201,7 +202,7 @@ TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
     base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationCurrentFontUpdate);
     driver.settle();
     EXPECT_EQ(view->tableView()->rectForRowAtIndexPath({0, 1}).height(), 24 + 20 + 40);
-    EXPECT_EQ(toolkit::frame(rowOf(view, jid("bob"))->findChild<QLabel*>("nameLabel")).height(), 26);
+    EXPECT_EQ(rowOf(view, jid("bob"))->nameFrame().height(), 26);
 }
 
 TEST_F(SessionViewTest, SwipeButtonsWorkFromTheContextMenuAndTheKeyboard) {

@@ -21,7 +21,9 @@ void RunsLabel::setTextColor(const QColor& color) {
 
 void RunsLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutText();
+    // A label made hidden gets its resize when first shown; the text laid
+    // out for this width already stands.
+    if (width() != laidOutWidth_) layoutText();
 }
 
 void RunsLabel::changeEvent(QEvent* event) {
@@ -62,6 +64,7 @@ void RunsLabel::layoutText() {
     QTextLine line = layout_.createLine();
     if (line.isValid()) line.setLineWidth(std::max(0, width()) + metrics.maxWidth());
     layout_.endLayout();
+    laidOutWidth_ = width();
     update();
 }
 

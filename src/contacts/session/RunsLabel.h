@@ -32,4 +32,5 @@ private:
     QColor color_;
     QString shown_;
     QTextLayout layout_;
+    int laidOutWidth_ = -1;
 };

@@ -6,14 +6,15 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRectF>
+#include <QFont>
 
 #include <cstdint>
 #include <string>
 
-class QLabel;
 class RunsLabel;
 class SessionCellV2Delegate;
-class UnreadBadge;
+class SessionRowFace;
 namespace toolkit {
 class ImageView;
 class TableView;
@@ -65,11 +66,17 @@ public:
     void refreshUI();
     void refreshFontFrame();
 
-    // What the row shows, for the driver and tests.
+    // What the row shows, for the driver and tests: the texts, the badge's
+    // text (empty when it does not show) and the parts' frames in the row.
     QString nameText() const;
     QString previewText() const;
     QString timeText() const;
-    UnreadBadge* badge() const { return badge_; }
+    QString badgeText() const;
+    QRectF nameFrame() const;
+    QFont nameFont() const;
+    QRectF previewFrame() const;
+    QRectF timeFrame() const;
+    QRectF badgeFrame() const;
     toolkit::ImageView* headerView() const { return header_; }
     bool showsDraft() const;
 
@@ -118,12 +125,9 @@ private:
     uint64_t layouts_ = 0;
     Look shown_;
 
+    // Under the avatar and the preview: the name, time, draft mark, badge
+    // and hairline, drawn.
+    SessionRowFace* face_;
     toolkit::ImageView* header_;
-    QLabel* prefrence_;
-    QLabel* nameLabel_;
-    toolkit::ImageView* draft_;
     RunsLabel* content_;
-    QLabel* time_;
-    UnreadBadge* badge_;
-    QWidget* line_;
 };
