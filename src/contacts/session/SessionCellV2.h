@@ -1,4 +1,5 @@
 #pragma once
+#include "contacts/session/SessionRowFace.h"
 #include "contacts/session/SwipeTableCell.h"
 #include "contacts/session/TextRuns.h"
 
@@ -12,11 +13,8 @@
 #include <cstdint>
 #include <string>
 
-class RunsLabel;
 class SessionCellV2Delegate;
-class SessionRowFace;
 namespace toolkit {
-class ImageView;
 class TableView;
 }
 
@@ -77,10 +75,12 @@ public:
     QRectF previewFrame() const;
     QRectF timeFrame() const;
     QRectF badgeFrame() const;
-    toolkit::ImageView* headerView() const { return header_; }
+    QRectF avatarFrame() const;
+    QImage avatarImage() const;
     bool showsDraft() const;
 
 protected:
+    void paintSlidingView(QPainter& painter) override;
     void swipeStateChanged(State state) override;
     void leftButtonPressed(int index) override;
     void rightButtonPressed(int index) override;
@@ -125,9 +125,6 @@ private:
     uint64_t layouts_ = 0;
     Look shown_;
 
-    // Under the avatar and the preview: the name, time, draft mark, badge
-    // and hairline, drawn.
-    SessionRowFace* face_;
-    toolkit::ImageView* header_;
-    RunsLabel* content_;
+    // What the row shows, drawn on its sliding view.
+    SessionRowFace face_;
 };

@@ -1,18 +1,21 @@
 #pragma once
+#include "contacts/session/RunsText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
-// The drawn parts of a conversation row: the name, the time, the draft mark,
-// the unread badge and the hairline under the row, painted by one widget
-// that lies under the row's avatar and preview. A widget per part made every
-// row costly to make, show and paint. The row sets the parts and their
-// frames and calls update(); painting only draws.
-class SessionRowFace : public QWidget {
-    Q_OBJECT
+class QPainter;
+
+// The parts of a conversation row, drawn by the row itself on its sliding
+// view: the round avatar, the name, the time, the preview line, the draft
+// mark, the unread badge and the hairline under the row. A widget per part
+// made every row costly to make, show and paint. The row sets the parts and
+// their frames (in the sliding view) and repaints; drawing only draws, each
+// part on the whole pixels a widget with its frame would cover.
+class SessionRowFace {
 public:
     // A line of text in its frame, clipped to it.
     struct Text {
@@ -20,6 +23,11 @@ public:
         QFont font;
         QColor color;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        QRectF frame;
+        bool shown = true;
+    };
+    struct Preview {
+        RunsText runs;
         QRectF frame;
         bool shown = true;
     };
@@ -31,33 +39,24 @@ public:
         QRectF frame;
         bool shown = false;
     };
-    struct Mark {
+    // A picture filling its frame (scaled to it, or covering it keeping its
+    // proportions, cut to rounded corners).
+    struct Picture {
         QImage image;
         QRectF frame;
-        bool shown = false;
+        double radius = 0;
+        bool aspectFill = false;
+        bool shown = true;
     };
 
-    explicit SessionRowFace(QWidget* parent = nullptr);
+    Picture avatar;
+    Text name;
+    Text time;
+    Preview preview;
+    Picture draft;
+    Badge badge;
+    QRectF line;
+    QColor lineColor;
 
-    Text& name() { return name_; }
-    const Text& name() const { return name_; }
-    Text& time() { return time_; }
-    const Text& time() const { return time_; }
-    Badge& badge() { return badge_; }
-    const Badge& badge() const { return badge_; }
-    Mark& draft() { return draft_; }
-    const Mark& draft() const { return draft_; }
-    void setLine(const QRectF& frame, const QColor& color);
-    QRectF lineFrame() const { return line_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Text name_;
-    Text time_;
-    Badge badge_;
-    Mark draft_;
-    QRectF line_;
-    QColor lineColor_;
+    void draw(QPainter& painter) const;
 };

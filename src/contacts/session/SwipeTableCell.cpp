@@ -1,5 +1,7 @@
 #include "contacts/session/SwipeTableCell.h"
 
+#include "contacts/session/SwipeContentView.h"
+
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/lists/TableView.h"
@@ -17,7 +19,8 @@ constexpr double kDragThreshold = 10;
 }  // namespace
 
 SwipeTableCell::SwipeTableCell(const QString& reuseIdentifier)
-    : toolkit::TableViewCell(reuseIdentifier), sliding_(new QWidget(this)) {
+    : toolkit::TableViewCell(reuseIdentifier),
+      sliding_(new SwipeContentView([this](QPainter& painter) { paintSlidingView(painter); }, this)) {
     // The row's views go into the sliding view; the plain content view
     // stays out of the way (a shown child costs every row its show).
     contentView()->hide();

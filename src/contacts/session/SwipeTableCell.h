@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QPainter;
 class QPushButton;
 
 // A table row that slides sideways to uncover buttons: dragging it right
@@ -68,6 +69,8 @@ public:
     void triggerMenuEntry(int index);
 
 protected:
+    // Draws the row's own parts on the sliding view, over its background.
+    virtual void paintSlidingView(QPainter& painter) {}
     virtual void swipeStateChanged(State state) {}
     virtual void leftButtonPressed(int index) {}
     virtual void rightButtonPressed(int index) {}
