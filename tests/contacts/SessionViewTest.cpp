@@ -264,6 +264,38 @@ TEST_F(SessionViewTest, SwipeButtonsWorkFromTheContextMenuAndTheKeyboard) {
     EXPECT_FALSE(store().getSessionListWithSingleChatType(1).dump().find("lina@") != std::string::npos);
 }
 
+// Rows make their buttons only once one slides open; what changed before
+// (a pin, an unread count) shows on the buttons made later.
+TEST_F(SessionViewTest, RowsMakeTheirSwipeButtonsWhenFirstSlidOpen) {
+    addUser("bob", "包博");
+    addUser("lina", "李娜");
+    addMessage(jid("bob"), "b1", "新消息", todayAt(9, 0));
+    addMessage(jid("lina"), "l1", "昨天的事", todayAt(8, 0), 1, 16);
+    SessionView* view = openList();
+    auto buttonsOf = [](SessionCellV2* cell) {
+        QStringList shown;
+        for (auto* button : cell->findChildren<QPushButton*>())
+            if (!button->isHidden()) shown << button->text();
+        return std::make_pair(cell->findChildren<QPushButton*>().size(), shown);
+    };
+    for (const char* user : {"bob", "lina"}) EXPECT_EQ(buttonsOf(rowOf(view, jid(user))).first, 0) << user;
+    EXPECT_EQ(rowOf(view, jid("bob"))->menuTitles(), (QStringList{"置顶", "标为已读", "删除"}));
+
+    // Pinned from the menu, still without buttons; the buttons made by the
+    // keyboard's slide carry the new title.
+    EXPECT_EQ(menuFor(rowOf(view, jid("lina")), 0), "置顶");
+    rebuild(view);
+    SessionCellV2* lina = rowOf(view, jid("lina"));
+    EXPECT_EQ(buttonsOf(lina).first, 0);
+    EXPECT_EQ(lina->menuTitles(), (QStringList{"取消置顶", "标为未读", "删除"}));
+    lina->setFocus();
+    driver.pressKey(lina, Qt::Key_Right);
+    driver.advance(0.4);
+    EXPECT_EQ(lina->swipeState(), SwipeTableCell::kLeftShown);
+    EXPECT_EQ(buttonsOf(lina), std::make_pair(qsizetype(3), QStringList{"取消置顶"}));
+    EXPECT_EQ(buttonsOf(rowOf(view, jid("bob"))).first, 0);
+}
+
 TEST_F(SessionViewTest, TitleAndLoadingBarFollowTheWorkState) {
     SessionView* view = openList();
     toolkit::NavigationBar* bar = navigation_->navigationBar();
