@@ -8,6 +8,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -24,20 +26,35 @@ void drawRowText(QPainter& painter, const SessionRowFace::Text& part) {
     painter.restore();
 }
 
-void drawRowPicture(QPainter& painter, const SessionRowFace::Picture& part) {
-    const QRectF frame = onPixels(part.frame);
-    if (!part.shown || part.image.isNull() || frame.isEmpty()) return;
-    painter.save();
-    painter.translate(frame.topLeft());
+// A picture as a part shows it, drawn once per picture, size, corner and
+// scale into an image of the part's pixels (every row showing the default
+// head shares one): scaling and a rounded clip on every paint cost the
+// list more than all of its texts.
+QImage renderedPicture(const SessionRowFace::Picture& part, const QSize& pixels, double scale) {
+    struct Key {
+        qint64 image;
+        int width, height;
+        double radius, scale;
+        bool aspectFill;
+        bool operator<(const Key& o) const {
+            return std::tie(image, width, height, radius, scale, aspectFill) <
+                   std::tie(o.image, o.width, o.height, o.radius, o.scale, o.aspectFill);
+        }
+    };
+    static std::map<Key, QImage> cache;
+    const Key key{part.image.cacheKey(), pixels.width(), pixels.height(), part.radius, scale, part.aspectFill};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    QImage out(pixels * scale, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(scale);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(QPointF(0, 0), frame.size());
+    const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
     if (part.radius > 0) {
         QPainterPath clip;
         clip.addRoundedRect(bounds, part.radius, part.radius);
-        painter.setClipPath(clip, Qt::IntersectClip);
-    } else {
-        painter.setClipRect(bounds, Qt::IntersectClip);
+        painter.setClipPath(clip);
     }
     QRectF target = bounds;
     const QSizeF size = part.image.deviceIndependentSize();
@@ -49,7 +66,17 @@ void drawRowPicture(QPainter& painter, const SessionRowFace::Picture& part) {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
     painter.drawImage(target, part.image);
-    painter.restore();
+    painter.end();
+    if (cache.size() > 256) cache.clear();
+    cache.emplace(key, out);
+    return out;
+}
+
+void drawRowPicture(QPainter& painter, const SessionRowFace::Picture& part) {
+    const QRect frame = toolkit::pixelRect(part.frame);
+    if (!part.shown || part.image.isNull() || frame.isEmpty()) return;
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(frame.topLeft(), renderedPicture(part, frame.size(), scale));
 }
 
 }  // namespace
