@@ -130,8 +130,8 @@ void SessionView::reloadTableView() {
         auto manager = ContactsIm::manager();
         auto db = ContactsIm::store();
         const Value notify = db ? db->getLastFriendNotify() : Value();
-        const Value sessions = manager ? manager->getSessionList() : Value();
-        Value rows = SessionListBuilder::build(sessions, notify, [&manager](const std::string& jid) {
+        Value sessions = manager ? manager->getSessionList() : Value();
+        Value rows = SessionListBuilder::build(std::move(sessions), notify, [&manager](const std::string& jid) {
             return manager && manager->isStickWithJid(jid);
         });
         base::MainQueue::shared()->async([self, rows = std::move(rows)]() mutable {
