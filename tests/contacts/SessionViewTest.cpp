@@ -294,6 +294,7 @@ TEST_F(SessionViewTest, RowsMakeTheirSwipeButtonsWhenFirstSlidOpen) {
     EXPECT_EQ(lina->swipeState(), SwipeTableCell::kLeftShown);
     EXPECT_EQ(buttonsOf(lina), std::make_pair(qsizetype(3), QStringList{"取消置顶"}));
     EXPECT_EQ(buttonsOf(rowOf(view, jid("bob"))).first, 0);
+    qttest::ScreenDriver::savePng(window_, "contacts-message-row-slid-open");
 }
 
 TEST_F(SessionViewTest, TitleAndLoadingBarFollowTheWorkState) {
