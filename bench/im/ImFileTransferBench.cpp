@@ -167,7 +167,7 @@ struct Setup {
         manager->setRemoteKey("K-alice");
         manager->loginComplate();
         base::MainQueue::shared()->runUntil([&] { return manager->appWorkState() == KX_IMManager::kReady; }, 30);
-        transfers = FileMessageManager::create(manager);
+        transfers = FileMessageManager::create(manager->serviceContext());
 
         source = home.root() + "/large.bin";
         std::ofstream out(source, std::ios::binary);

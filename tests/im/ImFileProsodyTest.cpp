@@ -23,7 +23,7 @@ TEST_F(ImFileProsody, AnUploadedImageReachesThePeerAsMarkup) {
     files.install();
     ASSERT_TRUE(loginAlice()) << server_->logTail();
     ProsodyPeer& b = bob();
-    auto transfers = FileMessageManager::create(manager_);
+    auto transfers = FileMessageManager::create(manager_->serviceContext());
     NotificationLog log({N::kNotifyFileManagerUpdate, N::kXmppStreamDidSendMessage, N::kXmppStreamSendMessageFailed});
 
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\x40\0\0\0\xf0", 24);

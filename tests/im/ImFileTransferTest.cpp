@@ -26,7 +26,7 @@ class ImFileTransfer : public ImSignedInFixture {
 protected:
     void SetUp() override {
         ImSignedInFixture::SetUp();
-        files_manager_ = FileMessageManager::create(manager_);
+        files_manager_ = FileMessageManager::create(manager_->serviceContext());
         log_ = std::make_unique<NotificationLog>(std::vector<std::string>{
             N::kNotifyFileManagerUpdate, N::kXmppStreamDidSendMessage, N::kXmppStreamSendMessageFailed});
     }
@@ -280,7 +280,7 @@ TEST_F(ImFileTransfer, BurnAfterReadingAndLocationBodies) {
 }
 
 TEST_F(ImFileTransfer, ProgressIsAnnouncedWithTwoDecimalsAndEndsAboveOne) {
-    auto request = std::make_shared<FileRequest>(files_manager_, manager_);
+    auto request = std::make_shared<FileRequest>(files_manager_, manager_->serviceContext());
     request->message = newMessage(1);
     request->setProgress(0.456);
     ASSERT_EQ(progress(request->message), std::vector<std::string>{"0.46"});

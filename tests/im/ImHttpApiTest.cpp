@@ -18,10 +18,10 @@ class ImHttpApiTest : public ImSignedInFixture {
 protected:
     void SetUp() override {
         ImSignedInFixture::SetUp();
-        ImHttpApi::setManager(manager_);
+        ImHttpApi::setContext(manager_->serviceContext());
     }
     void TearDown() override {
-        ImHttpApi::setManager({});
+        ImHttpApi::setContext({});
         ImSignedInFixture::TearDown();
     }
 };

@@ -101,7 +101,7 @@ protected:
         files_->install();
         im_ = std::make_unique<TestImManager>(service_, KX_IMManager::Dependencies{}, fileRoot());
         im_->signedInAs("alice", "K-alice");
-        ImHttpApi::setManager(im_->manager());
+        ImHttpApi::setContext(im_->manager()->serviceContext());
         InputServices::setImManager(im_->manager());
         EmotionManager::Config config;
         config.settings = &settings_;
@@ -124,7 +124,7 @@ protected:
         qttest::ScreenTest::TearDown();
         InputServices::reset();
         base::MainQueue::shared()->drain();
-        ImHttpApi::setManager({});
+        ImHttpApi::setContext({});
         im_.reset();
         service_.stop();
     }

@@ -139,7 +139,7 @@ TEST_F(MediaSendProsody, APictureEditedInThePickerReachesBob) {
     buffer.open(QIODevice::WriteOnly);
     edited.save(&buffer, "JPEG", 90);
     NotificationLog log({N::kXmppStreamDidSendMessage, N::kXmppStreamSendMessageFailed});
-    auto transfers = FileMessageManager::create(manager_);
+    auto transfers = FileMessageManager::create(manager_->serviceContext());
     auto message = manager_->createMessageWithMsg("[image]", std::nullopt, b.jid, Message::kSingleChat, 1);
     transfers->updateLoadFile(jpeg.toStdString(), message, 1, "jpg", b.jid);
     ASSERT_TRUE(log.waitFor(N::kXmppStreamDidSendMessage, 1, 30)) << server_->logTail();
@@ -198,7 +198,7 @@ TEST_F(MediaSendProsody, ARecordedVideoIsCompressedSentAndPlayedOnTheOtherSide) 
                        {"FileSize", std::to_string(std::filesystem::file_size(compressed))},
                        {"Seconds", static_cast<int>(seconds + 0.5)}};
     auto message = manager_->createMessageWithMsg(record.dump(), std::nullopt, b.jid, Message::kSingleChat, 32);
-    auto transfers = FileMessageManager::create(manager_);
+    auto transfers = FileMessageManager::create(manager_->serviceContext());
     transfers->uploadFile(compressed, message, b.jid, true);
 
     auto received = b.waitFor(XmppEventChatMsg, 30);

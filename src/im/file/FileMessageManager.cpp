@@ -6,7 +6,6 @@
 #include "im/file/HttpTransfer.h"
 #include "im/file/RelativeFileUrl.h"
 #include "im/file/SafeFileName.h"
-#include "im/manager/KX_IMManager.h"
 #include "im/service/ImHttp.h"
 
 #include "base/Logger.h"
@@ -42,21 +41,37 @@ std::string firstBytes(const std::string& path, size_t count) {
 }  // namespace
 
 std::shared_ptr<FileMessageManager> FileMessageManager::shareInstance() {
-    static std::shared_ptr<FileMessageManager> instance = create(KX_IMManager::sharedInstance());
+    static std::shared_ptr<FileMessageManager> instance = create(nullptr);
     return instance;
 }
 
-std::shared_ptr<FileMessageManager> FileMessageManager::create(std::weak_ptr<KX_IMManager> manager,
+std::shared_ptr<FileMessageManager> FileMessageManager::create(std::shared_ptr<const ImServiceContext> context,
                                                                base::HttpClient* http) {
-    return std::shared_ptr<FileMessageManager>(new FileMessageManager(std::move(manager), http));
+    return std::shared_ptr<FileMessageManager>(new FileMessageManager(std::move(context), http));
 }
 
-FileMessageManager::FileMessageManager(std::weak_ptr<KX_IMManager> manager, base::HttpClient* http)
-    : manager_(std::move(manager)), http_(http), queue_(base::SerialQueue::create(kFileQueue)) {
-    if (!http_) {
-        auto m = manager_.lock();
-        http_ = m ? &m->http() : &base::HttpClient::shared();
-    }
+FileMessageManager::FileMessageManager(std::shared_ptr<const ImServiceContext> context, base::HttpClient* http)
+    : context_(std::move(context)), http_(http), queue_(base::SerialQueue::create(kFileQueue)) {}
+
+std::shared_ptr<const ImServiceContext> FileMessageManager::context() const {
+    if (context_) return context_;
+    auto shared = ImServiceContext::shared();
+    if (!shared) BLOG(Warn, "file transfer without a service context: nobody is signed in");
+    return shared;
+}
+
+base::HttpClient& FileMessageManager::client(const ImServiceContext* context) const {
+    if (http_) return *http_;
+    return context && context->http ? *context->http : base::HttpClient::shared();
+}
+
+std::optional<ImServiceContext::Account> FileMessageManager::account(const ImServiceContext* context) const {
+    if (!context || !context->account) return std::nullopt;
+    return context->account();
+}
+
+std::string FileMessageManager::fileRoot(const ImServiceContext& context) {
+    return context.fileRoot ? context.fileRoot().value_or("") : std::string();
 }
 
 // --- helpers
@@ -97,15 +112,10 @@ int64_t FileMessageManager::sizeInMebibytes(int64_t bytes) {
     return bytes <= 0 ? 0 : (bytes + kMebibyte - 1) / kMebibyte;
 }
 
-std::string FileMessageManager::fileRoot() const {
-    auto m = manager_.lock();
-    return m ? m->innerFileHost() : std::string();
-}
-
 std::optional<std::string> FileMessageManager::downloadTarget(const std::string& url) const {
-    auto m = manager_.lock();
-    if (!m) return std::nullopt;
-    return SafeFileName::inFolder(m->downLoadFile(), SafeFileName::lastComponent(url).value_or(""));
+    auto context = this->context();
+    if (!context || !context->downloadFolder) return std::nullopt;
+    return SafeFileName::inFolder(context->downloadFolder(), SafeFileName::lastComponent(url).value_or(""));
 }
 
 // --- the table
@@ -137,26 +147,28 @@ void FileMessageManager::removeFileId(const std::optional<std::string>& fileId) 
 // --- uploads
 
 std::shared_ptr<FileRequest> FileMessageManager::newUpload(const MessagePtr& message, const std::string& jid) {
-    auto request = std::make_shared<FileRequest>(weak_from_this(), manager_);
+    auto request = std::make_shared<FileRequest>(weak_from_this(), context());
     request->fileReuqestType = FileRequest::kUpload;
     request->message = message;
     request->appendToJid(jid);
     return request;
 }
 
-std::optional<Value> FileMessageManager::existenceTest(KX_IMManager& manager, const std::string& endpoint,
-                                                       const std::string& fileKey, int64_t bytes,
-                                                       const std::string& name, const char* platformKey,
-                                                       const char* platform) {
-    const std::string url = fileRoot() + "/" + endpoint + "?" +
+std::optional<Value> FileMessageManager::existenceTest(const ImServiceContext::Account& account,
+                                                       const std::string& endpoint, const std::string& fileKey,
+                                                       int64_t bytes, const std::string& name,
+                                                       const char* platformKey, const char* platform) {
+    auto context = this->context();
+    if (!context) return std::nullopt;
+    const std::string url = fileRoot(*context) + "/" + endpoint + "?" +
                             ImHttp::query({{"key", fileKey},
                                            {"size", std::to_string(bytes)},
                                            {"name", name},
                                            {platformKey, platform},
-                                           {"u", manager.getLastUserName().value_or("")},
-                                           {"k", manager.myRemotelogginKey()},
-                                           {"version", manager.getAppVersion()}});
-    auto reply = ImHttp::jsonObjectReply(http_->send(ImHttp::get(url)));
+                                           {"u", account.userName},
+                                           {"k", account.remoteKey},
+                                           {"version", account.appVersion}});
+    auto reply = ImHttp::jsonObjectReply(client(context.get()).send(ImHttp::get(url)));
     if (!reply) return std::nullopt;
     // Held: "ret" not true and a stored address in "data".
     const bool ret = reply->contains("ret") && (*reply)["ret"] == Value(true);
@@ -174,7 +186,7 @@ void FileMessageManager::completeHeld(const std::shared_ptr<FileRequest>& reques
 void FileMessageManager::startUpload(const std::shared_ptr<FileRequest>& request, const std::string& key,
                                      base::HttpRequest http) {
     request->fileId = key;
-    request->fileRequest = std::make_shared<HttpTransfer>(*http_, std::move(http));
+    request->fileRequest = std::make_shared<HttpTransfer>(client(context().get()), std::move(http));
     request->fileRequest->setDelegate(request);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -189,10 +201,10 @@ void FileMessageManager::updateLoadFile(const std::string& bytes, const MessageP
     KX_DataController::getInstance().saveResourceWithFileName(message->messageId(), bytes);
     auto content = std::make_shared<const std::string>(bytes);
     queue_->async([self = shared_from_this(), content, message, msgType, pathExtension, jid] {
-        auto manager = self->manager_.lock();
-        if (!manager) return;
+        const auto account = self->account(self->context().get());
+        if (!account) return;
         const std::string key = FileMD5HashCreateWithData(content->data(), content->size());
-        auto held = self->existenceTest(*manager, "file/v2/inspection/img", key,
+        auto held = self->existenceTest(*account, "file/v2/inspection/img", key,
                                         static_cast<int64_t>(content->size()), "file." + pathExtension, "platform",
                                         "mac");
         if (held) {
@@ -208,19 +220,20 @@ void FileMessageManager::updateLoadFile(const std::string& bytes, const MessageP
 void FileMessageManager::updateLoadFileWithFileKey(const std::string& bytes, const MessagePtr& message, int32_t,
                                                    const std::string& pathExtension, const std::string& jid,
                                                    const std::string& fileKey) {
-    auto manager = manager_.lock();
-    if (!manager || !message) return;
+    auto context = this->context();
+    const auto account = this->account(context.get());
+    if (!account || !message) return;
     const std::string name = message->messageId() + "." + pathExtension;
     base::HttpRequest http;
     http.method = "POST";
     http.timeout = 0;
     http.connectTimeout = ImHttp::kDefaultTimeout;
-    http.url = fileRoot() + "/file/v2/upload/img?" +
+    http.url = fileRoot(*context) + "/file/v2/upload/img?" +
                ImHttp::query({{"name", name},
                               {"p", "mac"},
-                              {"u", manager->getLastUserName().value_or("")},
-                              {"k", manager->myRemotelogginKey()},
-                              {"v", manager->getAppVersion()},
+                              {"u", account->userName},
+                              {"k", account->remoteKey},
+                              {"v", account->appVersion},
                               {"key", fileKey},
                               {"size", std::to_string(sizeInMebibytes(static_cast<int64_t>(bytes.size())))}});
     http.parts = {{"file", bytes, name, "", ""}};
@@ -233,8 +246,8 @@ void FileMessageManager::uploadFile(const std::string& path, const MessagePtr& m
                                     bool isFile) {
     if (!message) return;
     queue_->async([self = shared_from_this(), path, message, jid, isFile] {
-        auto manager = self->manager_.lock();
-        if (!manager) return;
+        const auto account = self->account(self->context().get());
+        if (!account) return;
         const std::optional<std::string> key = getFileMD5WithPath(path);
         const int64_t length = getFileLengthWithFilePath(path);
         std::string name = std::filesystem::path(path).filename().string();
@@ -246,7 +259,7 @@ void FileMessageManager::uploadFile(const std::string& path, const MessagePtr& m
             }
         }
         if (key) {
-            auto held = self->existenceTest(*manager, isFile ? "file/v2/inspection/file" : "file/v2/inspection/img",
+            auto held = self->existenceTest(*account, isFile ? "file/v2/inspection/file" : "file/v2/inspection/img",
                                             *key, length, name, "p", "iphone");
             if (held) {
                 auto request = self->newUpload(message, jid);
@@ -262,8 +275,9 @@ void FileMessageManager::uploadFile(const std::string& path, const MessagePtr& m
 void FileMessageManager::uploadFileWithFileKey(const std::string& path, const MessagePtr& message,
                                                const std::string& jid, const std::string& fileKey,
                                                const std::string& fileExt, bool isFile) {
-    auto manager = manager_.lock();
-    if (!manager || !message) return;
+    auto context = this->context();
+    const auto account = this->account(context.get());
+    if (!account || !message) return;
     // The content under the message id, without reading it into memory.
     KX_DataController::getInstance().saveResourceFromFile(message->messageId(), path);
     std::string name = std::filesystem::path(path).filename().string();
@@ -272,12 +286,12 @@ void FileMessageManager::uploadFileWithFileKey(const std::string& path, const Me
     http.method = "POST";
     http.timeout = 0;
     http.connectTimeout = ImHttp::kDefaultTimeout;
-    http.url = fileRoot() + (isFile ? "/file/v2/upload/file?" : "/file/v2/upload/img?") +
+    http.url = fileRoot(*context) + (isFile ? "/file/v2/upload/file?" : "/file/v2/upload/img?") +
                ImHttp::query({{"name", name},
                               {"p", "iphone"},
-                              {"u", manager->getLastUserName().value_or("")},
-                              {"k", manager->myRemotelogginKey()},
-                              {"v", manager->getAppVersion()},
+                              {"u", account->userName},
+                              {"k", account->remoteKey},
+                              {"v", account->appVersion},
                               {"key", fileKey},
                               {"size", std::to_string(sizeInMebibytes(getFileLengthWithFilePath(path)))}});
     // Streamed from the file on disk.
@@ -289,17 +303,18 @@ void FileMessageManager::uploadFileWithFileKey(const std::string& path, const Me
 
 std::optional<std::string> FileMessageManager::checkFileKey(const std::string& fileKey, int64_t length,
                                                             const std::string& pathExtension) {
-    auto manager = manager_.lock();
-    if (!manager) return std::nullopt;
-    const std::string url = fileRoot() + "/file/v2/inspection/img?" +
+    auto context = this->context();
+    const auto account = this->account(context.get());
+    if (!account) return std::nullopt;
+    const std::string url = fileRoot(*context) + "/file/v2/inspection/img?" +
                             ImHttp::query({{"key", fileKey},
                                            {"size", std::to_string(length)},
                                            {"name", "file." + pathExtension},
                                            {"p", "iphone"},
-                                           {"u", manager->getLastUserName().value_or("")},
-                                           {"k", manager->myRemotelogginKey()},
-                                           {"v", manager->getAppVersion()}});
-    auto reply = ImHttp::jsonObjectReply(http_->send(ImHttp::get(url)));
+                                           {"u", account->userName},
+                                           {"k", account->remoteKey},
+                                           {"v", account->appVersion}});
+    auto reply = ImHttp::jsonObjectReply(client(context.get()).send(ImHttp::get(url)));
     if (!reply || !ImHttp::retSucceeded(*reply)) return std::nullopt;
     auto data = reply->find("data");
     if (data == reply->end() || !data->is_string()) return std::nullopt;
@@ -317,7 +332,8 @@ void FileMessageManager::downLoadRemoteFile(const std::string& url, const Messag
         }
         std::error_code ec;
         if (std::filesystem::exists(*target, ec)) return;
-        auto request = std::make_shared<FileRequest>(self->weak_from_this(), self->manager_);
+        auto context = self->context();
+        auto request = std::make_shared<FileRequest>(self->weak_from_this(), context);
         request->fileReuqestType = FileRequest::kDownload;
         request->fileUrl = url;
         request->message = message;
@@ -333,7 +349,7 @@ void FileMessageManager::downLoadRemoteFile(const std::string& url, const Messag
         }
         const std::string key = message ? message->messageId() + ".jpg" : url;
         request->fileId = key;
-        request->fileRequest = std::make_shared<HttpTransfer>(*self->http_, std::move(http));
+        request->fileRequest = std::make_shared<HttpTransfer>(self->client(context.get()), std::move(http));
         request->fileRequest->setDelegate(request);
         {
             std::lock_guard<std::mutex> lock(self->mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "im/model/Message.h"
+#include "im/service/ImServiceContext.h"
 
 #include "base/DispatchQueue.h"
 #include "base/HttpClient.h"
@@ -12,7 +13,6 @@
 #include <string>
 
 class FileRequest;
-class KX_IMManager;
 
 // The file transfers of chat messages. An upload first asks the file server
 // whether it holds the content already (by its MD5, the file key): when it
@@ -23,15 +23,20 @@ class KX_IMManager;
 // "File Queue"; requests then run on threads of their own, and their
 // outcomes reach the main queue (FileRequest).
 //
-// One per process (shareInstance); tests make their own for a manager of
-// their own. Query values are percent-encoded.
+// Who is signed in, the file server, the download folder and the sending of
+// a completed message come from the context it is made with
+// (ImServiceContext); the process's one (shareInstance) works with the
+// process's context. Query values are percent-encoded.
 class FileMessageManager : public std::enable_shared_from_this<FileMessageManager> {
 public:
     static constexpr const char* kFileQueue = "File Queue";
     static constexpr size_t kDigestChunk = 8192;
 
     static std::shared_ptr<FileMessageManager> shareInstance();
-    static std::shared_ptr<FileMessageManager> create(std::weak_ptr<KX_IMManager> manager,
+    // Without a context, the process's at each call. A context without a
+    // client uses the process's HTTP client; `http`, when given, takes the
+    // place of the context's.
+    static std::shared_ptr<FileMessageManager> create(std::shared_ptr<const ImServiceContext> context,
                                                       base::HttpClient* http = nullptr);
 
     // --- uploads (return at once)
@@ -79,19 +84,25 @@ public:
     base::QueuePtr fileQueue() const { return queue_; }
 
 private:
-    FileMessageManager(std::weak_ptr<KX_IMManager> manager, base::HttpClient* http);
+    FileMessageManager(std::shared_ptr<const ImServiceContext> context, base::HttpClient* http);
 
     // The existence test of a message upload ("ret" not true and an address
     // means held); the reply to complete with, or nothing.
-    std::optional<base::Value> existenceTest(KX_IMManager& manager, const std::string& endpoint,
+    std::optional<base::Value> existenceTest(const ImServiceContext::Account& account, const std::string& endpoint,
                                              const std::string& fileKey, int64_t bytes, const std::string& name,
                                              const char* platformKey, const char* platform);
     std::shared_ptr<FileRequest> newUpload(const MessagePtr& message, const std::string& jid);
     void startUpload(const std::shared_ptr<FileRequest>& request, const std::string& key, base::HttpRequest http);
     void completeHeld(const std::shared_ptr<FileRequest>& request, base::Value reply);
-    std::string fileRoot() const;
+    // The context handed in, else the process's (nothing before one is
+    // installed); and its client unless one was given.
+    std::shared_ptr<const ImServiceContext> context() const;
+    base::HttpClient& client(const ImServiceContext* context) const;
+    // The account when a context is there and its side still is.
+    std::optional<ImServiceContext::Account> account(const ImServiceContext* context) const;
+    static std::string fileRoot(const ImServiceContext& context);
 
-    std::weak_ptr<KX_IMManager> manager_;
+    std::shared_ptr<const ImServiceContext> context_;
     base::HttpClient* http_;
     base::QueuePtr queue_;
     mutable std::mutex mutex_;

@@ -4,8 +4,7 @@
 #include "im/file/FileMessageBodies.h"
 #include "im/file/FileMessageManager.h"
 #include "im/file/RelativeFileUrl.h"
-#include "im/manager/ImNotifications.h"
-#include "im/manager/KX_IMManager.h"
+#include "im/file/FileTransferNotifications.h"
 #include "im/platform/ImGraphics.h"
 
 #include "store/ZarvoUserCacheManager.h"
@@ -45,8 +44,8 @@ int64_t rangeStart(const base::HttpResponse& response) {
 
 }  // namespace
 
-FileRequest::FileRequest(std::weak_ptr<FileMessageManager> owner, std::weak_ptr<KX_IMManager> manager)
-    : owner_(std::move(owner)), manager_(std::move(manager)) {}
+FileRequest::FileRequest(std::weak_ptr<FileMessageManager> owner, std::shared_ptr<const ImServiceContext> context)
+    : owner_(std::move(owner)), context_(std::move(context)) {}
 
 FileRequest::~FileRequest() { closePart(); }
 
@@ -158,7 +157,7 @@ void FileRequest::setProgress(double fraction) {
     Value object = Value::object();
     object["message"] = message ? message->toValue() : Value();
     object["propress"] = text;
-    post(ImNotifications::kNotifyFileManagerUpdate, std::move(object));
+    post(FileTransferNotifications::kNotifyFileManagerUpdate, std::move(object));
 }
 
 void FileRequest::post(const std::string& name, Value object) {
@@ -170,7 +169,7 @@ void FileRequest::announce(const char* progress, const char* status) {
     object["message"] = message ? message->toValue() : Value();
     object["propress"] = progress;
     object["status"] = status;
-    post(ImNotifications::kNotifyFileManagerUpdate, std::move(object));
+    post(FileTransferNotifications::kNotifyFileManagerUpdate, std::move(object));
 }
 
 void FileRequest::leaveTable() {
@@ -237,7 +236,7 @@ void FileRequest::uploadFailed() {
     if (message) message->messageState = Message::kFailed;
     announce(kDone, "failed");
     if (message) {
-        base::NotificationCenter::defaultCenter().post(ImNotifications::kXmppStreamSendMessageFailed,
+        base::NotificationCenter::defaultCenter().post(FileTransferNotifications::kXmppStreamSendMessageFailed,
                                                        Value{{"messageId", message->messageId()}});
     }
     leaveTable();
@@ -254,40 +253,55 @@ void FileRequest::completeWithReply(const Value& reply) {
 }
 
 void FileRequest::completeUpload(const std::string& address) {
-    auto manager = manager_.lock();
+    const std::optional<std::string> fileRoot =
+        context_ && context_->fileRoot ? context_->fileRoot() : std::optional<std::string>();
     const auto relative = RelativeFileUrl::messageForm(address, message->messageId());
-    if (!manager || !relative) {
+    if (!fileRoot || !relative) {
         uploadFailed();
         return;
     }
-    message->messageDate = manager->correctedNow();
+    const ImServiceContext& context = *context_;
+    if (context.now) message->messageDate = context.now();
     Value extend = Value::parse(message->extendInformation, nullptr, false);
     if (extend.is_discarded() || !extend.is_object()) extend = Value();
     const bool innerVideo = message->messageType == 128 && extend.is_object() && extend.contains("msgType") &&
                             extend["msgType"] == Value(32);
     if (message->messageType == 32 || innerVideo) {
-        completeVideo(*manager, *relative, extend);
+        completeVideo(context, *fileRoot, *relative, extend);
     } else if (message->messageType == 16) {
-        completeLocation(*manager, *relative);
+        completeLocation(context, *relative);
     } else {
-        completeImage(*manager, *relative);
+        completeImage(context, *fileRoot, *relative);
     }
     leaveTable();
 }
 
-void FileRequest::completeImage(KX_IMManager& manager, const std::string& relative) {
+bool FileRequest::burnAfterReading(const ImServiceContext& context) const {
+    return context.settings && context.settings->appObjectForKey(kBurnAfterReadingStatus) == Value("ON");
+}
+
+void FileRequest::sendUploaded(const ImServiceContext& context, bool toPublicNumber, const std::string& publicText,
+                               std::function<void(bool written)> done) {
+    if (context.sendUploadedMessage) {
+        context.sendUploadedMessage(message, toJid, toPublicNumber, publicText, std::move(done));
+    } else {
+        BLOG(Warn, "message " << message->messageId() << " uploaded, but nothing sends it");
+    }
+}
+
+void FileRequest::completeImage(const ImServiceContext& context, const std::string& fileRoot,
+                                const std::string& relative) {
     std::shared_ptr<const std::string> bytes = imageData;
     if (!bytes && !imagePath.empty()) {
         if (auto read = readFile(imagePath)) bytes = std::make_shared<const std::string>(std::move(*read));
     }
-    ImImagePtr image = bytes ? manager.graphics()->decode(*bytes) : nullptr;
+    ImImagePtr image = bytes && context.graphics ? context.graphics->decode(*bytes) : nullptr;
     const int width = image ? static_cast<int>(image->width()) : 0;
     const int height = image ? static_cast<int>(image->height()) : 0;
     message->message = FileMessageBodies::imageMarkup(relative, width, height);
 
     const auto [thumbWidth, thumbHeight] =
-        FileMessageBodies::thumbnailSize(manager.graphics()->screenWidth(), width, height);
-    const std::string fileRoot = manager.innerFileHost();
+        FileMessageBodies::thumbnailSize(context.graphics ? context.graphics->screenWidth() : 0, width, height);
     const std::string absolute = RelativeFileUrl::absolute(fileRoot, relative);
     const std::string cached = relative.rfind("http", 0) == 0 ? relative : absolute;
     const std::string thumbnail =
@@ -298,7 +312,7 @@ void FileRequest::completeImage(KX_IMManager& manager, const std::string& relati
         cache.saveResourceWithFileName(thumbnail, *bytes);
     }
 
-    if (manager.settings().appObjectForKey(kBurnAfterReadingStatus) == Value("ON")) {
+    if (burnAfterReading(context)) {
         message->message = FileMessageBodies::kBurnAfterReadingText;
         message->extendInformation = FileMessageBodies::burnAfterReadingImage(absolute, relative, width, height);
     }
@@ -307,39 +321,37 @@ void FileRequest::completeImage(KX_IMManager& manager, const std::string& relati
     // The message counts as sent only once its stanza was written; a failed
     // write leaves it failed.
     MessagePtr sent = message;
-    manager.sendUploadedMessage(message, toJid, message->chatType == Message::kPublicNumberChat, message->message,
-                                [sent](bool written) {
-                                    auto& center = base::NotificationCenter::defaultCenter();
-                                    if (!written) {
-                                        sent->messageState = Message::kFailed;
-                                        center.post(ImNotifications::kXmppStreamSendMessageFailed,
-                                                    Value{{"messageId", sent->messageId()}});
-                                        return;
-                                    }
-                                    center.post(ImNotifications::kXmppStreamDidSendMessage,
-                                                Value{{"messageId", sent->messageId()}});
-                                });
+    sendUploaded(context, message->chatType == Message::kPublicNumberChat, message->message, [sent](bool written) {
+        auto& center = base::NotificationCenter::defaultCenter();
+        if (!written) {
+            sent->messageState = Message::kFailed;
+            center.post(FileTransferNotifications::kXmppStreamSendMessageFailed,
+                        Value{{"messageId", sent->messageId()}});
+            return;
+        }
+        center.post(FileTransferNotifications::kXmppStreamDidSendMessage, Value{{"messageId", sent->messageId()}});
+    });
 }
 
-void FileRequest::completeVideo(KX_IMManager& manager, const std::string& relative, const Value& extend) {
+void FileRequest::completeVideo(const ImServiceContext& context, const std::string& fileRoot,
+                                const std::string& relative, const Value& extend) {
     if (extend.is_object() && extend.contains("msgType") && extend["msgType"] == Value(32) &&
         extend.contains("message") && extend["message"].is_string()) {
         message->message = extend["message"].get<std::string>();
     }
     const auto record = FileMessageBodies::videoRecord(message->message, relative);
     if (record) {
-        const std::string absolute = RelativeFileUrl::absolute(manager.innerFileHost(), relative);
-        if (manager.settings().appObjectForKey(kBurnAfterReadingStatus) == Value("ON")) {
+        const std::string absolute = RelativeFileUrl::absolute(fileRoot, relative);
+        if (burnAfterReading(context)) {
             message->message = FileMessageBodies::kBurnAfterReadingText;
             message->extendInformation = FileMessageBodies::burnAfterReadingVideo(absolute, *record);
             message->messageType = 128;
-            manager.sendUploadedMessage(message, toJid, false, {}, nullptr);
+            sendUploaded(context, false, {}, nullptr);
         } else {
             message->message = FileMessageBodies::videoText(absolute);
             message->extendInformation = *record;
             message->messageType = 32;
-            manager.sendUploadedMessage(message, toJid, message->chatType == Message::kPublicNumberChat, *record,
-                                        nullptr);
+            sendUploaded(context, message->chatType == Message::kPublicNumberChat, *record, nullptr);
         }
     } else {
         BLOG(Warn, "video message " << message->messageId() << " has no record: not sent");
@@ -348,11 +360,11 @@ void FileRequest::completeVideo(KX_IMManager& manager, const std::string& relati
     announce(kDone, "uploading");
 }
 
-void FileRequest::completeLocation(KX_IMManager& manager, const std::string& relative) {
+void FileRequest::completeLocation(const ImServiceContext& context, const std::string& relative) {
     if (auto record = FileMessageBodies::locationRecord(message->message, message->extendInformation, relative)) {
         message->extendInformation = *record;
     }
     message->messageState = Message::kSent;
-    manager.sendUploadedMessage(message, toJid, false, {}, nullptr);
+    sendUploaded(context, false, {}, nullptr);
     announce(kDone, "uploading");
 }

@@ -1,18 +1,19 @@
 #pragma once
 #include "im/file/HttpTransfer.h"
 #include "im/model/Message.h"
+#include "im/service/ImServiceContext.h"
 
 #include "base/Value.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
 class FileMessageManager;
-class KX_IMManager;
 
 // One transfer of FileMessageManager: the upload of a chat message's file,
 // or the download of a remote file. It is the delegate of one HttpTransfer:
@@ -33,7 +34,8 @@ class FileRequest : public HttpTransfer::Delegate, public std::enable_shared_fro
 public:
     enum Type : int32_t { kUpload = 0, kDownload = 1 };
 
-    FileRequest(std::weak_ptr<FileMessageManager> owner, std::weak_ptr<KX_IMManager> manager);
+    // `context` may be null: an upload then fails when its reply is in.
+    FileRequest(std::weak_ptr<FileMessageManager> owner, std::shared_ptr<const ImServiceContext> context);
     ~FileRequest() override;
 
     // --- fields
@@ -80,9 +82,13 @@ public:
 
 private:
     void completeUpload(const std::string& address);
-    void completeImage(KX_IMManager& manager, const std::string& relative);
-    void completeVideo(KX_IMManager& manager, const std::string& relative, const base::Value& extend);
-    void completeLocation(KX_IMManager& manager, const std::string& relative);
+    void completeImage(const ImServiceContext& context, const std::string& fileRoot, const std::string& relative);
+    void completeVideo(const ImServiceContext& context, const std::string& fileRoot, const std::string& relative,
+                       const base::Value& extend);
+    void completeLocation(const ImServiceContext& context, const std::string& relative);
+    bool burnAfterReading(const ImServiceContext& context) const;
+    void sendUploaded(const ImServiceContext& context, bool toPublicNumber, const std::string& publicText,
+                      std::function<void(bool written)> done);
     void uploadFailed();
     void finishDownload(const base::HttpResponse& response);
     void post(const std::string& name, base::Value object);
@@ -92,7 +98,7 @@ private:
     void closePart();
 
     std::weak_ptr<FileMessageManager> owner_;
-    std::weak_ptr<KX_IMManager> manager_;
+    std::shared_ptr<const ImServiceContext> context_;
     mutable std::mutex mutex_;  // the receivers, the part file and the offset
     std::set<std::string> sendToJid_;
     std::string receiveData_;

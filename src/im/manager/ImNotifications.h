@@ -1,4 +1,5 @@
 #pragma once
+#include "im/file/FileTransferNotifications.h"
 #include "im/model/Message.h"
 
 #include "base/Notification.h"
@@ -54,13 +55,10 @@ inline constexpr const char* kQuitShareLocation = "kQuitShareLocation";
 inline constexpr const char* kEndShareLocation = "kEndShareLocation";
 inline constexpr const char* kNotificationCurrentFontUpdate = "kNotificationCurrentFontUpdate";
 inline constexpr const char* kNotifyUserOnlineStateUpdate = "kNotifyUserOnlineStateUpdate";
-// object: {"message": the Message's fields, "propress": "0.00".."1.00" or
-// "1.1" when the transfer is over, "status": "uploading" | "success" |
-// "failed" (only at the end)}; the Message in Notification::sender
-inline constexpr const char* kNotifyFileManagerUpdate = "kNotifyFileManagerUpdate";
-// object: {"messageId"} (also posted by the XMPP layer)
-inline constexpr const char* kXmppStreamDidSendMessage = "kXmppStreamDidSendMessage";
-inline constexpr const char* kXmppStreamSendMessageFailed = "kXmppStreamSendMessageFailed";
+// The file transfers' (FileTransferNotifications, where they are described).
+inline constexpr const char* kNotifyFileManagerUpdate = FileTransferNotifications::kNotifyFileManagerUpdate;
+inline constexpr const char* kXmppStreamDidSendMessage = FileTransferNotifications::kXmppStreamDidSendMessage;
+inline constexpr const char* kXmppStreamSendMessageFailed = FileTransferNotifications::kXmppStreamSendMessageFailed;
 inline constexpr const char* kMyHeaderImgaeUpdate = "kMyHeaderImgaeUpdate";
 inline constexpr const char* kFriendPresence = "kFriendPresence";
 inline constexpr const char* kFriendListUpdate = "kFriendListUpdate";

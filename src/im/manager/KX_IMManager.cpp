@@ -83,6 +83,8 @@ std::shared_ptr<KX_IMManager> KX_IMManager::sharedInstance() {
         auto manager = create(std::move(deps));
         ZarvoUserCacheManager::shareInstance().setLastUserNameSource(
             std::make_shared<ManagerUserNameSource>(manager));
+        // The shared file transfers and the service calls work for it.
+        ImServiceContext::setShared(manager->serviceContext());
         return manager;
     }();
     return instance;
@@ -90,6 +92,7 @@ std::shared_ptr<KX_IMManager> KX_IMManager::sharedInstance() {
 
 std::shared_ptr<KX_IMManager> KX_IMManager::create(Dependencies deps) {
     std::shared_ptr<KX_IMManager> manager(new KX_IMManager(std::move(deps)));
+    manager->serviceContext_ = makeServiceContext(manager);
     manager->initManager();
     return manager;
 }

@@ -4,6 +4,7 @@
 #include "im/platform/ImApplication.h"
 #include "im/platform/MessageTypeRegistry.h"
 #include "im/service/ImServiceAddresses.h"
+#include "im/service/ImServiceContext.h"
 
 #include "base/Clock.h"
 #include "base/DispatchQueue.h"
@@ -23,7 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-class FileMessageManager;
 class IMDataManager;
 class ImGraphics;
 class KX_NavConfigManager;
@@ -467,6 +467,11 @@ public:
     // stanza was written.
     void sendUploadedMessage(const MessagePtr& message, const std::string& jid, bool toPublicNumber,
                              const std::string& publicText, std::function<void(bool written)> done);
+    // What the file transfers and the service calls get of this manager (its
+    // HTTP client, account, file root, download folder, addresses, clock,
+    // pictures, settings and sendUploadedMessage), holding it weakly: made
+    // with the manager (KX_IMManagerServiceContext.cpp).
+    std::shared_ptr<const ImServiceContext> serviceContext() const { return serviceContext_; }
 
     // ---- group operations (KX_IMManagerGroup.cpp) --------------------------------
     using RoomPtr = std::shared_ptr<XmppChatRoom>;
@@ -771,6 +776,8 @@ public:
     std::shared_ptr<IMDataManager> store() const;
 
 private:
+    // The context serviceContext() hands out, over `manager` held weakly.
+    static std::shared_ptr<const ImServiceContext> makeServiceContext(const std::shared_ptr<KX_IMManager>& manager);
     explicit KX_IMManager(Dependencies deps);
 
     // --- posting
@@ -931,6 +938,7 @@ private:
     ImServiceAddresses addresses_;
     ImExtensionHooks hooks_;
     std::string appVersion_;
+    std::shared_ptr<const ImServiceContext> serviceContext_;
 
     // Binding to the XMPP layer and the notification centre.
     std::shared_ptr<int> eventTarget_;

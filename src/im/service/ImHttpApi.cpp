@@ -3,12 +3,13 @@
 #include "im/file/FileMD5Hash.h"
 #include "im/file/FileMessageManager.h"
 #include "im/file/RelativeFileUrl.h"
-#include "im/manager/KX_IMManager.h"
 #include "im/service/ImHttp.h"
+#include "im/service/ImServiceContext.h"
 
 #include "store/UUIDTools.h"
 
 #include "base/Digest.h"
+#include "base/Logger.h"
 #include "base/ZlibCodec.h"
 
 #include <mutex>
@@ -17,22 +18,45 @@ using base::Value;
 
 namespace {
 
-std::mutex& managerMutex() {
+std::mutex& contextMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::weak_ptr<KX_IMManager>& chosenManager() {
-    static std::weak_ptr<KX_IMManager> manager;
-    return manager;
+std::weak_ptr<const ImServiceContext>& chosenContext() {
+    static std::weak_ptr<const ImServiceContext> context;
+    return context;
 }
 
-std::shared_ptr<KX_IMManager> currentManager() {
+std::shared_ptr<const ImServiceContext> currentContext() {
     {
-        std::lock_guard<std::mutex> lock(managerMutex());
-        if (auto manager = chosenManager().lock()) return manager;
+        std::lock_guard<std::mutex> lock(contextMutex());
+        if (auto context = chosenContext().lock()) return context;
     }
-    return KX_IMManager::sharedInstance();
+    auto shared = ImServiceContext::shared();
+    if (!shared) BLOG(Warn, "service call without a service context: nobody is signed in");
+    return shared;
+}
+
+base::HttpClient& clientOf(const ImServiceContext& context) {
+    return context.http ? *context.http : base::HttpClient::shared();
+}
+
+// The context with its account and file root, while its side is there.
+struct SignedIn {
+    std::shared_ptr<const ImServiceContext> context;
+    ImServiceContext::Account account;
+    std::string fileRoot;
+};
+
+std::optional<SignedIn> signedIn() {
+    auto context = currentContext();
+    if (!context || !context->account || !context->fileRoot) return std::nullopt;
+    auto fileRoot = context->fileRoot();
+    if (!fileRoot) return std::nullopt;
+    auto account = context->account();
+    if (!account) return std::nullopt;
+    return SignedIn{std::move(context), std::move(*account), std::move(*fileRoot)};
 }
 
 // The short relative URL of an answer that holds an address and "ret" true.
@@ -45,41 +69,44 @@ std::optional<std::string> heldAddress(const std::optional<Value>& reply) {
 
 std::optional<std::string> existence(const char* endpoint, const std::string& fileKey, int64_t length,
                                      const std::string& extension) {
-    auto m = currentManager();
-    const std::string url = m->innerFileHost() + "/" + endpoint + "?" +
+    auto in = signedIn();
+    if (!in) return std::nullopt;
+    const std::string url = in->fileRoot + "/" + endpoint + "?" +
                             ImHttp::query({{"key", fileKey},
                                            {"size", std::to_string(FileMessageManager::sizeInMebibytes(length))},
                                            {"name", "file." + extension},
                                            {"platform", "iphone"},
-                                           {"u", m->getLastUserName().value_or("")},
-                                           {"k", m->myRemotelogginKey()},
-                                           {"version", m->getAppVersion()}});
-    return heldAddress(ImHttp::jsonObjectReply(m->http().send(ImHttp::get(url))));
+                                           {"u", in->account.userName},
+                                           {"k", in->account.remoteKey},
+                                           {"version", in->account.appVersion}});
+    return heldAddress(ImHttp::jsonObjectReply(clientOf(*in->context).send(ImHttp::get(url))));
 }
 
 std::optional<std::string> upload(const char* endpoint, const std::string& bytes, const std::string& name,
                                   const std::string& fileKey) {
-    auto m = currentManager();
+    auto in = signedIn();
+    if (!in) return std::nullopt;
     base::HttpRequest request;
     request.method = "POST";
-    request.url = m->innerFileHost() + "/" + endpoint + "?" +
+    request.url = in->fileRoot + "/" + endpoint + "?" +
                   ImHttp::query({{"name", name},
                                  {"p", "mac"},
-                                 {"u", m->getLastUserName().value_or("")},
-                                 {"k", m->myRemotelogginKey()},
-                                 {"v", m->getAppVersion()},
+                                 {"u", in->account.userName},
+                                 {"k", in->account.remoteKey},
+                                 {"v", in->account.appVersion},
                                  {"key", fileKey},
                                  {"size", std::to_string(FileMessageManager::sizeInMebibytes(
                                               static_cast<int64_t>(bytes.size())))}});
     request.timeout = ImHttp::kDefaultTimeout;
     request.parts = {{"file", bytes, name, "", ""}};
-    return heldAddress(ImHttp::jsonObjectReply(m->http().send(request)));
+    return heldAddress(ImHttp::jsonObjectReply(clientOf(*in->context).send(request)));
 }
 
 Value smsCall(const char* path, const ImHttp::Pairs& fields) {
-    auto m = currentManager();
-    const std::string url = ImServiceAddresses::join(m->serviceAddresses().smsTokenService, path);
-    auto reply = ImHttp::jsonObjectReply(m->http().send(ImHttp::postForm(url, ImHttp::query(fields))));
+    auto context = currentContext();
+    if (!context || !context->addresses) return Value();
+    const std::string url = ImServiceAddresses::join(context->addresses().smsTokenService, path);
+    auto reply = ImHttp::jsonObjectReply(clientOf(*context).send(ImHttp::postForm(url, ImHttp::query(fields))));
     return reply ? *reply : Value();
 }
 
@@ -91,9 +118,9 @@ uint32_t littleEndian(const std::string& bytes, size_t at) {
 
 }  // namespace
 
-void ImHttpApi::setManager(std::weak_ptr<KX_IMManager> manager) {
-    std::lock_guard<std::mutex> lock(managerMutex());
-    chosenManager() = std::move(manager);
+void ImHttpApi::setContext(std::weak_ptr<const ImServiceContext> context) {
+    std::lock_guard<std::mutex> lock(contextMutex());
+    chosenContext() = std::move(context);
 }
 
 std::optional<std::string> ImHttpApi::checkFileKeyForFile(const std::string& fileKey, int64_t length,
@@ -138,15 +165,15 @@ std::optional<std::string> ImHttpApi::updateLoadVoiceFile(const std::string& byt
 }
 
 std::optional<std::string> ImHttpApi::updateMyPhoto(const std::string& bytes) {
-    auto m = currentManager();
+    auto in = signedIn();
+    if (!in) return std::nullopt;
     base::HttpRequest request;
     request.method = "POST";
-    request.url = m->innerFileHost() + "/cgi-bin/file_upload.pl?" +
-                  ImHttp::query({{"img", "logo"}, {"user", m->getLastUserName().value_or("")},
-                                 {"tkey", m->myRemotelogginKey()}});
+    request.url = in->fileRoot + "/cgi-bin/file_upload.pl?" +
+                  ImHttp::query({{"img", "logo"}, {"user", in->account.userName}, {"tkey", in->account.remoteKey}});
     request.timeout = ImHttp::kDefaultTimeout;
     request.parts = {{"file", bytes, "file", "", ""}};
-    const base::HttpResponse response = m->http().send(request);
+    const base::HttpResponse response = clientOf(*in->context).send(request);
     if (!response.error.empty() || response.status != 200) return std::nullopt;
     return response.body;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-class KX_IMManager;
+class ImServiceContext;
 
 // Small synchronous HTTP jobs of the screens and the manager, each on the
 // caller's thread: uploads of an image or a voice recording that first ask
@@ -16,14 +16,16 @@ class KX_IMManager;
 // service, file keys and new ids; and a framed-reply decoder, a zlib
 // inflater and a byte scrambler that nothing calls yet.
 //
-// The user name, remote key, version and file root come from the signed-in
-// manager (the process's, unless a test points it at its own); query values
-// are percent-encoded.
+// The user name, remote key, version, file root and client come from a
+// service context (ImServiceContext): the one set here while it lives, else
+// the process's; without either a call returns nothing. Query values are
+// percent-encoded.
 class ImHttpApi {
 public:
     ImHttpApi() = delete;
 
-    static void setManager(std::weak_ptr<KX_IMManager> manager);
+    // Held weakly: once `context` is gone the process's is used again.
+    static void setContext(std::weak_ptr<const ImServiceContext> context);
 
     // --- existence tests (held: "ret" true and an address)
     static std::optional<std::string> checkFileKeyForFile(const std::string& fileKey, int64_t length,
