@@ -4,6 +4,7 @@
 // the title and the loading bar, the unread jump, opening conversations.
 #include "ContactsTestSupport.h"
 
+#include "contacts/common/ContactImages.h"
 #include "contacts/common/UnreadBadge.h"
 #include "contacts/requests/FriendNotifyViewController.h"
 #include "contacts/session/HeaderLoadingView.h"
@@ -295,6 +296,25 @@ TEST_F(SessionViewTest, RowsMakeTheirSwipeButtonsWhenFirstSlidOpen) {
     EXPECT_EQ(buttonsOf(lina), std::make_pair(qsizetype(3), QStringList{"取消置顶"}));
     EXPECT_EQ(buttonsOf(rowOf(view, jid("bob"))).first, 0);
     qttest::ScreenDriver::savePng(window_, "contacts-message-row-slid-open");
+}
+
+// The first list reads the people of its shown rows at once; each row
+// shows the same head the row would read for itself.
+TEST_F(SessionViewTest, TheFirstRowsShowTheirPeoplesOwnHeads) {
+    QImage blue(24, 24, QImage::Format_ARGB32);
+    blue.fill(QColor(0x20, 0x60, 0xE0));
+    ASSERT_TRUE(blue.save(QString::fromStdString(im().imageCachePath() + "/bob-head.png")));
+    store().InsertOrUpdateUserInfos(base::Value::array({{{"U", "bob"}, {"N", "包博"}, {"D", ""}, {"H", "bob-head.png"}}}));
+    addUser("lina", "李娜");
+    addMessage(jid("bob"), "b1", "新消息", todayAt(9, 0));
+    addMessage(jid("lina"), "l1", "昨天的事", todayAt(8, 0), 1, 16);
+    SessionView* view = openList();
+    SessionCellV2* bob = rowOf(view, jid("bob"));
+    SessionCellV2* lina = rowOf(view, jid("lina"));
+    ASSERT_TRUE(bob && lina);
+    EXPECT_EQ(bob->avatarImage(), ContactImages::userHeadShowingPresence(jid("bob")));
+    EXPECT_EQ(lina->avatarImage(), ContactImages::userHeadShowingPresence(jid("lina")));
+    EXPECT_NE(bob->avatarImage(), lina->avatarImage());
 }
 
 TEST_F(SessionViewTest, TitleAndLoadingBarFollowTheWorkState) {

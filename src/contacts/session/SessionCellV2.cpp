@@ -151,7 +151,9 @@ QString SessionCellV2::displayName() const {
 
 QImage SessionCellV2::avatarFor() const {
     switch (chatType_) {
-    case 1: return ContactImages::userHeadShowingPresence(jid_);
+    case 1:
+        return headFile_ ? ContactImages::userHeadShowingPresence(jid_, *headFile_)
+                         : ContactImages::userHeadShowingPresence(jid_);
     case 2: return ContactImages::groupHead(jid_);
     case 3:
         if (jidStartsWith(jid_, SessionListBuilder::kFriendNotifyJid))
@@ -212,8 +214,8 @@ void SessionCellV2::refreshUI() {
     refreshFontFrame();
     const Look next = look();
     hasNotRead_ = next.unread >= 1;
-    if (applied_ && next == shown_) return;
-    apply(next);
+    if (!applied_ || next != shown_) apply(next);
+    headFile_.reset();
 }
 
 void SessionCellV2::apply(const Look& l) {

@@ -11,6 +11,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class SessionCellV2Delegate;
@@ -51,6 +52,10 @@ public:
     void setHasNotRead(bool hasNotRead) { hasNotRead_ = hasNotRead; }
     bool hasAtCell() const { return hasAtCell_; }
     void setHasAtCell(bool hasAtCell) { hasAtCell_ = hasAtCell; }
+    // The user's stored head file name, read by the list for the rows it
+    // shows at once; the next refresh uses it instead of a read of its own
+    // (and forgets it).
+    void setHeadFile(std::optional<std::string> file) { headFile_ = std::move(file); }
     double height() const { return height_; }
 
     // A row of a conversation list: a spare cell of the row's chat type
@@ -118,6 +123,7 @@ private:
     base::Value infoDic_;
     bool hasNotRead_ = false;
     bool hasAtCell_ = false;
+    std::optional<std::string> headFile_;
     double height_ = 0;
     double fontSize_ = 0;
     bool applied_ = false;
