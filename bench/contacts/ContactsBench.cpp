@@ -6,9 +6,10 @@
 // conversation query plus the text layout of the rows that fit on screen.
 // Goal: at most 1.5 times the bare work. Fifteen alternating rounds, the
 // median and the best of each (on a loaded machine the tab's two thread
-// hand-overs wait for a processor, which the bare work never does). The
-// tab is a window of its own each round, so its figure includes making and
-// filling a fresh window buffer, which the bare work does not.
+// hand-overs wait for a processor, which the bare work never does). As in
+// the application, where the tab is made inside the main window that
+// already shows (the sign-in screen was in it), each round's tab is made
+// inside one window shown once before the rounds.
 //
 // BM_IncomingBurst: 1,000 incoming messages spread over 100 conversations,
 // raised as the XMPP layer raises them, with the tab shown and its list
@@ -44,6 +45,7 @@
 #include <QStyleFactory>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -163,12 +165,12 @@ public:
 // (the paint a user sees; rows exist only once the list is in). Nothing
 // else is drawn for the clock: a forced render into a picture of its own
 // would add work no user waits for.
-double firstPaint() {
+double firstPaint(QWidget& window) {
     RowPaintWatch watch;
     qApp->installEventFilter(&watch);
     const auto start = std::chrono::steady_clock::now();
-    auto view = std::make_unique<SessionView>();
-    view->resize(375, 620);
+    auto view = std::make_unique<SessionView>(&window);
+    view->setGeometry(0, 0, 375, 620);
     view->show();
     runUntil([&] { return watch.painted; }, 60);
     const double elapsed = secondsSince(start);
@@ -176,8 +178,26 @@ double firstPaint() {
     if (!watch.painted || view->recentContactArray().empty())
         std::fprintf(stderr, "the tab painted no rows (%zu rows, other paints %d)\n", view->recentContactArray().size(),
                      watch.otherPaints);
+    // The next round starts from the window without a tab, painted.
+    view.reset();
+    runUntil([] { return false; }, 0.02);
     return elapsed;
 }
+
+// The main window the tabs show in, shown and painted once.
+class HostWindow {
+public:
+    HostWindow() {
+        window_.resize(375, 620);
+        window_.show();
+        runUntil([this] { return window_.isVisible() && window_.windowHandle() && window_.windowHandle()->isExposed(); }, 10);
+        runUntil([] { return false; }, 0.05);
+    }
+    QWidget& operator*() { return window_; }
+
+private:
+    QWidget window_;
+};
 
 // The bare work: the store's list and the text of the rows that fit.
 double bareWork() {
@@ -207,14 +227,15 @@ double bareWork() {
 void BM_FirstPaintedChatTab(benchmark::State& state) {
     base::Logger::shared().setLevel(base::LogLevel::Error);
     Account account;
+    HostWindow window;
     // Warm both paths once (fonts, statements), then alternate.
-    firstPaint();
+    firstPaint(*window);
     bareWork();
     std::vector<double> tab;
     std::vector<double> bare;
     for (auto _ : state) {
         for (int round = 0; round < 15; ++round) {
-            tab.push_back(firstPaint());
+            tab.push_back(firstPaint(*window));
             bare.push_back(bareWork());
         }
     }

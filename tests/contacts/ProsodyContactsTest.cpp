@@ -122,7 +122,7 @@ TEST_F(ProsodyContactsTest, AMessageFromBobMovesOnlyHisRowToTheTop) {
     EXPECT_EQ(top->previewText(), "晚上一起吃饭吗？");
     EXPECT_EQ(top->timeText(), QDateTime::currentDateTime().toString("HH:mm").left(2) + top->timeText().mid(2));
     EXPECT_TRUE(top->timeText().contains(':'));
-    EXPECT_TRUE(waitUntil([&] { return top->badge()->isVisible() && top->badge()->text() == "1"; }));
+    EXPECT_TRUE(waitUntil([&] { return top->badgeText() == "1"; }));
     // The other rows kept their cells and were not laid out again.
     for (const auto& [user, seen] : before) {
         EXPECT_EQ(cellOf(view, jid(user)), seen.first) << user;

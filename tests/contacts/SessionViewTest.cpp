@@ -4,6 +4,7 @@
 // the title and the loading bar, the unread jump, opening conversations.
 #include "ContactsTestSupport.h"
 
+#include "contacts/common/ContactImages.h"
 #include "contacts/common/UnreadBadge.h"
 #include "contacts/requests/FriendNotifyViewController.h"
 #include "contacts/session/HeaderLoadingView.h"
@@ -146,7 +147,7 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
         ASSERT_TRUE(cell) << r.jid;
         EXPECT_EQ(cell->nameText(), r.name) << r.jid;
         EXPECT_EQ(cell->previewText(), r.preview) << r.jid;
-        EXPECT_EQ(cell->badge()->isVisible() ? cell->badge()->text() : QString(), r.badge) << r.jid;
+        EXPECT_EQ(cell->badgeText(), r.badge) << r.jid;
     }
     EXPECT_EQ(rowOf(view, jid("bob"))->timeText(), "09:05");
     EXPECT_EQ(rowOf(view, jid("zhangwei"))->timeText(), "07-22");
@@ -166,8 +167,9 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
     driver.settle();
     qttest::ScreenDriver::savePng(window_, "contacts-message-tab");
     // Chinese names and previews have their glyphs.
-    for (auto* label : view->findChildren<QLabel*>("nameLabel"))
-        EXPECT_TRUE(toolkit::TextSize::missingGlyphs(label->text(), label->font()).isEmpty()) << label->text().toStdString();
+    for (auto* cell : view->findChildren<SessionCellV2*>())
+        EXPECT_TRUE(toolkit::TextSize::missingGlyphs(cell->nameText(), cell->nameFont()).isEmpty())
+            << cell->nameText().toStdString();
 }
 
 TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
@@ -182,16 +184,16 @@ TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
     ASSERT_TRUE(bob && fang);
     EXPECT_EQ(SessionCellV2::getCellHeight(), 72);
     EXPECT_EQ(bob->height(), 72);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QLabel*>("nameLabel")).height(), 20);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QWidget*>("contentLabel")).height(), 16);
-    EXPECT_EQ(toolkit::frame(bob->findChild<QLabel*>("timeLabel")).height(), 14);
-    const QRectF five = toolkit::frame(bob->badge());
-    const QRectF many = toolkit::frame(fang->badge());
-    EXPECT_EQ(bob->badge()->text(), "5");
+    EXPECT_EQ(bob->nameFrame().height(), 20);
+    EXPECT_EQ(bob->previewFrame().height(), 16);
+    EXPECT_EQ(bob->timeFrame().height(), 14);
+    const QRectF five = bob->badgeFrame();
+    const QRectF many = fang->badgeFrame();
+    EXPECT_EQ(bob->badgeText(), "5");
     // At least 18 wide (the text's width and 10 more when that is wider).
     EXPECT_GE(five.width(), 18);
     EXPECT_LT(five.width(), 20);
-    EXPECT_EQ(fang->badge()->text(), "99+");
+    EXPECT_EQ(fang->badgeText(), "99+");
     EXPECT_GT(many.width(), five.width());
     EXPECT_EQ(five.right(), many.right());
     EXPECT_EQ(five.right(), bob->width() - 10);
@@ -201,7 +203,7 @@ TEST_F(SessionViewTest, RowsFollowTheFontSizeAndBadgesKeepTheirRightEdge) {
     base::NotificationCenter::defaultCenter().post(ImNotifications::kNotificationCurrentFontUpdate);
     driver.settle();
     EXPECT_EQ(view->tableView()->rectForRowAtIndexPath({0, 1}).height(), 24 + 20 + 40);
-    EXPECT_EQ(toolkit::frame(rowOf(view, jid("bob"))->findChild<QLabel*>("nameLabel")).height(), 26);
+    EXPECT_EQ(rowOf(view, jid("bob"))->nameFrame().height(), 26);
 }
 
 TEST_F(SessionViewTest, SwipeButtonsWorkFromTheContextMenuAndTheKeyboard) {
@@ -261,6 +263,58 @@ TEST_F(SessionViewTest, SwipeButtonsWorkFromTheContextMenuAndTheKeyboard) {
     rebuild(view);
     EXPECT_EQ(order(view), std::vector<std::string>{jid("bob")});
     EXPECT_FALSE(store().getSessionListWithSingleChatType(1).dump().find("lina@") != std::string::npos);
+}
+
+// Rows make their buttons only once one slides open; what changed before
+// (a pin, an unread count) shows on the buttons made later.
+TEST_F(SessionViewTest, RowsMakeTheirSwipeButtonsWhenFirstSlidOpen) {
+    addUser("bob", "包博");
+    addUser("lina", "李娜");
+    addMessage(jid("bob"), "b1", "新消息", todayAt(9, 0));
+    addMessage(jid("lina"), "l1", "昨天的事", todayAt(8, 0), 1, 16);
+    SessionView* view = openList();
+    auto buttonsOf = [](SessionCellV2* cell) {
+        QStringList shown;
+        for (auto* button : cell->findChildren<QPushButton*>())
+            if (!button->isHidden()) shown << button->text();
+        return std::make_pair(cell->findChildren<QPushButton*>().size(), shown);
+    };
+    for (const char* user : {"bob", "lina"}) EXPECT_EQ(buttonsOf(rowOf(view, jid(user))).first, 0) << user;
+    EXPECT_EQ(rowOf(view, jid("bob"))->menuTitles(), (QStringList{"置顶", "标为已读", "删除"}));
+
+    // Pinned from the menu, still without buttons; the buttons made by the
+    // keyboard's slide carry the new title.
+    EXPECT_EQ(menuFor(rowOf(view, jid("lina")), 0), "置顶");
+    rebuild(view);
+    SessionCellV2* lina = rowOf(view, jid("lina"));
+    EXPECT_EQ(buttonsOf(lina).first, 0);
+    EXPECT_EQ(lina->menuTitles(), (QStringList{"取消置顶", "标为未读", "删除"}));
+    lina->setFocus();
+    driver.pressKey(lina, Qt::Key_Right);
+    driver.advance(0.4);
+    EXPECT_EQ(lina->swipeState(), SwipeTableCell::kLeftShown);
+    EXPECT_EQ(buttonsOf(lina), std::make_pair(qsizetype(3), QStringList{"取消置顶"}));
+    EXPECT_EQ(buttonsOf(rowOf(view, jid("bob"))).first, 0);
+    qttest::ScreenDriver::savePng(window_, "contacts-message-row-slid-open");
+}
+
+// The first list reads the people of its shown rows at once; each row
+// shows the same head the row would read for itself.
+TEST_F(SessionViewTest, TheFirstRowsShowTheirPeoplesOwnHeads) {
+    QImage blue(24, 24, QImage::Format_ARGB32);
+    blue.fill(QColor(0x20, 0x60, 0xE0));
+    ASSERT_TRUE(blue.save(QString::fromStdString(im().imageCachePath() + "/bob-head.png")));
+    store().InsertOrUpdateUserInfos(base::Value::array({{{"U", "bob"}, {"N", "包博"}, {"D", ""}, {"H", "bob-head.png"}}}));
+    addUser("lina", "李娜");
+    addMessage(jid("bob"), "b1", "新消息", todayAt(9, 0));
+    addMessage(jid("lina"), "l1", "昨天的事", todayAt(8, 0), 1, 16);
+    SessionView* view = openList();
+    SessionCellV2* bob = rowOf(view, jid("bob"));
+    SessionCellV2* lina = rowOf(view, jid("lina"));
+    ASSERT_TRUE(bob && lina);
+    EXPECT_EQ(bob->avatarImage(), ContactImages::userHeadShowingPresence(jid("bob")));
+    EXPECT_EQ(lina->avatarImage(), ContactImages::userHeadShowingPresence(jid("lina")));
+    EXPECT_NE(bob->avatarImage(), lina->avatarImage());
 }
 
 TEST_F(SessionViewTest, TitleAndLoadingBarFollowTheWorkState) {

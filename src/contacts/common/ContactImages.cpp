@@ -37,14 +37,20 @@ QImage cachedHeadImage(const std::string& path) {
 }  // namespace
 
 QImage ContactImages::userHead(const std::string& jid) {
+    auto manager = ContactsIm::manager();
+    if (!manager || jid.empty()) return named("default_header");
+    // The user's row is read once.
+    return userHeadWithFile(jid, PayloadJson::text(manager->getUserInfoByUserId(jid), "HeaderScr"));
+}
+
+QImage ContactImages::userHeadWithFile(const std::string& jid, const std::string& file) {
     QImage image;
     auto manager = ContactsIm::manager();
     if (manager && !jid.empty()) {
         // A head image kept as a file is read from the image cache; a user
         // with none shows the manager's default picture, and only a file the
         // cache cannot read goes back to the manager (which draws or decodes
-        // its own pictures). The user's row is read once.
-        const std::string file = PayloadJson::text(manager->getUserInfoByUserId(jid), "HeaderScr");
+        // its own pictures).
         std::string folder = manager->imageCachePath();
         if (!folder.empty() && folder.back() != '/') folder += '/';
         if (!KX_IMManager::isSafeFileName(file)) {
@@ -75,11 +81,20 @@ QImage cachedGreyImage(const QImage& image) {
 
 }  // namespace
 
-QImage ContactImages::userHeadShowingPresence(const std::string& jid) {
-    const QImage image = userHead(jid);
+namespace {
+
+QImage showingPresence(const std::string& jid, const QImage& image) {
     auto manager = ContactsIm::manager();
     const bool online = manager && !jid.empty() && manager->isUserOnline(jid);
     return online ? image : cachedGreyImage(image);
+}
+
+}  // namespace
+
+QImage ContactImages::userHeadShowingPresence(const std::string& jid) { return showingPresence(jid, userHead(jid)); }
+
+QImage ContactImages::userHeadShowingPresence(const std::string& jid, const std::string& headFile) {
+    return showingPresence(jid, userHeadWithFile(jid, headFile));
 }
 
 QImage ContactImages::groupHead(const std::string& groupId) {

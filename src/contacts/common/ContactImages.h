@@ -14,9 +14,13 @@ public:
     static QImage named(const std::string& name);
     // The head image of a user by bare JID.
     static QImage userHead(const std::string& jid);
+    // The same for a user whose stored head file name the caller has read
+    // already (a list reading its rows' users at once).
+    static QImage userHeadWithFile(const std::string& jid, const std::string& headFile);
     // The same, grey unless the IM manager's online table says "online" or
     // "away".
     static QImage userHeadShowingPresence(const std::string& jid);
+    static QImage userHeadShowingPresence(const std::string& jid, const std::string& headFile);
     static QImage groupHead(const std::string& groupId);
     // The busy (presence code 1) or away (0) mark; null for any other code.
     static QImage presenceMark(int32_t presence);

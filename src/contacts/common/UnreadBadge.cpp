@@ -52,12 +52,19 @@ double UnreadBadge::leftInsetFor(int64_t count) {
 
 void UnreadBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    draw(painter, QRectF(rect()), fill_, radius_, font(), text(), insetLeft_, insetTop_);
+}
+
+void UnreadBadge::draw(QPainter& painter, const QRectF& rect, const QColor& fill, double radius, const QFont& font,
+                       const QString& text, double insetLeft, double insetTop) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath patch;
-    const double r = std::min(radius_, std::min(width(), height()) / 2.0);
-    patch.addRoundedRect(QRectF(rect()), r, r);
-    painter.fillPath(patch, fill_);
+    const double r = std::min(radius, std::min(rect.width(), rect.height()) / 2.0);
+    patch.addRoundedRect(rect, r, r);
+    painter.fillPath(patch, fill);
     painter.setPen(Qt::white);
-    painter.setFont(font());
-    painter.drawText(QRectF(rect()).translated(insetLeft_ / 2, insetTop_ / 2), Qt::AlignCenter, text());
+    painter.setFont(font);
+    painter.drawText(rect.translated(insetLeft / 2, insetTop / 2), Qt::AlignCenter, text);
+    painter.restore();
 }

@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QLabel>
 
+class QPainter;
+
 #include <cstdint>
 
 // The unread badge of the contact and conversation rows: a rounded coloured
@@ -29,6 +31,10 @@ public:
     // The title insets of the organisation and friend rows: top 1, left 0
     // for one digit, 2 for two, 4 for "99+".
     static double leftInsetFor(int64_t count);
+    // Draws a badge's patch and text into `rect` (rows that draw their own
+    // badge rather than holding one).
+    static void draw(QPainter& painter, const QRectF& rect, const QColor& fill, double radius, const QFont& font,
+                     const QString& text, double insetLeft = 0, double insetTop = 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

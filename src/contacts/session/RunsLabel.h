@@ -1,7 +1,7 @@
 #pragma once
+#include "contacts/session/RunsText.h"
 #include "contacts/session/TextRuns.h"
 
-#include <QTextLayout>
 #include <QWidget>
 
 // One line of coloured text pieces, cut with "…" where it is wider than the
@@ -13,12 +13,12 @@ public:
     explicit RunsLabel(QWidget* parent = nullptr);
 
     void setRuns(TextRuns runs);
-    const TextRuns& runs() const { return runs_; }
+    const TextRuns& runs() const { return text_.runs(); }
     // The pieces joined (what the driver reads).
-    QString text() const { return plainText(runs_); }
+    QString text() const { return text_.text(); }
     void setTextColor(const QColor& color);
     // The text as it shows, "…" included.
-    QString shownText() const { return shown_; }
+    QString shownText() const { return text_.shownText(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,10 +26,5 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void layoutText();
-
-    TextRuns runs_;
-    QColor color_;
-    QString shown_;
-    QTextLayout layout_;
+    RunsText text_;
 };

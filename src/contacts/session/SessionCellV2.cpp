@@ -3,9 +3,7 @@
 #include "contacts/common/Hairline.h"
 #include "contacts/common/ContactImages.h"
 #include "contacts/common/ContactsIm.h"
-#include "contacts/common/LabelStyle.h"
 #include "contacts/common/UnreadBadge.h"
-#include "contacts/session/RunsLabel.h"
 #include "contacts/session/SessionCellV2Delegate.h"
 #include "contacts/session/SessionListBuilder.h"
 #include "contacts/session/SessionRowText.h"
@@ -20,12 +18,11 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
-#include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
 
 #include "base/NotificationCenter.h"
 
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QPointer>
 
 #include <atomic>
@@ -43,36 +40,20 @@ bool jidStartsWith(const std::string& text, const char* prefix) { return text.rf
 
 SessionCellV2::SessionCellV2(int32_t chatType, const QString& reuseIdentifier)
     : SwipeTableCell(reuseIdentifier),
-      chatType_(chatType),
-      header_(new toolkit::ImageView(slidingView())),
-      prefrence_(new QLabel(slidingView())),
-      nameLabel_(new QLabel(slidingView())),
-      draft_(new toolkit::ImageView(slidingView())),
-      content_(new RunsLabel(slidingView())),
-      time_(new QLabel(slidingView())),
-      badge_(new UnreadBadge(slidingView())),
-      line_(new QWidget(slidingView())) {
+      chatType_(chatType) {
     setObjectName("SessionCellV2");
     height_ = getCellHeight();
-    header_->setObjectName("headerView");
-    header_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
-    header_->setImage(ContactImages::named("default_header"));
-    prefrence_->setObjectName("prefrenceImageView");
-    prefrence_->hide();
-    nameLabel_->setObjectName("nameLabel");
-    draft_->setObjectName("draftImageView");
-    draft_->setImage(ContactImages::named("chat_list_draft@3x.png"));
-    draft_->hide();
-    content_->setObjectName("contentLabel");
-    content_->setTextColor(toolkit::rgba(0x888888));
-    time_->setObjectName("timeLabel");
-    time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelStyle::setColor(time_, toolkit::rgba(0xA1A1A1));
-    badge_->setObjectName("notReadNumButton");
-    badge_->setFont(toolkit::Fonts::boldSystemFont(12));
-    badge_->setCornerRadius(9);
-    line_->setObjectName("lineView");
-    toolkit::setBackgroundColor(line_, UIColorUtility::zarvoTableDefaultColor());
+    face_.avatar.aspectFill = true;
+    face_.avatar.radius = 24;
+    face_.avatar.image = ContactImages::named("default_header");
+    face_.name.color = toolkit::rgba(0x333333);
+    face_.draft.image = ContactImages::named("chat_list_draft@3x.png");
+    face_.draft.shown = false;
+    face_.preview.runs.setColor(toolkit::rgba(0x888888));
+    face_.time.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    face_.time.color = toolkit::rgba(0xA1A1A1);
+    face_.badge.font = toolkit::Fonts::boldSystemFont(12);
+    face_.badge.radius = 9;
 
     if (chatType_ == 1 || chatType_ == 2) setLeftButtons({{QStringLiteral("置顶"), UIColorUtility::zarvoIconSelectColor()}});
     if (chatType_ != 4)
@@ -152,9 +133,9 @@ void SessionCellV2::refreshFontFrame() {
     if (f == fontSize_) return;
     fontSize_ = f;
     height_ = getCellHeight();
-    nameLabel_->setFont(shown_.pinned ? toolkit::Fonts::boldSystemFont(f) : toolkit::Fonts::systemFont(f));
-    content_->setFont(toolkit::Fonts::fontWithName(kSessionRowFont, f - 4));
-    time_->setFont(toolkit::Fonts::fontWithName(kSessionRowFont, f - 6));
+    face_.name.font = shown_.pinned ? toolkit::Fonts::boldSystemFont(f) : toolkit::Fonts::systemFont(f);
+    face_.preview.runs.setFont(toolkit::Fonts::fontWithName(kSessionRowFont, f - 4));
+    face_.time.font = toolkit::Fonts::fontWithName(kSessionRowFont, f - 6);
     layoutSubviews();
 }
 
@@ -170,7 +151,9 @@ QString SessionCellV2::displayName() const {
 
 QImage SessionCellV2::avatarFor() const {
     switch (chatType_) {
-    case 1: return ContactImages::userHeadShowingPresence(jid_);
+    case 1:
+        return headFile_ ? ContactImages::userHeadShowingPresence(jid_, *headFile_)
+                         : ContactImages::userHeadShowingPresence(jid_);
     case 2: return ContactImages::groupHead(jid_);
     case 3:
         if (jidStartsWith(jid_, SessionListBuilder::kFriendNotifyJid))
@@ -231,21 +214,22 @@ void SessionCellV2::refreshUI() {
     refreshFontFrame();
     const Look next = look();
     hasNotRead_ = next.unread >= 1;
-    if (applied_ && next == shown_) return;
-    apply(next);
+    if (!applied_ || next != shown_) apply(next);
+    headFile_.reset();
 }
 
 void SessionCellV2::apply(const Look& l) {
     ++sessionRowLayouts;
     ++layouts_;
     const bool pinnedChanged = !applied_ || l.pinned != shown_.pinned;
-    if (!applied_ || l.avatarKey != shown_.avatarKey) header_->setImage(avatarFor());
+    if (!applied_ || l.avatarKey != shown_.avatarKey) face_.avatar.image = avatarFor();
     applied_ = true;
     shown_ = l;
-    nameLabel_->setText(l.name);
+    SessionRowFace::Text& name = face_.name;
+    name.text = l.name;
     if (pinnedChanged) {
-        nameLabel_->setFont(l.pinned ? toolkit::Fonts::boldSystemFont(fontSize_) : toolkit::Fonts::systemFont(fontSize_));
-        LabelStyle::setColor(nameLabel_, l.pinned ? toolkit::rgba(0xFF3B30) : toolkit::rgba(0x333333));
+        name.font = l.pinned ? toolkit::Fonts::boldSystemFont(fontSize_) : toolkit::Fonts::systemFont(fontSize_);
+        name.color = l.pinned ? toolkit::rgba(0xFF3B30) : toolkit::rgba(0x333333);
     }
     setLeftButtonTitle(0, l.pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶"));
     if (chatType_ == 3 && l.rightButtons != (rightButtonCount() > 0)) {
@@ -254,20 +238,16 @@ void SessionCellV2::apply(const Look& l) {
         else setRightButtons({});
     }
     setRightButtonTitle(0, l.unread >= 1 ? QStringLiteral("标为已读") : QStringLiteral("标为未读"));
-    content_->setRuns(l.preview);
-    draft_->setVisible(l.draft);
-    time_->setText(l.time);
-    badge_->setCount(l.unread);
-    badge_->setFillColor(chatType_ == 2 ? UIColorUtility::spectralColorLightBlueColor() : UIColorUtility::velkoRedColor());
+    face_.preview.runs.setRuns(l.preview);
+    face_.draft.shown = l.draft;
+    face_.time.text = l.time;
+    SessionRowFace::Badge& badge = face_.badge;
+    badge.text = UnreadBadge::textFor(l.unread);
+    badge.fill = chatType_ == 2 ? UIColorUtility::spectralColorLightBlueColor() : UIColorUtility::velkoRedColor();
     const bool hideDetail = hasAtCell_;
-    if (hideDetail) {
-        badge_->hide();
-        content_->hide();
-        time_->hide();
-    } else {
-        content_->show();
-        time_->show();
-    }
+    badge.shown = l.unread >= 1 && !hideDetail;
+    face_.time.shown = !hideDetail;
+    face_.preview.shown = !hideDetail;
     layoutSubviews();
 }
 
@@ -276,25 +256,38 @@ void SessionCellV2::layoutSubviews() {
     const double f = fontSize_ > 0 ? fontSize_ : ChatFontSize::currentFontSize();
     const double w = width();
     const double h = 2 * f + 36;
-    toolkit::setFrame(header_, 12, h / 2 - 24, 48, 48);
-    header_->setCornerRadius(24);
-    toolkit::setFrame(prefrence_, 35, 35, 15, 15);
-    toolkit::setFrame(nameLabel_, 70, 12, w - 145, f + 2);
+    face_.avatar.frame = QRectF(12, h / 2 - 24, 48, 48);
+    face_.name.frame = QRectF(70, 12, w - 145, f + 2);
     const double nameBottom = 12 + f + 2;
     // The draft mark stands on the preview's line, centred on it.
-    toolkit::setFrame(draft_, 70, nameBottom + 12 + (f - 2 - 20) / 2, 20, 20);
-    if (shown_.draft) toolkit::setFrame(content_, 90, nameBottom + 12, w - 165, f - 2);
-    else toolkit::setFrame(content_, 70, nameBottom + 12, w - 145, f - 2);
-    toolkit::setFrame(time_, w - 85, nameBottom - 16, 75, f - 4);
-    const double badgeWidth = std::max(badge_->textWidth() + 10, 18.0);
-    toolkit::setFrame(badge_, w - 10 - badgeWidth, nameBottom + 12, badgeWidth, 18);
-    toolkit::setFrame(line_, Hairline::snap(QRectF(12, h - 1, w - 12, 0.5)));
+    face_.draft.frame = QRectF(70, nameBottom + 12 + (f - 2 - 20) / 2, 20, 20);
+    face_.preview.frame = shown_.draft ? QRectF(90, nameBottom + 12, w - 165, f - 2)
+                                       : QRectF(70, nameBottom + 12, w - 145, f - 2);
+    face_.preview.runs.setWidth(toolkit::pixelRect(face_.preview.frame).width());
+    face_.time.frame = QRectF(w - 85, nameBottom - 16, 75, f - 4);
+    SessionRowFace::Badge& badge = face_.badge;
+    const double textWidth = badge.text.isEmpty() ? 0 : QFontMetricsF(badge.font).horizontalAdvance(badge.text);
+    const double badgeWidth = std::max(textWidth + 10, 18.0);
+    badge.frame = QRectF(w - 10 - badgeWidth, nameBottom + 12, badgeWidth, 18);
+    face_.line = Hairline::snap(QRectF(12, h - 1, w - 12, 0.5));
+    face_.lineColor = UIColorUtility::zarvoTableDefaultColor();
+    slidingView()->update();
 }
 
-QString SessionCellV2::nameText() const { return nameLabel_->text(); }
-QString SessionCellV2::previewText() const { return content_->isHidden() ? QString() : content_->text(); }
-QString SessionCellV2::timeText() const { return time_->text(); }
-bool SessionCellV2::showsDraft() const { return !draft_->isHidden(); }
+void SessionCellV2::paintSlidingView(QPainter& painter) { face_.draw(painter); }
+
+QString SessionCellV2::nameText() const { return face_.name.text; }
+QString SessionCellV2::previewText() const { return face_.preview.shown ? face_.preview.runs.text() : QString(); }
+QString SessionCellV2::timeText() const { return face_.time.text; }
+QString SessionCellV2::badgeText() const { return face_.badge.shown ? face_.badge.text : QString(); }
+QRectF SessionCellV2::nameFrame() const { return face_.name.frame; }
+QFont SessionCellV2::nameFont() const { return face_.name.font; }
+QRectF SessionCellV2::previewFrame() const { return face_.preview.frame; }
+QRectF SessionCellV2::timeFrame() const { return face_.time.frame; }
+QRectF SessionCellV2::badgeFrame() const { return face_.badge.frame; }
+QRectF SessionCellV2::avatarFrame() const { return face_.avatar.frame; }
+QImage SessionCellV2::avatarImage() const { return face_.avatar.image; }
+bool SessionCellV2::showsDraft() const { return face_.draft.shown; }
 
 void SessionCellV2::swipeStateChanged(State state) {
     if (delegate_) delegate_->sessionCellSwipeStateChanged(*this, state);

@@ -1,4 +1,5 @@
 #pragma once
+#include "contacts/session/SessionRowFace.h"
 #include "contacts/session/SwipeTableCell.h"
 #include "contacts/session/TextRuns.h"
 
@@ -6,16 +7,15 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRectF>
+#include <QFont>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-class QLabel;
-class RunsLabel;
 class SessionCellV2Delegate;
-class UnreadBadge;
 namespace toolkit {
-class ImageView;
 class TableView;
 }
 
@@ -52,6 +52,10 @@ public:
     void setHasNotRead(bool hasNotRead) { hasNotRead_ = hasNotRead; }
     bool hasAtCell() const { return hasAtCell_; }
     void setHasAtCell(bool hasAtCell) { hasAtCell_ = hasAtCell; }
+    // The user's stored head file name, read by the list for the rows it
+    // shows at once; the next refresh uses it instead of a read of its own
+    // (and forgets it).
+    void setHeadFile(std::optional<std::string> file) { headFile_ = std::move(file); }
     double height() const { return height_; }
 
     // A row of a conversation list: a spare cell of the row's chat type
@@ -65,15 +69,23 @@ public:
     void refreshUI();
     void refreshFontFrame();
 
-    // What the row shows, for the driver and tests.
+    // What the row shows, for the driver and tests: the texts, the badge's
+    // text (empty when it does not show) and the parts' frames in the row.
     QString nameText() const;
     QString previewText() const;
     QString timeText() const;
-    UnreadBadge* badge() const { return badge_; }
-    toolkit::ImageView* headerView() const { return header_; }
+    QString badgeText() const;
+    QRectF nameFrame() const;
+    QFont nameFont() const;
+    QRectF previewFrame() const;
+    QRectF timeFrame() const;
+    QRectF badgeFrame() const;
+    QRectF avatarFrame() const;
+    QImage avatarImage() const;
     bool showsDraft() const;
 
 protected:
+    void paintSlidingView(QPainter& painter) override;
     void swipeStateChanged(State state) override;
     void leftButtonPressed(int index) override;
     void rightButtonPressed(int index) override;
@@ -111,6 +123,7 @@ private:
     base::Value infoDic_;
     bool hasNotRead_ = false;
     bool hasAtCell_ = false;
+    std::optional<std::string> headFile_;
     double height_ = 0;
     double fontSize_ = 0;
     bool applied_ = false;
@@ -118,12 +131,6 @@ private:
     uint64_t layouts_ = 0;
     Look shown_;
 
-    toolkit::ImageView* header_;
-    QLabel* prefrence_;
-    QLabel* nameLabel_;
-    toolkit::ImageView* draft_;
-    RunsLabel* content_;
-    QLabel* time_;
-    UnreadBadge* badge_;
-    QWidget* line_;
+    // What the row shows, drawn on its sliding view.
+    SessionRowFace face_;
 };

@@ -23,14 +23,15 @@ Value SessionListBuilder::friendNotifyRow(const Value& record) {
                  {"MsgDateTime", PayloadJson::integer(record, "LastUpdateTime")}};
 }
 
-Value SessionListBuilder::build(const Value& sessions, const Value& friendNotify,
+Value SessionListBuilder::build(Value sessions, const Value& friendNotify,
                                 const std::function<bool(const std::string&)>& isStick) {
     Value pinned = Value::array();
     Value others = Value::array();
     if (sessions.is_array()) {
-        for (const auto& row : sessions) {
+        for (auto& row : sessions) {
             if (!row.is_object()) continue;
-            (isStick && isStick(PayloadJson::text(row, "XmppId")) ? pinned : others).push_back(row);
+            const bool stick = isStick && isStick(PayloadJson::text(row, "XmppId"));
+            (stick ? pinned : others).push_back(std::move(row));
         }
     }
     const Value notify = friendNotifyRow(friendNotify);

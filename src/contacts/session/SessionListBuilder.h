@@ -23,7 +23,7 @@ public:
 
     // `sessions`: the conversation rows, newest first; `friendNotify`: the
     // newest friend-request record or null; `isStick`: whether a jid is
-    // pinned.
-    static base::Value build(const base::Value& sessions, const base::Value& friendNotify,
+    // pinned. The rows are moved into the list (pass a copy to keep them).
+    static base::Value build(base::Value sessions, const base::Value& friendNotify,
                              const std::function<bool(const std::string&)>& isStick);
 };

@@ -130,8 +130,8 @@ void SessionView::reloadTableView() {
         auto manager = ContactsIm::manager();
         auto db = ContactsIm::store();
         const Value notify = db ? db->getLastFriendNotify() : Value();
-        const Value sessions = manager ? manager->getSessionList() : Value();
-        Value rows = SessionListBuilder::build(sessions, notify, [&manager](const std::string& jid) {
+        Value sessions = manager ? manager->getSessionList() : Value();
+        Value rows = SessionListBuilder::build(std::move(sessions), notify, [&manager](const std::string& jid) {
             return manager && manager->isStickWithJid(jid);
         });
         base::MainQueue::shared()->async([self, rows = std::move(rows)]() mutable {
@@ -157,6 +157,26 @@ void SessionView::prepareRowCells() {
     }
 }
 
+// The people of the rows the first list shows are read from the store in
+// one go, not one read per row.
+void SessionView::readShownHeadFiles() {
+    shownHeadFiles_.clear();
+    auto db = ContactsIm::store();
+    if (!db) return;
+    const double tall = tableView_->viewport()->height() > 0 ? tableView_->viewport()->height() : height();
+    const size_t shown = std::min(rows_.size(), static_cast<size_t>(std::ceil(tall / rowHeight_)) + 1);
+    IMDataManager::IdList jids;
+    for (size_t i = 0; i < shown; ++i)
+        if (PayloadJson::integer(rows_[i], "ChatType") == 1) jids.push_back(rowKey(rows_[i]));
+    if (jids.empty()) return;
+    const Value users = db->selectUsersDicByXmppIds(jids);
+    if (!users.is_object()) return;
+    for (const auto& jid : jids) {
+        auto found = users.find(jid);
+        shownHeadFiles_[jid] = found != users.end() ? PayloadJson::text(*found, "HeaderSrc") : std::string();
+    }
+}
+
 // The list rebuilds once the news has paused; a stream of news that never
 // pauses is not allowed to hold it back longer than kRebuildLongestWait.
 void SessionView::refreshTableView() {
@@ -178,7 +198,9 @@ void SessionView::install(std::vector<Value> next) {
     if (!loaded_) {
         loaded_ = true;
         rows_ = std::move(next);
+        readShownHeadFiles();
         tableView_->reloadData();
+        shownHeadFiles_.clear();
         rebuildUnreadRows();
         return;
     }
@@ -277,6 +299,7 @@ toolkit::TableViewCell* SessionView::cellForRowAtIndexPath(toolkit::TableView& t
     std::string name = PayloadJson::text(row, "Name");
     if (name.empty()) name = jid.substr(0, jid.find('@'));
     cell->setName(name);
+    if (auto head = shownHeadFiles_.find(jid); head != shownHeadFiles_.end()) cell->setHeadFile(head->second);
     cell->refreshUI();
     return cell;
 }

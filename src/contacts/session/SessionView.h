@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class HeaderLoadingView;
@@ -86,6 +87,7 @@ protected:
 private:
     void install(std::vector<base::Value> rows);
     void prepareRowCells();
+    void readShownHeadFiles();
     void rebuildUnreadRows();
     void showLoadingBar(bool shown);
     void setTitleForCount();
@@ -109,4 +111,7 @@ private:
     double rowHeight_ = 0;
     // One-to-one row widgets made while the first list is read.
     std::vector<QPointer<SessionCellV2>> readyCells_;
+    // The head file names of the people in the first rows shown, read at
+    // once while the first list goes in (by jid).
+    std::unordered_map<std::string, std::string> shownHeadFiles_;
 };

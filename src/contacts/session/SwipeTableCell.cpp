@@ -1,5 +1,7 @@
 #include "contacts/session/SwipeTableCell.h"
 
+#include "contacts/session/SwipeContentView.h"
+
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/lists/TableView.h"
@@ -17,7 +19,11 @@ constexpr double kDragThreshold = 10;
 }  // namespace
 
 SwipeTableCell::SwipeTableCell(const QString& reuseIdentifier)
-    : toolkit::TableViewCell(reuseIdentifier), sliding_(new QWidget(this)) {
+    : toolkit::TableViewCell(reuseIdentifier),
+      sliding_(new SwipeContentView([this](QPainter& painter) { paintSlidingView(painter); }, this)) {
+    // The row's views go into the sliding view; the plain content view
+    // stays out of the way (a shown child costs every row its show).
+    contentView()->hide();
     sliding_->setObjectName("swipeContent");
     sliding_->setAttribute(Qt::WA_TransparentForMouseEvents);
     toolkit::setBackgroundColor(sliding_, Qt::white);
@@ -42,43 +48,71 @@ QPushButton* SwipeTableCell::makeButton(const SwipeButton& look, bool leftSide, 
     return button;
 }
 
+void SwipeTableCell::makeButtons() {
+    if (buttonsMade_) return;
+    buttonsMade_ = true;
+    for (size_t i = 0; i < leftLooks_.size(); ++i) left_.push_back(makeButton(leftLooks_[i], true, static_cast<int>(i)));
+    for (size_t i = 0; i < rightLooks_.size(); ++i)
+        right_.push_back(makeButton(rightLooks_[i], false, static_cast<int>(i)));
+    layoutButtons();
+}
+
+void SwipeTableCell::dropButtons(std::vector<QPushButton*>& buttons) {
+    for (auto* b : buttons) b->deleteLater(), b->hide();
+    buttons.clear();
+}
+
 void SwipeTableCell::setLeftButtons(const std::vector<SwipeButton>& buttons) {
-    for (auto* b : left_) b->deleteLater(), b->hide();
-    left_.clear();
-    for (size_t i = 0; i < buttons.size(); ++i) left_.push_back(makeButton(buttons[i], true, static_cast<int>(i)));
-    layoutSubviews();
+    leftLooks_ = buttons;
+    dropButtons(left_);
+    if (buttonsMade_)
+        for (size_t i = 0; i < buttons.size(); ++i) left_.push_back(makeButton(buttons[i], true, static_cast<int>(i)));
+    layoutButtons();
 }
 
 void SwipeTableCell::setRightButtons(const std::vector<SwipeButton>& buttons) {
-    for (auto* b : right_) b->deleteLater(), b->hide();
-    right_.clear();
-    for (size_t i = 0; i < buttons.size(); ++i) right_.push_back(makeButton(buttons[i], false, static_cast<int>(i)));
+    rightLooks_ = buttons;
+    dropButtons(right_);
+    if (buttonsMade_)
+        for (size_t i = 0; i < buttons.size(); ++i) right_.push_back(makeButton(buttons[i], false, static_cast<int>(i)));
     if (buttons.empty() && state_ == kRightShown) {
         toolkit::Animator::cancel(slide_);
         setOffset(0);
         setState(kClosed);
     }
-    layoutSubviews();
+    layoutButtons();
 }
 
 QPushButton* SwipeTableCell::leftButton(int index) const {
-    return index >= 0 && index < leftButtonCount() ? left_[index] : nullptr;
+    if (index < 0 || index >= leftButtonCount()) return nullptr;
+    const_cast<SwipeTableCell*>(this)->makeButtons();
+    return left_[static_cast<size_t>(index)];
 }
 
 QPushButton* SwipeTableCell::rightButton(int index) const {
-    return index >= 0 && index < rightButtonCount() ? right_[index] : nullptr;
+    if (index < 0 || index >= rightButtonCount()) return nullptr;
+    const_cast<SwipeTableCell*>(this)->makeButtons();
+    return right_[static_cast<size_t>(index)];
 }
 
 void SwipeTableCell::setLeftButtonTitle(int index, const QString& title) {
-    if (QPushButton* b = leftButton(index)) b->setText(title);
+    if (index < 0 || index >= leftButtonCount()) return;
+    leftLooks_[static_cast<size_t>(index)].title = title;
+    if (buttonsMade_) left_[static_cast<size_t>(index)]->setText(title);
 }
 
 void SwipeTableCell::setRightButtonTitle(int index, const QString& title) {
-    if (QPushButton* b = rightButton(index)) b->setText(title);
+    if (index < 0 || index >= rightButtonCount()) return;
+    rightLooks_[static_cast<size_t>(index)].title = title;
+    if (buttonsMade_) right_[static_cast<size_t>(index)]->setText(title);
 }
 
 void SwipeTableCell::layoutSubviews() {
     toolkit::TableViewCell::layoutSubviews();
+    layoutButtons();
+}
+
+void SwipeTableCell::layoutButtons() {
     const int h = height();
     for (size_t i = 0; i < left_.size(); ++i)
         left_[i]->setGeometry(static_cast<int>(kButtonWidth * i), 0, static_cast<int>(kButtonWidth), h);
@@ -93,6 +127,7 @@ void SwipeTableCell::layoutSubviews() {
 
 void SwipeTableCell::setOffset(double offset) {
     offset_ = offset;
+    if (offset_ != 0) makeButtons();
     layoutSubviews();
 }
 
@@ -138,8 +173,8 @@ void SwipeTableCell::setScrollViewScrollEnable(bool enabled) { scrollEnabled_ = 
 
 QStringList SwipeTableCell::menuTitles() const {
     QStringList titles;
-    for (auto* b : left_) titles << b->text();
-    for (auto* b : right_) titles << b->text();
+    for (const auto& b : leftLooks_) titles << b.title;
+    for (const auto& b : rightLooks_) titles << b.title;
     return titles;
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QPainter;
 class QPushButton;
 
 // A table row that slides sideways to uncover buttons: dragging it right
@@ -38,12 +39,16 @@ public:
     // What slides: the row's own views go in here.
     QWidget* slidingView() const { return sliding_; }
 
+    // The buttons are made when the row first slides open (or when asked
+    // for): most rows are never swiped, and a button is costly to make.
     void setLeftButtons(const std::vector<SwipeButton>& buttons);
     void setRightButtons(const std::vector<SwipeButton>& buttons);
-    int leftButtonCount() const { return static_cast<int>(left_.size()); }
-    int rightButtonCount() const { return static_cast<int>(right_.size()); }
+    int leftButtonCount() const { return static_cast<int>(leftLooks_.size()); }
+    int rightButtonCount() const { return static_cast<int>(rightLooks_.size()); }
     QPushButton* leftButton(int index) const;
     QPushButton* rightButton(int index) const;
+    // Whether the buttons have been made yet.
+    bool hasButtonWidgets() const { return buttonsMade_; }
     void setLeftButtonTitle(int index, const QString& title);
     void setRightButtonTitle(int index, const QString& title);
 
@@ -64,6 +69,8 @@ public:
     void triggerMenuEntry(int index);
 
 protected:
+    // Draws the row's own parts on the sliding view, over its background.
+    virtual void paintSlidingView(QPainter& painter) {}
     virtual void swipeStateChanged(State state) {}
     virtual void leftButtonPressed(int index) {}
     virtual void rightButtonPressed(int index) {}
@@ -77,13 +84,19 @@ protected:
 
 private:
     QPushButton* makeButton(const SwipeButton& look, bool leftSide, int index);
-    double leftWidth() const { return kButtonWidth * left_.size(); }
-    double rightWidth() const { return kButtonWidth * right_.size(); }
+    void makeButtons();
+    void dropButtons(std::vector<QPushButton*>& buttons);
+    void layoutButtons();
+    double leftWidth() const { return kButtonWidth * leftLooks_.size(); }
+    double rightWidth() const { return kButtonWidth * rightLooks_.size(); }
     void setOffset(double offset);
     void setState(State state);
     void slideTo(double offset, State state);
 
     QWidget* sliding_;
+    std::vector<SwipeButton> leftLooks_;
+    std::vector<SwipeButton> rightLooks_;
+    bool buttonsMade_ = false;
     std::vector<QPushButton*> left_;
     std::vector<QPushButton*> right_;
     State state_ = kClosed;
