@@ -146,6 +146,7 @@ TEST_F(SessionViewTest, ShowsEveryKindOfConversationInItsOrderAndWords) {
         SessionCellV2* cell = rowOf(view, r.jid);
         ASSERT_TRUE(cell) << r.jid;
         EXPECT_EQ(cell->nameText(), r.name) << r.jid;
+        EXPECT_EQ(cell->accessibleName(), r.name) << r.jid;
         EXPECT_EQ(cell->previewText(), r.preview) << r.jid;
         EXPECT_EQ(cell->badgeText(), r.badge) << r.jid;
     }

@@ -162,11 +162,15 @@ void ScriptedRun::tick() {
 
 namespace {
 
-// The visible label showing `text` in the main tabs, the topmost one last.
-QLabel* visibleLabel(QWidget* root, const QString& text) {
-    QLabel* found = nullptr;
-    for (QLabel* label : root->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text) found = label;
+// The visible widget showing `text` in the main tabs, the topmost one last: a
+// label with that text, or a drawn row carrying it as its accessible name.
+QWidget* visibleWidgetShowing(QWidget* root, const QString& text) {
+    QWidget* found = nullptr;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        if ((label && label->text() == text) || widget->accessibleName() == text) found = widget;
+    }
     return found;
 }
 
@@ -177,7 +181,7 @@ bool ScriptedRun::showMessageTab() {
     auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
     if (!nav) return false;
     base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
-    if (!visibleLabel(nav->topViewController(), QString::fromStdString(peerName_))) return false;
+    if (!visibleWidgetShowing(nav->topViewController(), QString::fromStdString(peerName_))) return false;
     save("message-tab");
     std::cout << "message tab saved in " << QDir(folder_).absolutePath().toStdString() << "/message-tab.png"
               << std::endl;
@@ -187,15 +191,19 @@ bool ScriptedRun::showMessageTab() {
 bool ScriptedRun::openChat() {
     VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
     auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
-    QLabel* name = nav ? visibleLabel(nav->topViewController(), QString::fromStdString(peerName_)) : nullptr;
-    if (!name) return false;
-    // A click on the name: the label passes it on to its row.
-    const QPointF at(name->width() / 2.0, name->height() / 2.0);
-    const QPointF global = name->mapToGlobal(at);
+    QWidget* row = nav ? visibleWidgetShowing(nav->topViewController(), QString::fromStdString(peerName_)) : nullptr;
+    if (!row) return false;
+    // A click in the middle of it, on whatever is drawn there: what does not
+    // take the click passes it on to its row.
+    const QPoint middle(row->width() / 2, row->height() / 2);
+    QWidget* target = row->childAt(middle);
+    if (!target) target = row;
+    const QPointF at = target->mapFrom(row, middle);
+    const QPointF global = row->mapToGlobal(QPointF(middle));
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(name, &press);
+    QCoreApplication::sendEvent(target, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(name, &release);
+    QCoreApplication::sendEvent(target, &release);
     return true;
 }
 

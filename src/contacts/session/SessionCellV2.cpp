@@ -227,6 +227,8 @@ void SessionCellV2::apply(const Look& l) {
     shown_ = l;
     SessionRowFace::Text& name = face_.name;
     name.text = l.name;
+    // The name is drawn, so the row carries it for assistive tools too.
+    setAccessibleName(l.name);
     if (pinnedChanged) {
         name.font = l.pinned ? toolkit::Fonts::boldSystemFont(fontSize_) : toolkit::Fonts::systemFont(fontSize_);
         name.color = l.pinned ? toolkit::rgba(0xFF3B30) : toolkit::rgba(0x333333);
