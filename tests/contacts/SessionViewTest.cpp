@@ -33,10 +33,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <ostream>
 
 using contactstest::todayAt;
@@ -420,6 +422,33 @@ TEST_P(SessionViewNewTopRow, TheRowsOnScreenFollowWhereTheUserReads) {
 INSTANTIATE_TEST_SUITE_P(Rows, SessionViewNewTopRow,
                          ::testing::Values(NewTopRowCase{"ReadFromTheTop", -1}, NewTopRowCase{"ScrolledDown", 12}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window deleted while the list is shown, scrolled down, with the search
+// bar above its rows: the tab hides while the window is whole (taking the bar
+// away lays out more rows, with row widgets new to the table). Several
+// windows in a row, as whether new row widgets are needed then depends on
+// timing.
+TEST_F(SessionViewTest, AWindowDeletedWhileTheListIsShownGoesCleanly) {
+    for (int i = 0; i < 30; ++i) addMessage(jid("w" + std::to_string(i)), "w" + std::to_string(i), "消息", todayAt(9, 0) - i * 60, 1, 16);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto window = std::make_unique<toolkit::Window>();
+        auto* main = new ZarvoMainVC;
+        window->setRootViewController(new ZarvoNavController(main));
+        window->makeKeyAndVisible();
+        driver.settle();
+        auto* view = static_cast<SessionView*>(main->tabView(0));
+        ASSERT_TRUE(waitUntil([&] { return !view->isRebuilding(); }));
+        ASSERT_EQ(view->recentContactArray().size(), 30u);
+        toolkit::TableView* table = view->tableView();
+        ASSERT_TRUE(table->tableHeaderView());
+        table->scrollToRowAtIndexPath({0, 12}, toolkit::TableView::ScrollPosition::Top, false);
+        QPointer<SessionView> list(view);
+        window.reset();
+        driver.settle();
+        EXPECT_TRUE(list.isNull());
+    }
+}
 
 // News that never pauses for the half second still rebuilds the list.
 TEST_F(SessionViewTest, AStreamOfNewsStillRebuildsTheList) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWidget>
 
 #include <memory>
 #include <ostream>
@@ -38,6 +39,24 @@ protected:
 
 private:
     QString name_;
+    QStringList* log_;
+};
+
+// A widget that, on being hidden, places a new widget in its parent, the way
+// a list lays out more rows when its header goes. It logs whether its window
+// was still whole then.
+class PlacesAWidgetWhenHidden : public QWidget {
+public:
+    PlacesAWidgetWhenHidden(QWidget* parent, QStringList* log) : QWidget(parent), log_(log) {}
+
+protected:
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        log_->push_back(qobject_cast<toolkit::Window*>(window()) ? "child:hidden" : "child:hiddenInBrokenWindow");
+        (new QWidget)->setParent(parentWidget());
+    }
+
+private:
     QStringList* log_;
 };
 
@@ -344,6 +363,21 @@ TEST_F(ScreensTest, ScreensBuiltBeforeTheWindowShowsAppearOnlyWhenItDoes) {
     driver.settle();
     EXPECT_EQ(takeLog(), (QStringList{"second:load", "second:willAppear", "second:didAppear"}));
     EXPECT_FALSE(root->isViewLoaded());
+}
+
+// A shown window that is deleted goes off screen first, in one piece: its
+// screen is told it disappears, and a child placing a widget as it hides does
+// not crash.
+TEST_F(ScreensTest, AShownWindowDeletedGoesOffScreenWhileWhole) {
+    auto window = std::make_unique<toolkit::Window>();
+    auto* root = new LoggingScreen("root", &log);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    driver.settle();
+    (new PlacesAWidgetWhenHidden(root, &log))->show();
+    takeLog();
+    window.reset();
+    EXPECT_EQ(takeLog(), (QStringList{"root:willDisappear", "root:didDisappear", "child:hidden", "root:gone"}));
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ Window::~Window() {
     // A modal slide or fade still running ends while every screen is whole.
     for (ViewController* c : presentedViewControllers()) Animator::cancelAll(c);
     if (root_) Animator::cancelAll(root_);
+    // Deleted while shown: go off screen first, while the window is whole.
+    // QWidget's own destructor would close it only after it has left its
+    // focus chain, and a child that places a widget on being hidden (a list
+    // laying out rows) would crash in that half-destroyed window.
+    if (isVisible()) hide();
     allWindows().removeAll(this);
     allWindows().removeAll(nullptr);
 }
