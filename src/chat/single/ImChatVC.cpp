@@ -41,7 +41,6 @@
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"
 
-#include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
@@ -401,9 +400,7 @@ bool ImChatVC::eventFilter(QObject* watched, QEvent* event) {
 // ---- Leaving ----
 
 void ImChatVC::selfPopedViewController() {
-    const std::string jid = userId_;
-    auto manager = im();
-    base::GlobalQueue::shared()->async([manager, jid] { manager->clearNotReadMsgByJid(jid); });
+    clearUnreadInBackground();
     ZarvoViewController::selfPopedViewController();
     if (textBar_) {
         const std::string text = textBar_->getSendAttributedText();

@@ -51,30 +51,29 @@ QPushButton* SwipeTableCell::makeButton(const SwipeButton& look, bool leftSide, 
 void SwipeTableCell::makeButtons() {
     if (buttonsMade_) return;
     buttonsMade_ = true;
-    for (size_t i = 0; i < leftLooks_.size(); ++i) left_.push_back(makeButton(leftLooks_[i], true, static_cast<int>(i)));
-    for (size_t i = 0; i < rightLooks_.size(); ++i)
-        right_.push_back(makeButton(rightLooks_[i], false, static_cast<int>(i)));
+    remakeButtons(true);
+    remakeButtons(false);
     layoutButtons();
 }
 
-void SwipeTableCell::dropButtons(std::vector<QPushButton*>& buttons) {
-    for (auto* b : buttons) b->deleteLater(), b->hide();
-    buttons.clear();
+void SwipeTableCell::remakeButtons(bool leftSide) {
+    std::vector<QPushButton*>& made = leftSide ? left_ : right_;
+    for (auto* b : made) b->deleteLater(), b->hide();
+    made.clear();
+    if (!buttonsMade_) return;
+    const std::vector<SwipeButton>& looks = leftSide ? leftLooks_ : rightLooks_;
+    for (size_t i = 0; i < looks.size(); ++i) made.push_back(makeButton(looks[i], leftSide, static_cast<int>(i)));
 }
 
 void SwipeTableCell::setLeftButtons(const std::vector<SwipeButton>& buttons) {
     leftLooks_ = buttons;
-    dropButtons(left_);
-    if (buttonsMade_)
-        for (size_t i = 0; i < buttons.size(); ++i) left_.push_back(makeButton(buttons[i], true, static_cast<int>(i)));
+    remakeButtons(true);
     layoutButtons();
 }
 
 void SwipeTableCell::setRightButtons(const std::vector<SwipeButton>& buttons) {
     rightLooks_ = buttons;
-    dropButtons(right_);
-    if (buttonsMade_)
-        for (size_t i = 0; i < buttons.size(); ++i) right_.push_back(makeButton(buttons[i], false, static_cast<int>(i)));
+    remakeButtons(false);
     if (buttons.empty() && state_ == kRightShown) {
         toolkit::Animator::cancel(slide_);
         setOffset(0);
@@ -83,29 +82,24 @@ void SwipeTableCell::setRightButtons(const std::vector<SwipeButton>& buttons) {
     layoutButtons();
 }
 
-QPushButton* SwipeTableCell::leftButton(int index) const {
-    if (index < 0 || index >= leftButtonCount()) return nullptr;
+QPushButton* SwipeTableCell::button(bool leftSide, int index) const {
+    if (index < 0 || index >= (leftSide ? leftButtonCount() : rightButtonCount())) return nullptr;
     const_cast<SwipeTableCell*>(this)->makeButtons();
-    return left_[static_cast<size_t>(index)];
+    return (leftSide ? left_ : right_)[static_cast<size_t>(index)];
 }
 
-QPushButton* SwipeTableCell::rightButton(int index) const {
-    if (index < 0 || index >= rightButtonCount()) return nullptr;
-    const_cast<SwipeTableCell*>(this)->makeButtons();
-    return right_[static_cast<size_t>(index)];
+QPushButton* SwipeTableCell::leftButton(int index) const { return button(true, index); }
+QPushButton* SwipeTableCell::rightButton(int index) const { return button(false, index); }
+
+void SwipeTableCell::setButtonTitle(bool leftSide, int index, const QString& title) {
+    std::vector<SwipeButton>& looks = leftSide ? leftLooks_ : rightLooks_;
+    if (index < 0 || static_cast<size_t>(index) >= looks.size()) return;
+    looks[static_cast<size_t>(index)].title = title;
+    if (buttonsMade_) (leftSide ? left_ : right_)[static_cast<size_t>(index)]->setText(title);
 }
 
-void SwipeTableCell::setLeftButtonTitle(int index, const QString& title) {
-    if (index < 0 || index >= leftButtonCount()) return;
-    leftLooks_[static_cast<size_t>(index)].title = title;
-    if (buttonsMade_) left_[static_cast<size_t>(index)]->setText(title);
-}
-
-void SwipeTableCell::setRightButtonTitle(int index, const QString& title) {
-    if (index < 0 || index >= rightButtonCount()) return;
-    rightLooks_[static_cast<size_t>(index)].title = title;
-    if (buttonsMade_) right_[static_cast<size_t>(index)]->setText(title);
-}
+void SwipeTableCell::setLeftButtonTitle(int index, const QString& title) { setButtonTitle(true, index, title); }
+void SwipeTableCell::setRightButtonTitle(int index, const QString& title) { setButtonTitle(false, index, title); }
 
 void SwipeTableCell::layoutSubviews() {
     toolkit::TableViewCell::layoutSubviews();

@@ -85,7 +85,11 @@ protected:
 private:
     QPushButton* makeButton(const SwipeButton& look, bool leftSide, int index);
     void makeButtons();
-    void dropButtons(std::vector<QPushButton*>& buttons);
+    // Drops a side's button widgets and, once the buttons are made, makes
+    // them again from that side's looks.
+    void remakeButtons(bool leftSide);
+    QPushButton* button(bool leftSide, int index) const;
+    void setButtonTitle(bool leftSide, int index, const QString& title);
     void layoutButtons();
     double leftWidth() const { return kButtonWidth * leftLooks_.size(); }
     double rightWidth() const { return kButtonWidth * rightLooks_.size(); }
