@@ -3,11 +3,10 @@
 #include "contacts/common/UnreadBadge.h"
 
 #include "toolkit/core/Frame.h"
+#include "toolkit/drawing/ImageView.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -48,24 +47,10 @@ QImage renderedPicture(const SessionRowFace::Picture& part, const QSize& pixels,
     out.setDevicePixelRatio(scale);
     out.fill(Qt::transparent);
     QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
-    if (part.radius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(bounds, part.radius, part.radius);
-        painter.setClipPath(clip);
-    }
-    QRectF target = bounds;
-    const QSizeF size = part.image.deviceIndependentSize();
-    if (part.aspectFill && size.width() > 0 && size.height() > 0) {
-        const double s = std::max(bounds.width() / size.width(), bounds.height() / size.height());
-        const QSizeF scaled = size * s;
-        target = QRectF(bounds.center().x() - scaled.width() / 2, bounds.center().y() - scaled.height() / 2,
-                        scaled.width(), scaled.height());
-        painter.setClipRect(bounds, Qt::IntersectClip);
-    }
-    painter.drawImage(target, part.image);
+    toolkit::ImageView::paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)), part.image,
+                              part.aspectFill ? toolkit::ImageView::ContentMode::AspectFill
+                                              : toolkit::ImageView::ContentMode::ScaleToFill,
+                              part.radius);
     painter.end();
     if (cache.size() > 256) cache.clear();
     cache.emplace(key, out);

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace toolkit {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
@@ -44,42 +46,58 @@ QSize ImageView::sizeHint() const {
     return image_.isNull() ? QSize(0, 0) : image_.deviceIndependentSize().toSize();
 }
 
-void ImageView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+namespace {
+
+void clipToCorners(QPainter& p, const QRectF& bounds, double radius) {
+    if (radius <= 0) return;
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, radius, radius);
+    p.setClipPath(clip, Qt::IntersectClip);
+}
+
+}  // namespace
+
+void ImageView::paint(QPainter& p, const QRectF& bounds, const QImage& image, ContentMode mode, double radius) {
+    p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    if (radius_ > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(bounds, radius_, radius_);
-        p.setClipPath(clip);
+    clipToCorners(p, bounds, radius);
+    const QSizeF size = image.deviceIndependentSize();
+    QRectF target = bounds;
+    if (mode != ContentMode::ScaleToFill && size.width() > 0 && size.height() > 0) {
+        double sx = bounds.width() / size.width(), sy = bounds.height() / size.height();
+        double s = mode == ContentMode::AspectFit ? std::min(sx, sy) : mode == ContentMode::AspectFill ? std::max(sx, sy) : 1.0;
+        const QSizeF scaled = size * s;
+        target = QRectF(bounds.center().x() - scaled.width() / 2, bounds.center().y() - scaled.height() / 2,
+                        scaled.width(), scaled.height());
+        if (mode == ContentMode::AspectFill) p.setClipRect(bounds, Qt::IntersectClip);
     }
+    p.drawImage(target, image);
+    p.restore();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF bounds = rect();
     if (!image_.isNull()) {
-        const QSizeF size = image_.deviceIndependentSize();
         if (!caps_.isNull()) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::Antialiasing);
+            clipToCorners(p, bounds, radius_);
             const double dpr = image_.devicePixelRatio();
             const QPixmap pm = QPixmap::fromImage(image_);
             const QMargins source(qRound(caps_.left() * dpr), qRound(caps_.top() * dpr),
                                   qRound(caps_.right() * dpr), qRound(caps_.bottom() * dpr));
             qDrawBorderPixmap(&p, rect(), caps_, pm, QRect(QPoint(0, 0), pm.size()), source,
                               QTileRules(Qt::StretchTile));
+            p.restore();
         } else {
-            QRectF target = bounds;
-            if (mode_ != ContentMode::ScaleToFill && size.width() > 0 && size.height() > 0) {
-                double sx = bounds.width() / size.width(), sy = bounds.height() / size.height();
-                double s = mode_ == ContentMode::AspectFit ? std::min(sx, sy)
-                           : mode_ == ContentMode::AspectFill ? std::max(sx, sy)
-                                                              : 1.0;
-                const QSizeF scaled = size * s;
-                target = QRectF(bounds.center().x() - scaled.width() / 2,
-                                bounds.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-                if (mode_ == ContentMode::AspectFill) p.setClipRect(bounds, Qt::IntersectClip);
-            }
-            p.drawImage(target, image_);
+            paint(p, bounds, image_, mode_, radius_);
         }
     }
     if (borderWidth_ > 0) {
-        p.setClipping(false);
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(borderColor_, borderWidth_));
         p.setBrush(Qt::NoBrush);
         const double half = borderWidth_ / 2;

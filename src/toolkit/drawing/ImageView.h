@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QWidget>
 
+class QPainter;
+
 namespace toolkit {
 
 // Shows an image: stretched to the frame, fitted, filled or centred; with
@@ -28,6 +30,11 @@ public:
     void setCornerRadius(double radius);
     double cornerRadius() const { return radius_; }
     void setBorder(double width, const QColor& color);
+
+    // Draws `image` into `bounds` as a view with that mode and corner
+    // radius shows it (no cap insets): for views that draw their pictures
+    // themselves.
+    static void paint(QPainter& painter, const QRectF& bounds, const QImage& image, ContentMode mode, double radius);
 
     // The image's size in points.
     QSize sizeHint() const override;
