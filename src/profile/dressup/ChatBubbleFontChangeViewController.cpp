@@ -75,7 +75,8 @@ base::Value ChatBubbleFontChangeViewController::colourEntry(const QColor& color,
 {
     auto step = [](float component) { return static_cast<int64_t>(component * 255 + 1e-4f); };
     const int64_t hex = step(color.redF()) * 65536 + step(color.greenF()) * 256 + step(color.blueF());
-    return base::Value{{ChatColors::kColorHex, hex}, {ChatColors::kAlpha, static_cast<float>(alpha)}};
+    // The opacity is kept at the picker's single precision.
+    return ChatColors::toValue(ChatColors::Colour{hex, static_cast<float>(alpha)});
 }
 
 void ChatBubbleFontChangeViewController::viewDidLoad()
