@@ -455,7 +455,6 @@ toolkit::TableViewCell* MySelfView::cellForRowAtIndexPath(toolkit::TableView& ta
     } else if (key == "About") {
         auto* about = qobject_cast<MySelfAboutTableViewCell*>(tableView.dequeueReusableCellWithIdentifier("About Cell"));
         if (!about) about = new MySelfAboutTableViewCell("About Cell");
-        about->refreshUI();
         cell = about;
     } else if (key == "Header") {
         auto* header = qobject_cast<MySelfHeaderCell*>(tableView.dequeueReusableCellWithIdentifier("Header Cell"));
