@@ -418,7 +418,7 @@ void ImSystemVC::buildPictureList() {
         if (found == layouts_.end() || !found->second || found->second->images.empty()) continue;
         const ImageDescriptor& first = found->second->images.front();
         if (first.httpUrl.isEmpty()) continue;
-        pictures_[static_cast<int>(r)] = DisplayImage{first.httpUrl.toStdString(), n, static_cast<int>(r)};
+        pictures_[static_cast<int>(r)] = KXDisplayImage{first.httpUrl.toStdString(), n, static_cast<int>(r)};
         ++n;
     }
 }
