@@ -26,6 +26,7 @@
 #include "base/MainQueue.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImage>
 #include <QPointer>
 
@@ -41,8 +42,9 @@ MessageFacts rowFacts(const Message& message, const std::string& text) {
     return facts;
 }
 
+// Read from the file's header only: this runs for every picture row shown.
 bool pictureFileExists(const QString& fileName) {
-    return !fileName.isEmpty() && QFileInfo(fileName).isFile() && !QImage(fileName).isNull();
+    return !fileName.isEmpty() && QFileInfo(fileName).isFile() && QImageReader(fileName).canRead();
 }
 
 }  // namespace
