@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +36,20 @@ void initCurlOnce() {
 
 bool hasLineBreakOrTab(const std::string& s) {
     return s.find_first_of("\r\n\t") != std::string::npos;
+}
+
+// One cookie as a line of the Netscape format: domain, subdomains too, path,
+// secure only, expiry (0: for this session), name, value. Nothing for a
+// cookie without domain or name, or with a field that would break the line.
+std::optional<std::string> netscapeCookieLine(const std::string& domain, const std::string& name,
+                                              const std::string& value, const std::string& path,
+                                              const char* expiry) {
+    if (domain.empty() || name.empty() || hasLineBreakOrTab(domain) || hasLineBreakOrTab(name) ||
+        hasLineBreakOrTab(value) || hasLineBreakOrTab(path)) {
+        return std::nullopt;
+    }
+    return domain + "\t" + (domain[0] == '.' ? "TRUE" : "FALSE") + "\t" + (path.empty() ? "/" : path) +
+           "\tFALSE\t" + expiry + "\t" + name + "\t" + value;
 }
 
 bool isToken(const std::string& s) {
@@ -541,29 +556,21 @@ void HttpClient::sendAsync(HttpRequest request, QueuePtr queue, Completion compl
 
 void HttpClient::setCookie(const std::string& domain, const std::string& name,
                            const std::string& value, const std::string& path) {
-    if (domain.empty() || name.empty() || hasLineBreakOrTab(domain) || hasLineBreakOrTab(name) ||
-        hasLineBreakOrTab(value) || hasLineBreakOrTab(path)) {
+    const auto line = netscapeCookieLine(domain, name, value, path, "0");
+    if (!line) {
         BLOG(Warn, "refusing malformed cookie for " << domain);
         return;
     }
-    // Netscape format: domain, subdomains too, path, secure only, expiry
-    // (0: for this session), name, value.
-    std::string line = domain + "\t" + (domain[0] == '.' ? "TRUE" : "FALSE") + "\t" +
-                       (path.empty() ? "/" : path) + "\tFALSE\t0\t" + name + "\t" + value;
     std::lock_guard<std::mutex> lock(impl_->core->cookieMutex);
-    curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line.c_str());
+    curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line->c_str());
 }
 
 void HttpClient::deleteCookie(const std::string& domain, const std::string& name, const std::string& path) {
-    if (domain.empty() || name.empty() || hasLineBreakOrTab(domain) || hasLineBreakOrTab(name) ||
-        hasLineBreakOrTab(path)) {
-        return;
-    }
     // The same cookie, expired long ago: the jar drops it.
-    std::string line = domain + "\t" + (domain[0] == '.' ? "TRUE" : "FALSE") + "\t" + (path.empty() ? "/" : path) +
-                       "\tFALSE\t1\t" + name + "\t";
+    const auto line = netscapeCookieLine(domain, name, std::string(), path, "1");
+    if (!line) return;
     std::lock_guard<std::mutex> lock(impl_->core->cookieMutex);
-    curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line.c_str());
+    curl_easy_setopt(impl_->core->cookieHandle, CURLOPT_COOKIELIST, line->c_str());
 }
 
 std::string HttpClient::cookie(const std::string& domain, const std::string& name) const {

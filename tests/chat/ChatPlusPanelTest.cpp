@@ -2,7 +2,8 @@
 // announces them: shake, a contact card and a chat transfer through the
 // user picker, the location sheet with the real location screens (a picked
 // place reaching bob as a location message, a live share started with him),
-// the red-packet page and the product picker.
+// the red-packet page and the product picker; and the input layer's text
+// dialog and favourite-sticker editor where no other is installed.
 #include "ChatScreenFixture.h"
 
 #include "app/navigation/ZarvoNavController.h"
@@ -18,7 +19,9 @@
 #include "im/payloads/PayloadJson.h"
 #include "input/bar/IMTextBar.h"
 #include "input/bar/ZarvoMsgBaseVCDelegate.h"
+#include "input/dialogs/InputPopView.h"
 #include "input/panels/IMTextBarExpandView.h"
+#include "input/stickereditor/CollectionEmotionEditorViewController.h"
 #include "input/widgets/StateButton.h"
 #include "store/IMDataManager.h"
 #include "toolkit/lists/TableView.h"
@@ -27,6 +30,9 @@
 #include "xmpp/facade/XmppEventType.h"
 
 #include "base/NotificationCenter.h"
+
+#include <QLabel>
+#include <QTextEdit>
 
 namespace chattest {
 namespace {
@@ -117,6 +123,27 @@ TEST_F(ChatPlusPanel, AChatTransferAsksForAReasonThenAnAgentAndAddsNoRow) {
     ASSERT_TRUE(waitUntil([&] { return bob().count(XmppEventTransferChat) + bob().count(XmppEventReceiveTransferChat) > 0; }))
         << prosody_->logTail();
     EXPECT_EQ(chat_->messageList().size(), rows);
+}
+
+TEST_F(ChatPlusPanel, WithoutAnotherDialogTheTransferReasonIsTypedIntoTheInputDialog) {
+    installPicker();
+    openChat();
+    item(7);
+    auto* dialog = chat_->view()->findChild<InputPopView*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titleLabel()->text(), QString::fromUtf8("请输入会话转移理由"));
+    dialog->textView()->setPlainText(QString::fromUtf8("换一位同事"));
+    ASSERT_TRUE(driver.tap(dialog->confirmBtn()));
+    driver.advance(1);
+    EXPECT_TRUE(chosen_);
+}
+
+TEST_F(ChatPlusPanel, WithoutAnotherEditorAddingAFavouriteStickerOpensTheStickerEditor) {
+    openChat();
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kCollectionEmotionHandleNotification,
+                                                   std::string(IMTextBar::kAddCollectionEmotion));
+    driver.advance(1);
+    EXPECT_TRUE(qobject_cast<CollectionEmotionEditorViewController*>(presentedRoot()));
 }
 
 TEST_F(ChatPlusPanel, MyLocationOpensThePickerWhosePlaceReachesThePeerAsALocationMessage) {

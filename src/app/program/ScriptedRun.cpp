@@ -174,11 +174,16 @@ QWidget* visibleWidgetShowing(QWidget* root, const QString& text) {
     return found;
 }
 
+// The main window's navigation controller once someone is signed in.
+ZarvoNavController* scriptedRunNavigation() {
+    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
+    return app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+}
+
 }  // namespace
 
 bool ScriptedRun::showMessageTab() {
-    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
-    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    auto* nav = scriptedRunNavigation();
     if (!nav) return false;
     base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
     if (!visibleWidgetShowing(nav->topViewController(), QString::fromStdString(peerName_))) return false;
@@ -189,8 +194,7 @@ bool ScriptedRun::showMessageTab() {
 }
 
 bool ScriptedRun::openChat() {
-    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
-    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    auto* nav = scriptedRunNavigation();
     QWidget* row = nav ? visibleWidgetShowing(nav->topViewController(), QString::fromStdString(peerName_)) : nullptr;
     if (!row) return false;
     // A click in the middle of it, on whatever is drawn there: what does not
@@ -215,8 +219,7 @@ void ScriptedRun::finish(const std::string& text, int code) {
 }
 
 bool ScriptedRun::answer() {
-    VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
-    auto* nav = app && app->window() ? qobject_cast<ZarvoNavController*>(app->window()->rootViewController()) : nullptr;
+    auto* nav = scriptedRunNavigation();
     toolkit::ViewController* chat = nav ? nav->topViewController() : nullptr;
     auto* field = chat ? chat->findChild<QTextEdit*>("textView") : nullptr;
     if (!field || !field->isVisible()) return false;

@@ -41,6 +41,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -384,7 +385,8 @@ ChatTextCell* ImSystemVC::textCell(toolkit::TableView& table, const MessagePtr& 
     MenuImageView* bubble = cell->backView();
     for (auto* old : bubble->findChildren<FYTapGestureRecognizer*>()) delete old;
     const ImageDescriptor& first = layout->images.front();
-    if (!first.emotion && !QImage(first.fileName).isNull()) {
+    // The file's header only: this runs for every picture row shown.
+    if (!first.emotion && QImageReader(first.fileName).canRead()) {
         QPointer<ChatTextCell> weakCell(cell);
         new FYTapGestureRecognizer(bubble, [this, weakCell](toolkit::TapGestureRecognizer& tap) {
             if (!weakCell) return;
@@ -418,7 +420,7 @@ void ImSystemVC::buildPictureList() {
         if (found == layouts_.end() || !found->second || found->second->images.empty()) continue;
         const ImageDescriptor& first = found->second->images.front();
         if (first.httpUrl.isEmpty()) continue;
-        pictures_[static_cast<int>(r)] = DisplayImage{first.httpUrl.toStdString(), n, static_cast<int>(r)};
+        pictures_[static_cast<int>(r)] = KXDisplayImage{first.httpUrl.toStdString(), n, static_cast<int>(r)};
         ++n;
     }
 }

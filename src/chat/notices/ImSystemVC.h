@@ -4,6 +4,7 @@
 #include "chat/base/SingleChatVoiceCellDelegate.h"
 #include "chat/base/ZarvoMsgBaloonBaseCellDelegate.h"
 #include "chat/notices/NoticeCellDelegate.h"
+#include "chat/single/KXDisplayImage.h"
 
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/lists/TableViewDataSource.h"
@@ -56,13 +57,6 @@ public:
     static constexpr int32_t kOrderNotifyType = 0x10000000;
     static constexpr double kNearEnd = 250;
 
-    // One picture of the conversation for the browser.
-    struct DisplayImage {
-        std::string imagePath;
-        int imageIndex = 0;
-        int cellIndex = 0;
-    };
-
     explicit ImSystemVC(QWidget* parent = nullptr);
     ~ImSystemVC() override;
 
@@ -75,7 +69,7 @@ public:
 
     // The rows and what was made of them, for the chat's delegates and tests.
     const std::vector<MessagePtr>& rows() const { return rows_; }
-    const std::map<int, DisplayImage>& pictures() const { return pictures_; }
+    const std::map<int, KXDisplayImage>& pictures() const { return pictures_; }
     toolkit::TableView* tableView() const { return table_; }
     toolkit::ImageView* headerImageView() const { return headerImage_; }
     QWidget* newMessageToast() const { return toast_; }
@@ -141,7 +135,7 @@ private:
     QString name_;
     std::vector<MessagePtr> rows_;
     std::map<std::string, TextCellCachePtr> layouts_;
-    std::map<int, DisplayImage> pictures_;
+    std::map<int, KXDisplayImage> pictures_;
     toolkit::TableView* table_ = nullptr;
     toolkit::ImageView* headerImage_ = nullptr;
     QWidget* toast_ = nullptr;

@@ -5,13 +5,32 @@
 #include "chat/viewers/ChatPhotoBrowserVC.h"
 
 #include "app/seams/PlaceholderScreen.h"
-#include "toolkit/alerts/AlertView.h"
+#include "input/dialogs/InputPopView.h"
+#include "input/dialogs/InputPopViewDelegate.h"
+#include "input/stickereditor/CollectionEmotionEditorViewController.h"
+
+#include <QObject>
 
 namespace {
 
 toolkit::ViewController* placeholder(const char* kind, const char* title) {
     return new PlaceholderScreen(QString::fromUtf8(kind), QString::fromUtf8(title));
 }
+
+// Hands the input dialog's outcome to the caller's functions; a child of the
+// dialog, so it goes with it.
+struct ChatTextDialogRelay : QObject, InputPopViewDelegate {
+    ChatTextDialogRelay(InputPopView* view, std::function<void(const std::string&)> back, std::function<void()> cancel)
+        : QObject(view), back_(std::move(back)), cancel_(std::move(cancel)) {}
+    void inputPopViewWillBackWithText(InputPopView*, const std::string& text) override {
+        if (back_) back_(text);
+    }
+    void cancelForInputPopView(InputPopView*) override {
+        if (cancel_) cancel_();
+    }
+    std::function<void(const std::string&)> back_;
+    std::function<void()> cancel_;
+};
 
 }  // namespace
 
@@ -72,18 +91,20 @@ void ChatCompanions::showTextDialog(QWidget* host, const QString& title, std::fu
         makers().textDialog(host, title, std::move(back), std::move(cancel));
         return;
     }
-    // No dialog to type into yet: say so; closing it counts as a cancel.
-    auto* alert = new toolkit::AlertView(title, QString::fromUtf8(PlaceholderScreen::kNothingYet), nullptr,
-                                         QString::fromUtf8("取消"));
-    alert->setOnClicked([cancel](int) {
+    // The input layer's text dialog over the host.
+    if (!host) {
         if (cancel) cancel();
-    });
-    alert->show();
+        return;
+    }
+    auto* dialog = new InputPopView;
+    dialog->setTitle(title);
+    dialog->setDelegate(new ChatTextDialogRelay(dialog, std::move(back), std::move(cancel)));
+    dialog->showInView(host);
 }
 
 toolkit::ViewController* ChatCompanions::makeStickerEditor() {
     if (makers().stickerEditor) return makers().stickerEditor();
-    return placeholder("CollectionEmotionEditorViewController", "添加的表情");
+    return new CollectionEmotionEditorViewController;
 }
 
 void ChatCompanions::playKeywordAnimation(toolkit::TableView* table, int rowCount, const std::string& text) {

@@ -15,14 +15,12 @@ class ViewController;
 
 // The screens and views the chat screens open that other subsystems build:
 // the contacts' user picker, the profile's chat background chooser and file
-// list, the location screens, the input's text dialog and sticker editor,
-// and the group chat's keyword emoticon animation; and the photo browser of
-// the chat and system-notice screens. Each subsystem installs
-// its own maker in its slot; until then a placeholder screen (or a notice,
-// or nothing for the animation) stands in. The location slots and the photo
-// browser's are open for other screens; without one the chat layer's own
-// take them (the location picker in send mode, the live-location share
-// screen, ChatPhotoBrowserVC). Main thread.
+// list, and the group chat's keyword emoticon animation; until one is
+// installed a placeholder screen (or nothing for the animation) stands in.
+// The slots for screens built already are open for other screens too;
+// without one the built ones take them: the location picker in send mode,
+// the live-location share screen, ChatPhotoBrowserVC, and the input layer's
+// text dialog (InputPopView) and favourite-sticker editor. Main thread.
 class ChatCompanions {
 public:
     // One picture of the photo browser: an address to fetch, or a picture.

@@ -295,7 +295,6 @@ private:
     std::vector<MessagePtr> messageList_;
     TextLayoutCache layoutCache_;
     std::map<int, std::vector<KXDisplayImage>> photoIndex_;
-    std::vector<KXDisplayImage> flatPhotos_;
     bool loadingOlder_ = false;
     uint64_t pageGeneration_ = 0;
     std::vector<MessagePtr> arrivals_;

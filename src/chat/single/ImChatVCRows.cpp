@@ -26,6 +26,7 @@
 #include "base/MainQueue.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImage>
 #include <QPointer>
 
@@ -41,8 +42,9 @@ MessageFacts rowFacts(const Message& message, const std::string& text) {
     return facts;
 }
 
+// Read from the file's header only: this runs for every picture row shown.
 bool pictureFileExists(const QString& fileName) {
-    return !fileName.isEmpty() && QFileInfo(fileName).isFile() && !QImage(fileName).isNull();
+    return !fileName.isEmpty() && QFileInfo(fileName).isFile() && QImageReader(fileName).canRead();
 }
 
 }  // namespace
@@ -273,20 +275,20 @@ void ImChatVC::displayImage(int row, const QPointF& pointInLabel) {
         return;
     }
     // The browser shows every picture of the chat, from the tapped one.
-    flatPhotos_.clear();
-    for (const auto& [r, items] : photoIndex_) flatPhotos_.insert(flatPhotos_.end(), items.begin(), items.end());
     std::vector<ChatCompanions::BrowserPhoto> photos;
-    for (const KXDisplayImage& item : flatPhotos_) {
-        ChatCompanions::BrowserPhoto photo;
-        if (item.imagePath.rfind("http", 0) == 0) {
-            photo.url = item.imagePath;
-        } else if (!photo.image.load(QString::fromStdString(item.imagePath))) {
-            // A picture still being sent is in the resource cache under its message's id.
-            if (item.imagePath == "imageData" && item.cellIndex < static_cast<int>(messageList_.size()))
-                photo.image = KX_DataController::getInstance().getResourceImage<QImage>(messageList_[item.cellIndex]->messageId());
-            if (photo.image.isNull()) photo.image = UIImageBrom::imageWithName(kFailedPicture);
+    for (const auto& [r, items] : photoIndex_) {
+        for (const KXDisplayImage& item : items) {
+            ChatCompanions::BrowserPhoto photo;
+            if (item.imagePath.rfind("http", 0) == 0) {
+                photo.url = item.imagePath;
+            } else if (!photo.image.load(QString::fromStdString(item.imagePath))) {
+                // A picture still being sent is in the resource cache under its message's id.
+                if (item.imagePath == "imageData" && item.cellIndex < static_cast<int>(messageList_.size()))
+                    photo.image = KX_DataController::getInstance().getResourceImage<QImage>(messageList_[item.cellIndex]->messageId());
+                if (photo.image.isNull()) photo.image = UIImageBrom::imageWithName(kFailedPicture);
+            }
+            photos.push_back(std::move(photo));
         }
-        photos.push_back(std::move(photo));
     }
     presentFullScreen(ChatCompanions::makePhotoBrowser(std::move(photos), found->second[index].imageIndex));
 }

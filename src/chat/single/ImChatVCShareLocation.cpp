@@ -73,9 +73,8 @@ void ImChatVC::onEndShareLocation(const base::Notification&) {
 }
 
 void ImChatVC::onShareInvitationTapped(const MessagePtr& message) {
-    std::string text = message->message;
-    if (!message->extendInformation.empty()) text = message->extendInformation;
-    const std::string shareId = ShareLocationPayload::fromJson(text).shareId;
+    const std::string shareId =
+        ShareLocationPayload::fromJson(PayloadJson::payloadText(message->message, message->extendInformation)).shareId;
     if (!shareHasParticipants(shareId)) {
         (new toolkit::AlertView(QString::fromUtf8("哎呀呀~~"), QString::fromUtf8("这个位置共享已经关闭啦~"), nullptr,
                                 QString::fromUtf8("俺 Know!")))

@@ -1,5 +1,7 @@
 #include "general/appearance/ChatColors.h"
 
+#include "general/categories/UIColorUtility.h"
+
 #include "store/ZarvoUserCacheManager.h"
 
 #include <cmath>
@@ -176,10 +178,7 @@ ChatColors::Colour ChatColors::colour(Entry entry)
 
 QColor ChatColors::qcolor(const Colour& colour)
 {
-    const int red = static_cast<int>((colour.colorHex >> 16) & 0xFF);
-    const int green = static_cast<int>((colour.colorHex >> 8) & 0xFF);
-    const int blue = static_cast<int>(colour.colorHex & 0xFF);
-    return QColor::fromRgbF(red / 255.0f, green / 255.0f, blue / 255.0f, static_cast<float>(colour.alpha));
+    return UIColorUtility::colorWithHex(colour.colorHex, colour.alpha);
 }
 
 QColor ChatColors::qcolor(Entry entry)

@@ -48,10 +48,12 @@ Entry entryOf(int type)
     }
 }
 
-QString buttonStyle(const QColor& background, const QColor& title)
+const char* const kOutlined = "border: 0.5px solid #D1D1D1; border-radius: 4px; ";
+
+QString buttonStyle(const QColor& background, const QColor& title, const char* border = kOutlined)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 0.5px solid #D1D1D1; border-radius: 4px; }")
-        .arg(background.name(QColor::HexArgb), title.name(QColor::HexArgb));
+    return QStringLiteral("QPushButton { background: %1; color: %2; %3}")
+        .arg(background.name(QColor::HexArgb), title.name(QColor::HexArgb), QString::fromLatin1(border));
 }
 
 }  // namespace
@@ -75,7 +77,8 @@ base::Value ChatBubbleFontChangeViewController::colourEntry(const QColor& color,
 {
     auto step = [](float component) { return static_cast<int64_t>(component * 255 + 1e-4f); };
     const int64_t hex = step(color.redF()) * 65536 + step(color.greenF()) * 256 + step(color.blueF());
-    return base::Value{{ChatColors::kColorHex, hex}, {ChatColors::kAlpha, static_cast<float>(alpha)}};
+    // The opacity is kept at the picker's single precision.
+    return ChatColors::toValue(ChatColors::Colour{hex, static_cast<float>(alpha)});
 }
 
 void ChatBubbleFontChangeViewController::viewDidLoad()
@@ -118,7 +121,7 @@ void ChatBubbleFontChangeViewController::viewDidLoad()
         });
         buttons_.push_back(button);
     }
-    buttons_[4]->setStyleSheet(buttonStyle(UIColorUtility::velkoRedColor(), Qt::white).replace("border: 0.5px solid #D1D1D1; ", ""));
+    buttons_[4]->setStyleSheet(buttonStyle(UIColorUtility::velkoRedColor(), Qt::white, "border-radius: 4px; "));
     refresh();
     layoutSubviews();
 }
@@ -191,8 +194,7 @@ void ChatBubbleFontChangeViewController::buildPicker()
         button->setObjectName(QString::fromUtf8(name));
         button->setText(QString::fromUtf8(text));
         button->setFont(toolkit::Fonts::systemFont(16));
-        button->setStyleSheet(buttonStyle(UIColorUtility::zarvoIconSelectColor(), Qt::white)
-                                  .replace("border: 0.5px solid #D1D1D1; border-radius: 4px; ", "border: none; "));
+        button->setStyleSheet(buttonStyle(UIColorUtility::zarvoIconSelectColor(), Qt::white, "border: none; "));
         return button;
     };
     saveButton_ = makeButton("pickerSaveButton", "保  存");

@@ -17,7 +17,6 @@ public:
     static double getCellHeight();
     // The line for a display name, version and build.
     static QString aboutText(const QString& name, const QString& version, const QString& build);
-    void refreshUI() {}
 
     QLabel* label() const { return label_; }
 

@@ -235,7 +235,8 @@ void MySelfView::setUpTableViewHeader()
     const double w = width() > 0 ? width() : toolkit::Screen::bounds().width();
     const double s = fontSize();
     auto manager = KX_IMManager::sharedInstance();
-    const QImage head = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(manager->getLastJid()));
+    const ImImagePtr own = manager->getUserHeaderImageByUserId(manager->getLastJid());
+    const QImage head = QtImGraphics::imageOf(own);
 
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("mySelfHeader"));
@@ -245,7 +246,6 @@ void MySelfView::setUpTableViewHeader()
     headerBackImageView_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
     // The default head image (no picture of the user's own) would only show
     // as a blurred grey figure: the header keeps its plain colour then.
-    const ImImagePtr own = manager->getUserHeaderImageByUserId(manager->getLastJid());
     const bool ownPicture = own && own != manager->defaultHeaderImage();
     headerBackImageView_->setImage(ownPicture ? UIImageImageEffects::blurImageWithRadius(head, 1.0) : QImage());
     toolkit::setFrame(headerBackImageView_, 0, 0, w, kHeaderHeight);
@@ -455,7 +455,6 @@ toolkit::TableViewCell* MySelfView::cellForRowAtIndexPath(toolkit::TableView& ta
     } else if (key == "About") {
         auto* about = qobject_cast<MySelfAboutTableViewCell*>(tableView.dequeueReusableCellWithIdentifier("About Cell"));
         if (!about) about = new MySelfAboutTableViewCell("About Cell");
-        about->refreshUI();
         cell = about;
     } else if (key == "Header") {
         auto* header = qobject_cast<MySelfHeaderCell*>(tableView.dequeueReusableCellWithIdentifier("Header Cell"));

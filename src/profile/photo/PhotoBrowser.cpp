@@ -6,6 +6,7 @@
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/navigation/ZarvoNavController.h"
 #include "app/web/UIActivityViewController.h"
+#include "general/categories/NSStringUtility.h"
 #include "general/controls/MoskAutoImageView.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
@@ -15,7 +16,6 @@
 #include "toolkit/screens/Window.h"
 
 #include <QToolButton>
-#include <QUrl>
 
 PhotoBrowser::PhotoBrowser(std::vector<Photo> photos, QWidget* parent)
     : ZarvoViewController(parent), photos_(std::move(photos))
@@ -29,8 +29,7 @@ void PhotoBrowser::presentHeadImage(const std::string& url, bool animated)
 {
     VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
     if (url.empty() || !app || !app->window() || !app->window()->rootViewController()) return;
-    // The address percent-escaped as UTF-8, its own delimiters kept.
-    const QString escaped = QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(url), ":/?&=%#@+,;~!*'()[]$"));
+    const QString escaped = QString::fromUtf8(NSStringUtility::percentEscapedURL(url));
     auto* browser = new PhotoBrowser({Photo{escaped, {}}});
     browser->setDisplayActionButton(true);
     browser->setZoomPhotosToFill(true);
