@@ -186,7 +186,10 @@ TEST_F(ChatSending, AnOwnVideoStartsSendingWithItsThumbnailBesideIt) {
     const MessagePtr row = chat_->messageList().back();
     EXPECT_EQ(row->messageType, 32);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(home_->path() + "/clip_thumb.jpg")).isFile());
-    const base::Value json = PayloadJson::parseObject(row->message);
+    // A fast upload may already have moved the payload into the extended
+    // information and put the wire text in its place.
+    base::Value json = PayloadJson::parseObject(row->message);
+    if (json.empty()) json = PayloadJson::parseObject(row->extendInformation);
     EXPECT_EQ(json["FileName"], "clip.mp4");
     EXPECT_EQ(json["ThumbName"], "clip_thumb.jpg");
     EXPECT_EQ(json["Duration"], 5);
