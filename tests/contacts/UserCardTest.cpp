@@ -7,7 +7,7 @@
 #include "contacts/card/MySignatureViewController.h"
 #include "contacts/card/SinglePushSettingCell.h"
 #include "contacts/common/LimitedTextView.h"
-#include "contacts/common/ToggleSwitch.h"
+#include "toolkit/input/ToggleSwitch.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
@@ -205,7 +205,7 @@ TEST_F(UserCardTest, WithoutAServerTheCardSaysWhatFailed) {
     EXPECT_EQ(topScreen(), card);
 
     // The push switch goes back when the server does not take the change.
-    auto* push = driver.find<ToggleSwitch>("pushSwitch");
+    auto* push = driver.find<toolkit::ToggleSwitch>("pushSwitch");
     ASSERT_TRUE(push);
     EXPECT_FALSE(push->isOn());
     ASSERT_TRUE(driver.tap(push));

@@ -7,6 +7,8 @@
 #include "toolkit/platform/ApplicationTerminator.h"
 #include "toolkit/platform/Feedback.h"
 #include "toolkit/platform/UrlOpener.h"
+#include "toolkit/core/Colors.h"
+#include "toolkit/screens/ViewController.h"
 
 namespace qttest {
 
@@ -39,6 +41,15 @@ toolkit::Window* ScreenTest::makeWindow() {
     w->makeKeyAndVisible();
     ScreenDriver::settle();
     return w;
+}
+
+toolkit::ViewController* ScreenTest::makeScreen() {
+    toolkit::Window* w = makeWindow();
+    auto* screen = new toolkit::ViewController;
+    w->setRootViewController(screen);
+    toolkit::setBackgroundColor(screen->view(), Qt::white);
+    ScreenDriver::settle();
+    return screen;
 }
 
 }  // namespace qttest

@@ -20,6 +20,9 @@ protected:
 
     // A shown key window of the screen's size, deleted after the test.
     toolkit::Window* makeWindow();
+    // Such a window whose root is a plain white screen, returned for the
+    // test's widgets.
+    toolkit::ViewController* makeScreen();
 
     std::shared_ptr<base::VirtualClock> clock;
     ScreenDriver driver;

@@ -3,7 +3,7 @@
 #include "contacts/common/Hairline.h"
 #include "contacts/common/ContactsIm.h"
 #include "contacts/common/LabelStyle.h"
-#include "contacts/common/ToggleSwitch.h"
+#include "toolkit/input/ToggleSwitch.h"
 
 #include "general/categories/UIColorUtility.h"
 #include "general/markup/ChatFontSize.h"
@@ -21,7 +21,7 @@ SinglePushSettingCell::SinglePushSettingCell(const QString& reuseIdentifier)
     : toolkit::TableViewCell(reuseIdentifier),
       panel_(new QWidget(contentView())),
       title_(new QLabel(panel_)),
-      switch_(new ToggleSwitch(contentView())),
+      switch_(new toolkit::ToggleSwitch(contentView())),
       line_(new QWidget(panel_)) {
     setObjectName("SinglePushSettingCell");
     setSelectionStyle(SelectionStyle::None);

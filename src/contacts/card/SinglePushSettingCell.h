@@ -4,7 +4,9 @@
 #include <string>
 
 class QLabel;
+namespace toolkit {
 class ToggleSwitch;
+}
 
 // The user card's push row: "user_push" and a switch for whether the
 // contact's messages are pushed. A tap asks the XMPP layer at once; when the
@@ -23,7 +25,7 @@ public:
     void setPushOn(bool on) { pushOn_ = on; }
     void refreshUI();
 
-    ToggleSwitch* pushSwitch() const { return switch_; }
+    toolkit::ToggleSwitch* pushSwitch() const { return switch_; }
     QLabel* titleLabel() const { return title_; }
 
 protected:
@@ -36,6 +38,6 @@ private:
     bool pushOn_ = false;
     QWidget* panel_;
     QLabel* title_;
-    ToggleSwitch* switch_;
+    toolkit::ToggleSwitch* switch_;
     QWidget* line_;
 };

@@ -415,6 +415,8 @@ public:
     base::Value getMemberMessageList() const;
     // "Time Zoriz <UTC date>" for a time row stamped at `date`.
     static std::string timeRowId(int64_t date);
+    // A group's conversation: its jid is a room at the "conference." host.
+    static bool isGroupConversation(const std::string& jid);
 
     // ---- usage events (KX_IMManagerUsageEvents.cpp) --------------------------
     base::Value addLogEventWithDescription(const std::string& description, int32_t eventId,

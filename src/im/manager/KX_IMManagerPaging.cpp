@@ -48,8 +48,6 @@ std::vector<MessagePtr> pageMessages(const Value& rows) {
     return page;
 }
 
-bool isGroupJid(const std::string& jid) { return jid.find("@conference.") != std::string::npos; }
-
 }  // namespace
 
 void KX_IMManager::getMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion) {
@@ -81,7 +79,7 @@ std::optional<Value> KX_IMManager::fetchOlderPage(const std::string& jid, int li
     if (!db) return std::nullopt;
     const int64_t oldest = db->getMinMsgTimeStampByXmppId(jid);
     const std::vector<int> types = messageTypes_->getSupportMsgTypeList();
-    if (!isGroupJid(jid)) {
+    if (!isGroupConversation(jid)) {
         const int64_t version = firstFill ? oldest - 3 : oldest;
         auto items = getUserChatlogWithFrom(jid, getLastJid(), version, limit, 0);
         if (!items || !items->is_array() || items->empty()) return std::nullopt;

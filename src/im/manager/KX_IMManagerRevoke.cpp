@@ -24,8 +24,6 @@ namespace {
 constexpr const char* kRevokedDefault = "该消息被撤回";
 constexpr int32_t kRevokedType = -1;
 
-bool isGroupConversation(const std::string& jid) { return jid.find("@conference.") != std::string::npos; }
-
 }  // namespace
 
 bool KX_IMManager::mayRevoke(const RevokeRequest& request, const std::string& conversation, const std::string& sender,

@@ -114,6 +114,8 @@ Value KX_IMManager::getHasAtMeByJid(const std::string& groupJid) const {
 
 std::string KX_IMManager::timeRowId(int64_t date) { return "Time Zoriz " + Message::dateDescription(date); }
 
+bool KX_IMManager::isGroupConversation(const std::string& jid) { return jid.find("@conference.") != std::string::npos; }
+
 void KX_IMManager::checkMsgaTimeWithJid(const std::string& jid, int64_t date, bool) {
     {
         std::lock_guard<std::mutex> lock(cacheMutex_);

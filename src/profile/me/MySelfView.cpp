@@ -4,7 +4,7 @@
 #include "profile/common/ProfileStyle.h"
 #include "profile/common/TabNavigation.h"
 #include "profile/common/RowLines.h"
-#include "profile/common/SwitchControl.h"
+#include "toolkit/input/ToggleSwitch.h"
 #include "profile/dressup/ZRDressUpController.h"
 #include "profile/explore/ScanCodeTableViewCell.h"
 #include "profile/files/FileManagerViewController.h"
@@ -417,12 +417,12 @@ toolkit::TableViewCell* MySelfView::cellForRowAtIndexPath(toolkit::TableView& ta
         RowLines::of(cell)->setTopLineShown(lines);
         RowLines::of(cell)->setSeparatorShown(lines);
         if (key == "msgNotify" || key == "mutemodel") {
-            auto* toggle = cell->findChild<SwitchControl*>(QStringLiteral("notifySwitch"));
+            auto* toggle = cell->findChild<toolkit::ToggleSwitch*>(QStringLiteral("notifySwitch"));
             if (!toggle) {
-                toggle = new SwitchControl(cell);
+                toggle = new toolkit::ToggleSwitch(cell);
                 toggle->setObjectName(QStringLiteral("notifySwitch"));
                 QPointer<MySelfView> self(this);
-                connect(toggle, &SwitchControl::toggled, this, [self](bool on) {
+                connect(toggle, &toolkit::ToggleSwitch::toggled, this, [self](bool on) {
                     if (self) self->onNewMsgNotifySwitch(on);
                 });
                 toggle->show();

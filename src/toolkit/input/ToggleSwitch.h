@@ -3,9 +3,13 @@
 
 #include <QAbstractButton>
 
-// An on/off switch (60 x 25 points): a rounded track, green when on, with a
-// white knob that slides. A tap flips it and emits clicked(); setOn moves it
-// without a signal, at once or sliding on the project's clock.
+namespace toolkit {
+
+// An on/off switch: a rounded track, green when on, with a white knob. The
+// track keeps its 51 : 31 shape at most as high as its frame and is centred
+// in it. A tap (or the space key) flips it, slides the knob on the project's
+// clock and emits clicked() and toggled() as a user's change; setOn moves it
+// without a signal, at once or sliding.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 public:
@@ -22,6 +26,10 @@ protected:
     void nextCheckState() override;
 
 private:
+    void slideTo(bool on, bool animated);
+
     double knob_ = 0;  // 0 off, 1 on
-    toolkit::AnimationId slide_ = 0;
+    AnimationId slide_ = 0;
 };
+
+}  // namespace toolkit
