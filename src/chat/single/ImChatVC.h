@@ -301,6 +301,8 @@ private:
     std::vector<std::string> readTagsToStore_;
     bool arrivalsQueued_ = false;
     bool firstPageLoaded_ = false;
+    // The newest page is on its way: arrivals wait for it (it may hold them).
+    bool pageLoading_ = false;
     std::optional<std::string> pendingImageData_;
 
     // Voice.
