@@ -157,6 +157,11 @@ void ImChatVC::queueArrivals() {
 }
 
 void ImChatVC::showNewRow(const MessagePtr& message) {
+    if (pageLoading_) {
+        // It follows the page (and whatever arrived before it).
+        arrivals_.push_back(message);
+        return;
+    }
     flushArrivals(true);
     messageList_.push_back(message);
     const int row = static_cast<int>(messageList_.size()) - 1;
