@@ -3,12 +3,20 @@
 // ignored, and read marks for exactly the received rows that were shown.
 #include "ChatScreenFixture.h"
 
+#include "app/navigation/ZarvoNavController.h"
 #include "chat/single/ImChatVC.h"
 #include "chat/widgets/PullRefreshHeaderView.h"
+#include "im/manager/ImNotifications.h"
 #include "toolkit/lists/TableView.h"
 #include "xmpp/facade/XmppEventType.h"
 
+#include "base/NotificationCenter.h"
 #include "base/Value.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace chattest {
 namespace {
@@ -71,6 +79,30 @@ TEST_F(ChatHistory, APullWhileAPageLoadsIsIgnored) {
     EXPECT_EQ(chat_->messageList().size(), 40u);
     std::set<std::string> ids;
     for (const auto& m : chat_->messageList()) EXPECT_TRUE(ids.insert(m->messageId()).second) << m->messageId();
+}
+
+TEST_F(ChatHistory, AMessageArrivingWhileTheFirstPageLoadsFollowsTheHistoryOnce) {
+    storeHistory(3);
+    // Bob's message is stored, and announced while the screen's first page
+    // is still on its way (the page may or may not hold it).
+    storeMessage("new", now(), 1, 0);
+    auto arrived = std::make_shared<Message>();
+    arrived->setMessageId("new");
+    arrived->from = kBob;
+    arrived->messageDirection = Message::kIncoming;
+    arrived->messageType = 1;
+    arrived->message = "text of new";
+    arrived->messageDate = now();
+    chat_ = new ImChatVC;
+    chat_->setUserId(kBob);
+    nav_->pushViewController(chat_, false);
+    base::NotificationCenter::defaultCenter().post(
+        ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, kBob, arrived));
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() >= 4; }));
+    driver.settle();
+    std::vector<std::string> ids;
+    for (const auto& m : chat_->messageList()) ids.push_back(m->messageId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"h0", "h1", "h2", "new"}));
 }
 
 TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {

@@ -175,7 +175,7 @@ TEST_F(ChatPlusPanel, MyLocationOpensThePickerWhosePlaceReachesThePeerAsALocatio
     const auto received = bob().waitFor(XmppEventChatMsg);
     ASSERT_TRUE(received) << prosody_->logTail();
     EXPECT_EQ((*received)["msgType"], 16);
-    const base::Value info = PayloadJson::parseObject((*received)["extendInfo"].get<std::string>());
+    base::Value info = PayloadJson::parseObject((*received)["extendInfo"].get<std::string>());
     EXPECT_EQ(info["name"], place.name);
     EXPECT_FALSE(PayloadJson::text(info, "fileUrl").empty()) << info.dump();
     ASSERT_TRUE(pumpUntil([&] { return nav_->presentedViewController() == nullptr; }));

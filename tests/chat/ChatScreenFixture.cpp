@@ -218,7 +218,7 @@ ImChatVC* ChatScreenTest::openChat() {
     chat_->setStype("Chat");
     nav_->pushViewController(chat_, false);
     driver.settle();
-    waitUntil([&] { return chat_->tableView() != nullptr; }, 5);
+    waitUntil([&] { return chat_->tableView() != nullptr && !chat_->isLoadingNewestPage(); });
     return chat_;
 }
 

@@ -66,7 +66,7 @@ protected:
     std::shared_ptr<KX_IMManager> im() const;
     ChatPeer& bob();
 
-    // The chat with bob, pushed and shown.
+    // The chat with bob, pushed and shown with its newest page.
     ImChatVC* openChat();
     // Pops the chat (as the back button does).
     void leaveChat();

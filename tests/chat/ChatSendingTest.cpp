@@ -148,7 +148,7 @@ TEST_F(ChatSending, InBurnModeATextGoesWrappedAndANewChatOpensInNormalMode) {
     ASSERT_TRUE(received);
     EXPECT_EQ((*received)["msgType"], 128);
     EXPECT_EQ((*received)["msg"], "此为阅后即焚消息，该终端不支持阅后即焚~~");
-    const base::Value wrapper = PayloadJson::parseObject((*received)["extendInfo"].get<std::string>());
+    base::Value wrapper = PayloadJson::parseObject((*received)["extendInfo"].get<std::string>());
     EXPECT_EQ(PayloadJson::integer(wrapper, "msgType"), 1);
     EXPECT_EQ(wrapper["descStr"], "看完就烧");
     EXPECT_EQ(wrapper["message"], "看完就烧");
@@ -168,7 +168,7 @@ TEST_F(ChatSending, AVoiceMessageCarriesItsSecondsAsANumber) {
     const auto received = bob().waitFor(XmppEventChatMsg);
     ASSERT_TRUE(received);
     EXPECT_EQ((*received)["msgType"], 2);
-    const base::Value voice = base::Value::parse((*received)["msg"].get<std::string>());
+    base::Value voice = base::Value::parse((*received)["msg"].get<std::string>());
     EXPECT_EQ(voice["Seconds"], 3);
     EXPECT_EQ(voice["HttpUrl"], "voice/ABC.amr");
     EXPECT_EQ(voice["FileName"], "ABC");

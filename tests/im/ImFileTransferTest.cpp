@@ -209,7 +209,7 @@ TEST_F(ImFileTransfer, FilesOnDiskSniffTheirTypeAndSendSizesInBothUnits) {
         EXPECT_EQ(uploads[0].part("file")->size, static_cast<long long>(c.content.size()));
         // A video: its record gains the file's relative URL, its text the
         // absolute link, and it stays "sending" until the server's receipt.
-        const Value record = Value::parse(message->extendInformation);
+        Value record = Value::parse(message->extendInformation);
         EXPECT_EQ(record["FileName"], "v.mp4");
         ASSERT_TRUE(record.contains("FileUrl"));
         EXPECT_EQ(message->message, "发送了一段视频. [obj type=\"url\" value=\"" + service_.url(P::kFileRoot) + "/" +
@@ -254,7 +254,7 @@ TEST_F(ImFileTransfer, BurnAfterReadingAndLocationBodies) {
     files_manager_->updateLoadFile(pngOfSize(20, 10), image, 128, "jpg", "bob@localhost");
     ASSERT_TRUE(waitForStatus(image));
     EXPECT_EQ(image->message, FileMessageBodies::kBurnAfterReadingText);
-    const Value wrapped = Value::parse(image->extendInformation);
+    Value wrapped = Value::parse(image->extendInformation);
     EXPECT_EQ(wrapped["msgType"], "3");
     const std::string inner = wrapped["message"];
     EXPECT_EQ(inner.rfind("[obj type=\"image\" value=\"f/", 0), 0u) << inner;
@@ -264,7 +264,7 @@ TEST_F(ImFileTransfer, BurnAfterReadingAndLocationBodies) {
     files_manager_->uploadFile(writeFile("v.mp4", "video bytes"), video, "bob@localhost", true);
     ASSERT_TRUE(waitForStatus(video));
     EXPECT_EQ(video->messageType, 128);
-    const Value videoWrapper = Value::parse(video->extendInformation);
+    Value videoWrapper = Value::parse(video->extendInformation);
     EXPECT_EQ(videoWrapper["msgType"], 32);
     EXPECT_TRUE(Value::parse(videoWrapper["message"].get<std::string>()).contains("FileUrl"));
     settings().removeAppObjectForKey("burnAfterReadingStatus");
@@ -272,7 +272,7 @@ TEST_F(ImFileTransfer, BurnAfterReadingAndLocationBodies) {
     auto location = newMessage(16, R"({"name":"The \"Bund\"","adress":"a\\b","latitude":"31.2","longitude":"121.5"})");
     files_manager_->updateLoadFile(pngOfSize(30, 30), location, 16, "jpg", "bob@localhost");
     ASSERT_TRUE(waitForStatus(location));
-    const Value record = Value::parse(location->extendInformation);
+    Value record = Value::parse(location->extendInformation);
     EXPECT_EQ(record["name"], "The \"Bund\"");
     EXPECT_EQ(record["adress"], "a\\b");
     EXPECT_TRUE(record["fileUrl"].get<std::string>().find("&msgid=" + location->messageId()) != std::string::npos);

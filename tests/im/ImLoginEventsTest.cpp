@@ -252,6 +252,22 @@ TEST_F(ImLoginEvents, LogoutClosesTheStoreOnlyWhenLoggedIn) {
     EXPECT_TRUE(IMDataManager::shareInstance());
 }
 
+TEST_F(ImLoginEvents, AnotherUsersSessionHeadsItsFirstMessageWithATimeRow) {
+    keyAndTime("K-1", now());
+    const auto t = static_cast<int64_t>(now());
+    manager_->checkMsgaTimeWithJid("bob@localhost", t, false);
+    EXPECT_TRUE(row(KX_IMManager::timeRowId(t)).is_object());
+    manager_->quitLogin();
+    settle();
+    // Carol's store has no row for bob yet: her first message with him a
+    // few seconds later gets one.
+    manager_->saveUserInfoWithName("Carol", "secret");
+    keyAndTime("K-2", now());
+    manager_->checkMsgaTimeWithJid("bob@localhost", t + 10, false);
+    EXPECT_TRUE(row(KX_IMManager::timeRowId(t + 10)).is_object());
+    EXPECT_TRUE(row(KX_IMManager::timeRowId(t)).is_null());
+}
+
 TEST_F(ImLoginEvents, ARegistrationIsAnnouncedAndRebuildsTheRoomList) {
     std::atomic<bool> rebuilt{false};
     manager_->hooks().updateChatRoomList = [&] { rebuilt = true; };

@@ -216,4 +216,22 @@ TEST_F(ImService, UsageUploadsWithoutAUserAndFailedOnesLoseTheirEvents) {
     ASSERT_TRUE(service_.waitForRequests(P::kDevUsageUpload, 1));
 }
 
+TEST_F(ImService, AnEventRecordedWhileAnUploadIsAnsweredStaysForTheNextOne) {
+    for (const int status : {200, 503}) {
+        SCOPED_TRACE(status);
+        // The sync records its next step while the collector is still answering.
+        service_.setHandler("POST", P::kUsageUpload, [this, status](const RecordedRequest&) {
+            manager_->addLogEventWithDescription("Later", 2, 2, 1);
+            return StandInResponse::json("ok", status);
+        });
+        manager_->addLogEventWithDescription("First", 1, 2, 1);
+        manager_->sendLogHttpWithEvents(manager_->takeLogEvents());
+        settle();
+        const Value kept = manager_->takeLogEvents();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(kept[0].value("edata", "").find(R"("d":"Later")"), std::string::npos);
+    }
+    EXPECT_EQ(service_.requestCount(P::kUsageUpload), 2u);
+}
+
 }  // namespace

@@ -110,6 +110,7 @@ public:
     RemoteAudioPlayer* voicePlayer() const { return player_.get(); }
     const std::optional<std::string>& playingMsgId() const { return playingMsgId_; }
     bool isLoadingOlderPage() const { return loadingOlder_; }
+    bool isLoadingNewestPage() const { return pageLoading_; }
     const std::map<int, std::vector<KXDisplayImage>>& photoIndex() const { return photoIndex_; }
     TextCellCachePtr textCacheFor(const Message& message);
     // How many message texts this screen has laid out.
@@ -301,6 +302,8 @@ private:
     std::vector<std::string> readTagsToStore_;
     bool arrivalsQueued_ = false;
     bool firstPageLoaded_ = false;
+    // The newest page is on its way: arrivals wait for it (it may hold them).
+    bool pageLoading_ = false;
     std::optional<std::string> pendingImageData_;
 
     // Voice.

@@ -16,6 +16,9 @@
 
 #include <QPointer>
 
+#include <string>
+#include <unordered_set>
+
 namespace {
 constexpr double kKeyboardSeconds = 0.2;
 constexpr double kHeaderSpacer = 10;
@@ -28,6 +31,7 @@ void ImChatVC::loadData() {
     messageList_.clear();
     arrivals_.clear();
     const uint64_t generation = ++pageGeneration_;
+    pageLoading_ = true;
     QPointer<ImChatVC> self(this);
     im()->getMsgListByUserId(userId_, kPageSize, static_cast<int>(messageList_.size()),
                              [self, generation](std::vector<MessagePtr> page) {
@@ -36,6 +40,13 @@ void ImChatVC::loadData() {
 }
 
 void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
+    pageLoading_ = false;
+    // A message announced while the page was read can be in it already.
+    std::unordered_set<std::string> paged;
+    for (const auto& m : page) {
+        if (!m->messageId().empty()) paged.insert(m->messageId());
+    }
+    std::erase_if(arrivals_, [&](const MessagePtr& m) { return paged.count(m->messageId()) > 0; });
     messageList_.insert(messageList_.end(), page.begin(), page.end());
     markReadedForMsgList(page);
     // The rows are made once, at the end of the conversation.
@@ -47,6 +58,7 @@ void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
     addImageToImageList();
     if (!firstPageLoaded_) clearUnreadInBackground();
     firstPageLoaded_ = true;
+    if (!arrivals_.empty()) queueArrivals();
     if (pendingImageData_) {
         const std::string data = std::move(*pendingImageData_);
         pendingImageData_.reset();
@@ -119,7 +131,7 @@ void ImChatVC::updateMessageList(const base::Notification& note) {
 
 void ImChatVC::flushArrivals(bool all) {
     arrivalsQueued_ = false;
-    if (arrivals_.empty() || !table_) return;
+    if (arrivals_.empty() || !table_ || pageLoading_) return;
     const int first = static_cast<int>(messageList_.size());
     const size_t count = all ? arrivals_.size() : std::min(arrivals_.size(), kArrivalBatch);
     std::vector<toolkit::IndexPath> paths;
@@ -145,6 +157,11 @@ void ImChatVC::queueArrivals() {
 }
 
 void ImChatVC::showNewRow(const MessagePtr& message) {
+    if (pageLoading_) {
+        // It follows the page (and whatever arrived before it).
+        arrivals_.push_back(message);
+        return;
+    }
     flushArrivals(true);
     messageList_.push_back(message);
     const int row = static_cast<int>(messageList_.size()) - 1;

@@ -925,7 +925,7 @@ private:
     // --- usage events
     base::Value makeLogEvent(const std::string& description, int32_t eventId, int32_t eventType,
                              const base::Value& eventValue) const;
-    void uploadLogEvents(const base::Value& events, const std::string& collector, bool emptyOnSuccess);
+    void uploadLogEvents(const base::Value& events, const std::string& collector);
 
     // Collaborators.
     std::shared_ptr<XmppImManager> xmpp_;

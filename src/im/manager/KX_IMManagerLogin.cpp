@@ -81,6 +81,9 @@ void KX_IMManager::quitLogin() {
         friendDescDic_ = Value::object();
         friendInfoDic_ = Value::object();
         groupMsgMaxVersion_ = Value::object();
+        // The conversations' last time rows are in this user's store: the
+        // next session starts its own.
+        timeStempDic_ = Value::object();
     }
     // The live-location shares were this user's: none outlives the session.
     clearShareLocations();

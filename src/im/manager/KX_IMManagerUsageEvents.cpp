@@ -63,18 +63,18 @@ Value KX_IMManager::logEvents() const {
 void KX_IMManager::sendLogHttpWithEvents(const Value& events) {
     if (!events.is_array() || events.empty()) return;
     runOn(kSendLogQueue, [events](KX_IMManager& self) {
-        self.uploadLogEvents(events, self.serviceAddresses().usageCollector, true);
+        self.uploadLogEvents(events, self.serviceAddresses().usageCollector);
     });
 }
 
 void KX_IMManager::sendDevLogHttpWithEvents(const Value& events) {
     if (!events.is_array() || events.empty()) return;
     runOn(kSendLogQueue, [events](KX_IMManager& self) {
-        self.uploadLogEvents(events, self.serviceAddresses().devCollector, false);
+        self.uploadLogEvents(events, self.serviceAddresses().devCollector);
     });
 }
 
-void KX_IMManager::uploadLogEvents(const Value& events, const std::string& collector, bool emptyOnSuccess) {
+void KX_IMManager::uploadLogEvents(const Value& events, const std::string& collector) {
     Value header = Value::object();
     header["p"] = kProductTag;
     header["u"] = getLastUserName().value_or("");
@@ -88,13 +88,10 @@ void KX_IMManager::uploadLogEvents(const Value& events, const std::string& colle
     outer["text"] = inner.dump();
     base::HttpResponse response =
         http_->send(ImHttp::postJsonUtf8(ImServiceAddresses::join(collector, "c"), outer.dump(4)));
+    // The events sent were taken out of the list when the upload was queued:
+    // those recorded meanwhile stay for the next upload, whatever the answer.
     if (!response.error.empty() || response.status != 200) {
         BLOG(Info, "usage events not uploaded: " << (response.error.empty() ? std::to_string(response.status)
                                                                             : response.error));
-        return;
-    }
-    if (emptyOnSuccess) {
-        std::lock_guard<std::mutex> lock(cacheMutex_);
-        logsArray_ = Value::array();
     }
 }

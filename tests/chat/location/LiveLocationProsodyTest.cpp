@@ -230,7 +230,7 @@ TEST_F(LiveLocationProsodyTest, APickedPlaceArrivesWithItsSnapshotAndOpensWhereI
     in >> word >> id;
     std::string json;
     std::getline(in >> std::ws, json);
-    const base::Value info = PayloadJson::parseObject(json);
+    base::Value info = PayloadJson::parseObject(json);
     EXPECT_EQ(id, chat->sent->messageId());
     EXPECT_EQ(info["name"], place.name);
     EXPECT_FALSE(PayloadJson::text(info, "fileUrl").empty());

@@ -201,7 +201,7 @@ TEST_F(LocationPickerTest, TheChosenPlaceGoesToTheChatWithTheMapsSnapshot) {
     ASSERT_EQ(host->sent.size(), 1u);
     EXPECT_EQ(host->sent[0].type, 16);
     const LocationCoordinate2D bd = CoordinateConverter::getBaiduFromGaodeForLocationCoordinate(place.location);
-    const base::Value info = base::Value::parse(host->sent[0].info);
+    base::Value info = base::Value::parse(host->sent[0].info);
     std::vector<std::string> keys;
     for (auto it = info.begin(); it != info.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "adress", "latitude", "longitude"}));
@@ -231,7 +231,7 @@ TEST_F(LocationPickerTest, APlaceWithoutAnAddressIsSentUnderItsName) {
     locateAndList();
     ASSERT_TRUE(driver.tap("sendBtn"));
     ASSERT_TRUE(waitUntil([&] { return !host->sent.empty(); }));
-    const base::Value info = base::Value::parse(host->sent[0].info);
+    base::Value info = base::Value::parse(host->sent[0].info);
     EXPECT_EQ(info["adress"], info["name"]);
     EXPECT_EQ(info["adress"].get<std::string>().rfind("北京市东城区", 0), 0u);
     driver.advance(1);
