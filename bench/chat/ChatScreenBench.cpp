@@ -147,7 +147,8 @@ struct World {
         window->show();
         settle();
     }
-    static void settle() {
+    // Not inlined, so a profile tells the timed work from the untimed.
+    [[gnu::noinline]] static void settle() {
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
             // Screens that left their container go, as the event loop lets them.
@@ -156,7 +157,7 @@ struct World {
         }
     }
     // A chat pushed on the stack, its first page painted.
-    ImChatVC* open() {
+    [[gnu::noinline]] ImChatVC* open() {
         auto* chat = new ImChatVC;
         chat->setUserId(kPeer);
         chat->setName("Bob");
@@ -168,7 +169,7 @@ struct World {
     // queue drained by Qt's loop), until the window system has painted a row
     // of the chat's first page: the paint a user waits for. Nothing is
     // forced to draw for the clock.
-    static void paintFirstPage(ImChatVC* chat) {
+    [[gnu::noinline]] static void paintFirstPage(ImChatVC* chat) {
         FirstRowPaint watch(chat);
         qApp->installEventFilter(&watch);
         toolkit::MainQueuePump::install();
@@ -179,7 +180,7 @@ struct World {
         qApp->removeEventFilter(&watch);
         if (!watch.painted) std::fprintf(stderr, "the chat painted no row of its first page\n");
     }
-    void close() {
+    [[gnu::noinline]] void close() {
         nav->popToRootViewControllerAnimated(false);
         settle();
         letBackgroundWorkEnd();
@@ -187,7 +188,7 @@ struct World {
     // What opening or leaving a chat starts on the global queue (clearing
     // the unread count) ends before the next timed request, as it would
     // for a person, who does not open a chat within milliseconds of another.
-    static void letBackgroundWorkEnd() {
+    [[gnu::noinline]] static void letBackgroundWorkEnd() {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         settle();
     }

@@ -74,8 +74,10 @@ TEST_P(BarModeTest, TheBarStandsWhereItsStateSays)
     EXPECT_DOUBLE_EQ(host_->heights.back().first, c.reported);
     for (const char* name : {"voiceChatView", "emotionContainer", "expandView"}) {
         QWidget* panel = bar->findChild<QWidget*>(name);
-        ASSERT_NE(panel, nullptr) << name;
-        EXPECT_EQ(panel->isVisible(), std::string(name) == c.panel) << name;
+        const bool shown = std::string(name) == c.panel;
+        if (shown) ASSERT_NE(panel, nullptr) << name;
+        // A panel never opened may not be built yet; it is not shown either.
+        EXPECT_EQ(panel && panel->isVisible(), shown) << name;
     }
 }
 

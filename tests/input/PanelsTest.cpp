@@ -216,6 +216,24 @@ TEST_F(PanelTest, FacesTypeEmoticonsAndTheDeleteKeyDeletesThem)
     EXPECT_NE(host_->sentMarkup[0].find("width=EmojiOne"), std::string::npos);
 }
 
+TEST_F(PanelTest, TheEmoticonPanelIsBuiltOnFirstOpenBelowTheTextAsItStands)
+{
+    IMTextBar* bar = makeBar();
+    EXPECT_EQ(bar->findChild<QWidget*>("emotionContainer"), nullptr) << "nothing is built before it is asked for";
+    const double restingHeight = toolkit::frame(bar->textView()).height();
+    bar->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    qttest::ScreenDriver::settle();
+    const QRectF text = toolkit::frame(bar->textView());
+    ASSERT_GT(text.height(), restingHeight + 9) << "the text view grew";
+    driver.tap(bar->emotionButton());
+    qttest::ScreenDriver::advance(0.5);
+    QWidget* panel = bar->findChild<QWidget*>("emotionContainer");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel, bar->emotionContainer());
+    EXPECT_EQ(toolkit::frame(panel), QRectF(0, text.bottom() + 3, bar->width(), 220));
+    EXPECT_TRUE(driver.isShown(panel->findChild<QWidget*>("keyboard_EmojiOne")));
+}
+
 TEST_F(PanelTest, PackTabsStandInListOrderAndSwitchThePages)
 {
     installPack("pa", 5);

@@ -139,6 +139,39 @@ TEST_F(TableViewTest, AReloadLandingOnARowMakesOnlyTheCellsShownThere) {
     EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
 }
 
+// Counts the hide events of the widgets it watches.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
+    Rows rows(1000);
+    show(rows);
+    const std::set<int> before = shownIds();
+    const size_t widgets = cellWidgets();
+    HideCounter counter;
+    for (auto* cell : table->viewport()->findChildren<TableViewCell*>()) cell->installEventFilter(&counter);
+    // Other messages of the same kinds and heights in every row.
+    for (int& id : rows.ids) id += 10;
+    table->reloadData();
+    driver.settle();
+    std::set<int> expected;
+    for (int id : before) expected.insert(id + 10);
+    EXPECT_EQ(shownIds(), expected);
+    EXPECT_EQ(counter.hides, 0) << "no cell was hidden to be shown again";
+    EXPECT_EQ(cellWidgets(), widgets);
+    // Fewer rows: the cells not needed any more are hidden.
+    rows.ids.resize(2);
+    table->reloadData();
+    driver.settle();
+    EXPECT_EQ(shownIds(), (std::set<int>{10, 11}));
+}
+
 TEST_F(TableViewTest, VisibleRowsMatchTheHeightsAndContentSize) {
     Rows rows(1000);
     show(rows);

@@ -111,6 +111,7 @@ void ImChatVC::setName(const std::string& name) {
 
 void ImChatVC::viewDidLoad() {
     ZarvoViewController::viewDidLoad();
+    readTextFont();
     // The screen lays itself out for the application frame below the
     // navigation bar (its container gives it that frame when it shows).
     const QRectF app = toolkit::Screen::applicationFrame();
@@ -315,6 +316,7 @@ void ImChatVC::onTyping(const base::Notification& note) {
 
 void ImChatVC::viewWillAppear(bool animated) {
     ZarvoViewController::viewWillAppear(animated);
+    readTextFont();
     toolkit::DelayedCalls::cancel(this, kPresenceKey);
     refreshPresence();
 }

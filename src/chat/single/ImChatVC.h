@@ -246,7 +246,10 @@ private:
     // The text a text row shows for a message: its body, or for a type this
     // program does not draw its list text.
     std::string rowText(const Message& message) const;
-    static QFont textFont();
+    // The chat's text font, read from the settings when the screen loads,
+    // appears or loads its first page (not at every row).
+    const QFont& textFont() const { return textFont_; }
+    void readTextFont();
     int rowOfMessageId(const std::string& messageId) const;
 
     // Sending (ImChatVCSend.cpp).
@@ -295,6 +298,7 @@ private:
 
     std::vector<MessagePtr> messageList_;
     TextLayoutCache layoutCache_;
+    QFont textFont_;
     std::map<int, std::vector<KXDisplayImage>> photoIndex_;
     bool loadingOlder_ = false;
     uint64_t pageGeneration_ = 0;

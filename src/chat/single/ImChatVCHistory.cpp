@@ -28,6 +28,7 @@ constexpr size_t kArrivalBatch = 20;
 }  // namespace
 
 void ImChatVC::loadData() {
+    readTextFont();
     messageList_.clear();
     arrivals_.clear();
     const uint64_t generation = ++pageGeneration_;

@@ -81,7 +81,9 @@ std::string ImChatVC::rowText(const Message& message) const {
     return message.message;
 }
 
-QFont ImChatVC::textFont() { return toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize()); }
+void ImChatVC::readTextFont() {
+    textFont_ = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize());
+}
 
 TextCellCachePtr ImChatVC::textCacheFor(const Message& message) {
     const double width = table_ ? table_->viewport()->width() : 0;

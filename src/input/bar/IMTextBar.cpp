@@ -229,7 +229,7 @@ void IMTextBar::initUI()
     placeholderLabel_->setPalette(palette);
     placeholderLabel_->setText(QString::fromStdString(LocalizedStrings::text("textbar_input_tips")));
     if (hasExpandKeyboard_) buildExpandPanel();
-    if (hasEomtion_) buildEmotionPanel();
+    // The emoticon panel is built when it is first asked for.
     isScrollToBottom_ = true;
 }
 

@@ -208,7 +208,8 @@ public:
     StateButton* burnMarker() const { return burnMarker_; }
     VoiceChatView* voiceChatView() const;
     IMTextBarExpandView* expandView() const;
-    QWidget* emotionContainer() const { return emotionContainer_; }
+    // The emoticon panel, built on first use (null on a bar without one).
+    QWidget* emotionContainer();
     toolkit::ImageView* textViewBackgroundView() const { return textViewBackground_; }
 
     // Fills the process-wide cache of emoticon keyboards, one per displayed

@@ -198,9 +198,20 @@ void IMTextBar::buildEmotionPanel()
     emotionContainer_->hide();
 }
 
+QWidget* IMTextBar::emotionContainer()
+{
+    if (emotionContainer_ || !hasEomtion_ || !textView_) return emotionContainer_;
+    buildEmotionPanel();
+    // Below the text view, where the panel stands once the text has grown.
+    const QRectF text = toolkit::frame(textView_);
+    if (text.bottom() + 3 != toolkit::frame(emotionContainer_).y())
+        toolkit::setFrame(emotionContainer_, 0, text.bottom() + 3, width(), 220);
+    return emotionContainer_;
+}
+
 void IMTextBar::showEmotionPanel()
 {
-    if (!emotionContainer_) return;
+    if (!emotionContainer()) return;
     emotionContainer_->show();
     emotionContainer_->raise();
 }

@@ -238,8 +238,8 @@ void TableView::adopt(TableViewCell* cell) {
     cell->setSeparatorVisible(separators_);
 }
 
-void TableView::enqueue(TableViewCell* cell) {
-    cell->hide();
+void TableView::enqueue(TableViewCell* cell, bool keepShown) {
+    if (!keepShown) cell->hide();
     cell->setSelected(false);
     spare_[cell->reuseIdentifier().toStdString()].push_back(cell);
 }
@@ -256,7 +256,8 @@ void TableView::trimPools() {
 }
 
 void TableView::clearVisible() {
-    for (auto& [path, cell] : visible_) enqueue(cell);
+    // The next layout follows at once: cells it shows again are not hidden on the way.
+    for (auto& [path, cell] : visible_) enqueue(cell, true);
     visible_.clear();
     for (auto& [section, header] : headers_)
         if (header) {
@@ -369,6 +370,9 @@ void TableView::layoutCells() {
         const double y = contentSize().height() - footerView_->height();
         footerView_->setGeometry(0, static_cast<int>(std::lround(y - offset_)), width, footerView_->height());
     }
+    for (auto& [id, cells] : spare_)
+        for (TableViewCell* cell : cells)
+            if (!cell->isHidden()) cell->hide();
     trimPools();
 }
 

@@ -120,7 +120,9 @@ private:
     void applyOffset(double offset, bool notify);
     void syncScrollBar();
     void layoutCells();
-    void enqueue(TableViewCell* cell);
+    // A cell kept shown stays so until the next layout, which either reuses it
+    // (no hide and show on a reload) or hides it.
+    void enqueue(TableViewCell* cell, bool keepShown = false);
     void trimPools();
     void adopt(TableViewCell* cell);
     void clearVisible();

@@ -163,8 +163,16 @@ void SingleChatCell::refreshUI() {
 
     if (!textCache_->attString.isEmpty()) {
         const double left = direction == Message::kMine ? 10 : 15;
-        toolkit::setFrame(label_, QRectF(left, 12, w, bubbleSize.height() - 20));
-        if (textCache_->showIn(*label_) && delegate_) delegate_->updateTextCache(message_->messageId(), textCache_);
+        const QRectF labelFrame(left, 12, w, bubbleSize.height() - 20);
+        if (textCache_->frameRef()) {
+            // The text goes in first: a shown label resized with the previous
+            // message's text would lay that text out again for nothing.
+            textCache_->showIn(*label_);
+            toolkit::setFrame(label_, labelFrame);
+        } else {
+            toolkit::setFrame(label_, labelFrame);
+            if (textCache_->showIn(*label_) && delegate_) delegate_->updateTextCache(message_->messageId(), textCache_);
+        }
     } else {
         label_->setAttString(AttributedString(), {});
         toolkit::setFrame(label_, QRectF());
