@@ -63,10 +63,8 @@ void listKey(base::UserDefaults& defaults, const std::string& indexKey, const st
         }
     }
     std::vector<std::string> keys = readIndex(defaults, indexKey);
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-        keys.push_back(key);
-        writeIndex(defaults, indexKey, keys);
-    }
+    keys.push_back(key);
+    writeIndex(defaults, indexKey, keys);
 }
 
 }  // namespace

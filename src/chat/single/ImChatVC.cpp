@@ -111,7 +111,6 @@ void ImChatVC::setName(const std::string& name) {
 
 void ImChatVC::viewDidLoad() {
     ZarvoViewController::viewDidLoad();
-    readTextFont();
     // The screen lays itself out for the application frame below the
     // navigation bar (its container gives it that frame when it shows).
     const QRectF app = toolkit::Screen::applicationFrame();

@@ -246,8 +246,8 @@ private:
     // The text a text row shows for a message: its body, or for a type this
     // program does not draw its list text.
     std::string rowText(const Message& message) const;
-    // The chat's text font, read from the settings when the screen loads,
-    // appears or loads its first page (not at every row).
+    // The chat's text font, read from the settings when the screen loads a
+    // page or appears (not at every row).
     const QFont& textFont() const { return textFont_; }
     void readTextFont();
     int rowOfMessageId(const std::string& messageId) const;
