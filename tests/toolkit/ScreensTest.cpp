@@ -103,6 +103,32 @@ TEST_F(ScreensTest, PushAndPopTellTheScreensInOrderAndTheBarFollowsTheTopScreen)
     EXPECT_FALSE(nav->navigationBar()->isBackButtonShown());
 }
 
+TEST_F(ScreensTest, AWideTitleViewLeavesTheBackButtonAndTheBarItemsTheirTaps) {
+    auto* window = makeWindow();
+    auto* nav = new NavigationController(new LoggingScreen("会话", &log));
+    window->setRootViewController(nav);
+    auto* detail = new LoggingScreen("详情", &log);
+    auto* titleView = new QWidget;
+    titleView->setFixedSize(320, 44);
+    detail->navigationItem()->setTitleView(titleView);
+    int rightTaps = 0;
+    auto* right = new toolkit::BarButtonItem(QStringLiteral("资料"), [&rightTaps] { ++rightTaps; });
+    right->setObjectName("rightItem");
+    detail->navigationItem()->setRightBarButtonItem(right);
+    nav->pushViewController(detail, false);
+    driver.settle();
+
+    // Taps where a person sees the items, not sent to the items themselves.
+    auto centreOf = [window](const char* name) {
+        auto* item = window->findChild<QWidget*>(name);
+        return item ? item->mapTo(window, item->rect().center()) : QPoint(-1, -1);
+    };
+    ASSERT_TRUE(driver.tapAt(window, centreOf("rightItem")));
+    EXPECT_EQ(rightTaps, 1);
+    ASSERT_TRUE(driver.tapAt(window, centreOf("backButton")));
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
 TEST_F(ScreensTest, PopsReturnWhatTheyRemoveAndAKeeperKeepsAScreenAlive) {
     auto* window = makeWindow();
     auto* root = new LoggingScreen("root", &log);

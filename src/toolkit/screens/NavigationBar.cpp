@@ -188,6 +188,9 @@ void NavigationBar::layoutItems() {
     if (titleView_) {
         const QSize s = titleView_->size();
         titleView_->move(middle.center().x() - s.width() / 2, (h - s.height()) / 2);
+        // A title view wider than the middle lies under the items, which
+        // keep their taps.
+        titleView_->lower();
     } else {
         title_->setGeometry(middle);
     }
