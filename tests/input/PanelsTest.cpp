@@ -216,6 +216,47 @@ TEST_F(PanelTest, FacesTypeEmoticonsAndTheDeleteKeyDeletesThem)
     EXPECT_NE(host_->sentMarkup[0].find("width=EmojiOne"), std::string::npos);
 }
 
+// A person turns the page of faces by dragging across it, and the drag
+// mostly starts on a face: the pages follow the pointer, and the face under
+// the press types nothing unless the press stays put.
+struct FaceDragCase {
+    const char* name;
+    QPoint move;  // from the centre of a face on the first page
+    int page;     // the page shown after letting go
+    size_t typed; // emoticons typed
+};
+
+void PrintTo(const FaceDragCase& c, std::ostream* os) { *os << c.name; }
+
+class FaceDragTest : public PanelTest, public ::testing::WithParamInterface<FaceDragCase> {};
+
+TEST_P(FaceDragTest, ADragStartedOnAFaceTurnsThePageInsteadOfTyping)
+{
+    const FaceDragCase c = GetParam();
+    IMTextBar* bar = makeBar();
+    driver.tap(bar->emotionButton());
+    qttest::ScreenDriver::advance(0.5);
+    auto* keyboard = bar->emotionContainer()->findChild<ZBMessageManagerFaceView*>("keyboard_EmojiOne");
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_GT(keyboard->numberOfPages(), 1);
+    auto* face = keyboard->findChild<StateButton*>("face11");
+    ASSERT_TRUE(driver.isShown(face));
+    QWidget* window = face->window();
+    const QPoint start = face->mapTo(window, face->rect().center());
+    ASSERT_TRUE(driver.dragAt(window, start, start + c.move));
+    qttest::ScreenDriver::advance(0.5);
+    EXPECT_EQ(keyboard->pageControl()->currentPage(), c.page);
+    EXPECT_EQ(keyboard->mainScrollView()->contentOffset().x(), c.page * keyboard->mainScrollView()->width());
+    EXPECT_EQ(bar->getAttributedTextItems().size(), c.typed) << bar->getAttributedTextItems().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, FaceDragTest,
+                         ::testing::Values(FaceDragCase{"LeftAcrossThePageTurnsIt", {-150, 6}, 1, 0},
+                                           FaceDragCase{"AShortDragSnapsBack", {-40, 0}, 0, 0},
+                                           FaceDragCase{"RightOnTheFirstPageStays", {150, 0}, 0, 0},
+                                           FaceDragCase{"AWobbleIsStillATap", {-4, 2}, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PanelTest, TheEmoticonPanelIsBuiltOnFirstOpenBelowTheTextAsItStands)
 {
     IMTextBar* bar = makeBar();

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace qttest {
 
@@ -260,6 +263,23 @@ bool ScreenDriver::tapAt(QWidget* window, const QPoint& point) {
     QWidget* hit = window->childAt(point);
     if (!hit) hit = window;
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, point));
+    settle();
+    return true;
+}
+
+bool ScreenDriver::dragAt(QWidget* window, const QPoint& from, const QPoint& to, int steps) {
+    QWidget* top = window->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle || !top->isVisible()) {
+        ADD_FAILURE() << "cannot drag: the window is not shown";
+        return false;
+    }
+    const QPoint a = window->mapTo(top, from);
+    const QPoint b = window->mapTo(top, to);
+    steps = std::max(1, steps);
+    QTest::mousePress(handle, Qt::LeftButton, {}, a);
+    for (int i = 1; i <= steps; ++i) QTest::mouseMove(handle, a + (b - a) * i / steps);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, b);
     settle();
     return true;
 }

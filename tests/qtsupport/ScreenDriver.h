@@ -69,6 +69,10 @@ public:
     bool tap(QWidget* widget);
     bool tap(const QString& objectNameOrText);
     bool tapAt(QWidget* window, const QPoint& point);
+    // Presses at `from` (a point of `window`), moves the pointer to `to` in
+    // `steps` even steps and lets go there, through the window system as a
+    // mouse does: the widget under the press gets it and what follows.
+    bool dragAt(QWidget* window, const QPoint& from, const QPoint& to, int steps = 8);
     bool doubleTap(QWidget* widget);
     bool longPress(QWidget* widget, double seconds = 0.6);
     // Focuses the field and commits `text` as an input method does.

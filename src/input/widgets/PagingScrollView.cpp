@@ -3,15 +3,94 @@
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// How far a press on a child goes sideways before the view takes it.
+constexpr double kTakeOverDistance = 10;
+
+}  // namespace
+
 PagingScrollView::PagingScrollView(QWidget* parent) : QWidget(parent), content_(new QWidget(this))
 {
     content_->setObjectName("contentView");
+    watch(content_);
+}
+
+void PagingScrollView::watch(QObject* object)
+{
+    if (!object->isWidgetType()) return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) watch(child);
+}
+
+void PagingScrollView::beginDrag(const QPointF& globalPosition)
+{
+    dragging_ = true;
+    moved_ = false;
+    pressAt_ = globalPosition;
+    pressOffset_ = offset_;
+}
+
+void PagingScrollView::dragTo(const QPointF& globalPosition)
+{
+    const QPointF delta = globalPosition - pressAt_;
+    if (std::abs(delta.x()) > 3) moved_ = true;
+    applyOffset(clamped(QPointF(pressOffset_.x() - delta.x(), pressOffset_.y())));
+}
+
+bool PagingScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        watch(static_cast<QChildEvent*>(event)->child());
+        return false;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        // The child has the press until the pointer goes sideways; a page
+        // still settling keeps moving under a tap.
+        beginDrag(mouse->globalPosition());
+        childDrag_ = false;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (!dragging_) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!childDrag_) {
+            const QPointF delta = mouse->globalPosition() - pressAt_;
+            if (std::abs(delta.x()) <= kTakeOverDistance || std::abs(delta.x()) <= std::abs(delta.y())) return false;
+            childDrag_ = true;
+            QEvent cancel(QEvent::UngrabMouse);
+            QCoreApplication::sendEvent(watched, &cancel);
+            toolkit::Animator::cancelAll(this);
+            // The content follows from here on, as it stands now.
+            pressAt_ = mouse->globalPosition();
+            pressOffset_ = offset_;
+        }
+        dragTo(mouse->globalPosition());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragging_ || !childDrag_) {
+            // A press the child kept ends with its click.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) dragging_ = false;
+            return false;
+        }
+        dragging_ = false;
+        childDrag_ = false;
+        settle();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void PagingScrollView::setContentSize(const QSizeF& size)
@@ -69,18 +148,13 @@ void PagingScrollView::resizeEvent(QResizeEvent* event)
 void PagingScrollView::mousePressEvent(QMouseEvent* event)
 {
     toolkit::Animator::cancelAll(this);
-    dragging_ = true;
-    moved_ = false;
-    pressAt_ = event->globalPosition();
-    pressOffset_ = offset_;
+    beginDrag(event->globalPosition());
 }
 
 void PagingScrollView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!dragging_) return;
-    const QPointF delta = event->globalPosition() - pressAt_;
-    if (std::abs(delta.x()) > 3) moved_ = true;
-    applyOffset(clamped(QPointF(pressOffset_.x() - delta.x(), pressOffset_.y())));
+    dragTo(event->globalPosition());
 }
 
 void PagingScrollView::mouseReleaseEvent(QMouseEvent*)

@@ -7,6 +7,10 @@
 // plain widget (contentView) of contentSize, moved by the content offset.
 // Dragging with the mouse or turning the wheel scrolls; with paging on, a
 // drag ends on the nearest page (one view width each). No scroll bars.
+// A drag may start on a button of the content, as a finger does on a page
+// of faces: once it has gone sideways past a few points the view takes it
+// over and the button's press is cancelled (no click); a press that stays
+// put is the button's.
 class PagingScrollView : public QWidget {
     Q_OBJECT
 public:
@@ -34,11 +38,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyOffset(const QPointF& offset);
     QPointF clamped(const QPointF& offset) const;
     void settle();
+    // Watches `object` and the widgets below it for presses that become drags.
+    void watch(QObject* object);
+    void beginDrag(const QPointF& globalPosition);
+    void dragTo(const QPointF& globalPosition);
 
     QWidget* content_;
     QSizeF contentSize_;
@@ -48,4 +57,5 @@ private:
     bool moved_ = false;
     QPointF pressAt_;
     QPointF pressOffset_;
+    bool childDrag_ = false;  // a drag that began on a child and was taken from it
 };
