@@ -7,6 +7,7 @@
 
 #include "profile/common/ColorPickerView.h"
 #include "profile/common/TextInputAlert.h"
+#include "profile/dressup/AppearanceSampleChatCell.h"
 #include "profile/dressup/ChatBGImageSelectController.h"
 #include "profile/dressup/ChatBubbleFontChangeViewController.h"
 #include "profile/dressup/DefaultChatBGImageSelectController.h"
@@ -332,6 +333,31 @@ TEST_F(AppearanceTest, PickedColoursShowAtOnceAndOnlySavedOnesStayAndReachTheSer
     ASSERT_TRUE(waitUntil([&] { return serverCopy("kChatColorInfo").is_object(); }));
     EXPECT_EQ(serverCopy("kChatColorInfo")["kMyBubbleColor"]["colorHex"], 0x123456);
     EXPECT_EQ(serverCopy("kChatColorInfo")["kOtherFontColor"]["colorHex"], 0);
+}
+
+TEST_F(AppearanceTest, SampleRowsFollowTheTablesWidth)
+{
+    // On a real display the colours screen gets its size after its rows
+    // were made: each row lays its message out again for the width it gets,
+    // a sent message keeping to the right edge and every bubble inside it.
+    push(new ChatBubbleFontChangeViewController);
+    auto* table = driver.find<toolkit::TableView>("colourSampleTable");
+    ASSERT_NE(table, nullptr);
+    auto* sent = qobject_cast<AppearanceSampleChatCell*>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(sent, nullptr);
+    ASSERT_FALSE(sent->nickLabel()->isVisible()) << "the first sample is a sent message";
+    const double gap = sent->width() - toolkit::frame(sent->bubble()).right();
+    for (int width : {240, 375}) {
+        table->resize(width, table->height());
+        driver.settle();
+        ASSERT_EQ(sent->width(), width);
+        EXPECT_DOUBLE_EQ(sent->width() - toolkit::frame(sent->bubble()).right(), gap) << width;
+        for (int row = 0; row < 3; ++row) {
+            auto* cell = qobject_cast<AppearanceSampleChatCell*>(table->cellForRowAtIndexPath({0, row}));
+            ASSERT_NE(cell, nullptr) << row;
+            EXPECT_TRUE(QRectF(cell->rect()).contains(toolkit::frame(cell->bubble()))) << "row " << row << " at " << width;
+        }
+    }
 }
 
 TEST_F(AppearanceTest, HexEntryCancelAndResetOfTheColours)

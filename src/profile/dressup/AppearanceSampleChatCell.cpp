@@ -95,6 +95,15 @@ void AppearanceSampleChatCell::setMessage(const MessageFacts& message, const QSt
     head_->setImage(head);
 }
 
+void AppearanceSampleChatCell::layoutSubviews()
+{
+    toolkit::TableViewCell::layoutSubviews();
+    if (!cache_ || width() <= 0 || width() == frameWidth_) return;
+    frameWidth_ = width();
+    cache_ = getCellCacheByMessage(message_, frameWidth_);
+    refreshUI();
+}
+
 void AppearanceSampleChatCell::refreshUI()
 {
     if (!cache_) return;

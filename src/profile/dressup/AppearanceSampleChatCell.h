@@ -46,6 +46,11 @@ public:
     CTLabel* textLabelView() const { return label_; }
     QLabel* nickLabel() const { return nick_; }
 
+protected:
+    // A row the table gives another width (a screen whose table gets its
+    // size after making its rows) lays its message out for that width.
+    void layoutSubviews() override;
+
 private:
     double frameWidth_ = 375;
     MessageFacts message_;
