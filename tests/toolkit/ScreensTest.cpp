@@ -1,4 +1,5 @@
 #include "qtsupport/ScreenTest.h"
+#include "toolkit/core/DelayedCalls.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationController.h"
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -127,6 +129,43 @@ TEST_F(ScreensTest, AWideTitleViewLeavesTheBackButtonAndTheBarItemsTheirTaps) {
     EXPECT_EQ(rightTaps, 1);
     ASSERT_TRUE(driver.tapAt(window, centreOf("backButton")));
     EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(ScreensTest, TheStatusBarClockIsDrawnAgainWhenTheMinuteTurns) {
+    auto* window = makeWindow();
+    window->setRootViewController(new LoggingScreen("会话", &log));
+    driver.settle();
+    auto* statusBar = window->findChild<QWidget*>("statusBar");
+    ASSERT_NE(statusBar, nullptr);
+    PaintCounter counter;
+    statusBar->installEventFilter(&counter);
+    const double now = toolkit::DelayedCalls::now();
+    const double toNextMinute = (std::floor(now / 60) + 1) * 60 - now;
+    driver.advance(toNextMinute / 2);
+    EXPECT_EQ(counter.paints, 0) << "nothing to draw within the minute";
+    driver.advance(toNextMinute / 2 + 0.5);
+    EXPECT_GE(counter.paints, 1) << "the new minute is drawn";
+    const int afterFirst = counter.paints;
+    driver.advance(60);
+    EXPECT_GT(counter.paints, afterFirst) << "and the one after";
+    // A hidden window keeps no minute call running.
+    window->hide();
+    driver.settle();
+    const int hidden = counter.paints;
+    driver.advance(120);
+    EXPECT_EQ(counter.paints, hidden);
 }
 
 TEST_F(ScreensTest, PopsReturnWhatTheyRemoveAndAKeeperKeepsAScreenAlive) {

@@ -13,6 +13,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include <cmath>
+
 namespace toolkit {
 
 namespace {
@@ -30,7 +32,8 @@ QPointer<Window>& key() {
 }
 
 // The strip at the top where a phone shows its status bar: the clock's time,
-// dark or light. It takes no touches.
+// dark or light, drawn again when the minute turns while it is shown. It
+// takes no touches.
 class StatusBarView : public QWidget {
 public:
     StatusBarView(Window* window) : QWidget(window), window_(window) {
@@ -48,8 +51,26 @@ protected:
             static_cast<qint64>(DelayedCalls::now() * 1000));
         p.drawText(rect(), Qt::AlignCenter, t.toString("HH:mm"));
     }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        updateAtNextMinute();
+    }
+    void hideEvent(QHideEvent* event) override {
+        DelayedCalls::cancel(this, "minute");
+        QWidget::hideEvent(event);
+    }
 
 private:
+    void updateAtNextMinute() {
+        DelayedCalls::cancel(this, "minute");
+        const double now = DelayedCalls::now();
+        const double next = (std::floor(now / 60) + 1) * 60;
+        DelayedCalls::after(this, next - now, [this] {
+            update();
+            updateAtNextMinute();
+        }, "minute");
+    }
+
     Window* window_;
 };
 
