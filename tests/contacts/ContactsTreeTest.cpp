@@ -146,6 +146,32 @@ TEST_F(ContactsTreeTest, DepartmentsOpenAndCloseWithTheirArrowAndIndent) {
     EXPECT_EQ(card->userId(), jid("lina"));
 }
 
+TEST_F(ContactsTreeTest, TheEntryButtonsSpreadOverTheRowWhenTheTabFirstShows) {
+    // After signing in the list arrives while the message tab is in front:
+    // the contacts tab lays its rows out hidden, and shows them later.
+    main_ = showMainTabs();
+    auto* view = static_cast<UserListView*>(main_->tabView(1));
+    base::NotificationCenter::defaultCenter().post(ImNotifications::kUserListUpdate);
+    ASSERT_TRUE(waitUntil([&] { return !view->treeRows().empty(); }));
+    ASSERT_FALSE(view->isVisible());
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 1);
+    driver.settle();
+    ASSERT_TRUE(view->isVisible());
+
+    const double width = view->tableView()->viewport()->width();
+    EXPECT_EQ(width, view->width());
+    QWidget* strip = view->findChild<QWidget*>("entryStrip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->width(), width);
+    // Where a person sees the last button, a click opens its screen.
+    const double gap = (width - 4 * 76) / 5;
+    EXPECT_EQ(toolkit::frame(view->publicNumberBtn()), QRectF(gap + 3 * (76 + gap), 0, 76, 76));
+    const QPoint seen = strip->mapTo(window_, QPointF(width - gap - 38, 38).toPoint());
+    ASSERT_TRUE(driver.tapAt(window_, seen));
+    driver.advance(0.5);
+    EXPECT_EQ(topScreen()->objectName(), "PublicNumberVC");
+}
+
 TEST_F(ContactsTreeTest, TheEntryButtonsFollowTheFontSize) {
     UserListView* view = openTab();
     struct Case {

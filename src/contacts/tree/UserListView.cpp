@@ -32,6 +32,7 @@
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
+#include <QEvent>
 #include <QHideEvent>
 #include <QPointer>
 
@@ -94,6 +95,9 @@ void UserListView::reloadTree() {
 QWidget* UserListView::initTableViewHeader(QWidget* parent) {
     strip_ = new QWidget(parent);
     strip_->setObjectName("entryStrip");
+    // The row gets its width from the table after it is made, and a hidden
+    // tab's rows get theirs only when the tab shows.
+    parent->installEventFilter(this);
     toolkit::setBackgroundColor(strip_, Qt::white);
     stripLine_ = new QWidget(strip_);
     toolkit::setBackgroundColor(stripLine_, toolkit::rgba(0xA1A1A1));
@@ -124,7 +128,8 @@ void UserListView::updateFont() {
     buttons.push_back(notReadBtn_);
     buttons.push_back(publicNumberBtn_);
     const double n = static_cast<double>(buttons.size());
-    const double gap = (tableView_->viewport()->width() - n * side) / (n + 1);
+    const double rowWidth = strip_->parentWidget()->width();
+    const double gap = (rowWidth - n * side) / (n + 1);
     for (size_t k = 0; k < buttons.size(); ++k) {
         EntryButton* button = buttons[k];
         toolkit::setFrame(button, gap + k * (side + gap), 0, side, side);
@@ -134,8 +139,13 @@ void UserListView::updateFont() {
     }
     // The strip fills its row, with the line along the row's bottom.
     const double height = std::min(side + 10, kEntryRowHeight);
-    toolkit::setFrame(strip_, 0, 0, tableView_->viewport()->width(), height);
-    toolkit::setFrame(stripLine_, Hairline::snap(QRectF(0, height - 0.5, tableView_->viewport()->width(), 0.5)));
+    toolkit::setFrame(strip_, 0, 0, rowWidth, height);
+    toolkit::setFrame(stripLine_, Hairline::snap(QRectF(0, height - 0.5, rowWidth, 0.5)));
+}
+
+bool UserListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && strip_ && watched == strip_->parentWidget()) updateFont();
+    return MainTabView::eventFilter(watched, event);
 }
 
 void UserListView::push(toolkit::ViewController* screen) {

@@ -37,7 +37,7 @@ public:
     QWidget* entryStrip() const { return strip_; }
 
     void loadContractList();
-    // Lays the entry buttons out for the chat font size.
+    // Lays the entry buttons out for the chat font size, across their row.
     void updateFont();
     // Takes the tree's visible rows afresh and reloads the table.
     void reloadTree();
@@ -60,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The entry buttons follow their row's width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* initTableViewHeader(QWidget* parent);
