@@ -10,6 +10,7 @@
 #include "contacts/pickers/ContactSelectionViewController.h"
 #include "contacts/pickers/FriendListSelectionVC.h"
 #include "contacts/pickers/FriendListSelectionVCDelegate.h"
+#include "contacts/tree/UserListView.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/ChatScreens.h"
@@ -23,6 +24,7 @@
 #include "store/IMDataManager.h"
 
 #include "toolkit/lists/TableView.h"
+#include "base/NotificationCenter.h"
 #include "toolkit/screens/Window.h"
 
 #include <QLabel>
@@ -277,6 +279,22 @@ TEST_F(GroupListTest, SearchesByNameAndPinyinAndCountsEveryGroup) {
     list_->touchAt(QPointF(list_->width() - 40, 30));
     EXPECT_EQ(list_->searchBar()->text(), "");
     EXPECT_EQ(shown().size(), 3u);
+}
+
+TEST_F(GroupListTest, OpenedFromTheContactsTabItsHeaderShowsWhole) {
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 1);
+    driver.settle();
+    auto* contacts = static_cast<UserListView*>(main_->tabView(1));
+    ASSERT_TRUE(driver.tap(contacts->groupBtn()));
+    driver.advance(0.5);
+    auto* list = qobject_cast<GroupListVC*>(topScreen());
+    ASSERT_NE(list, nullptr);
+    auto* title = list->findChild<QLabel*>("sectionTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "我的群组(3)");
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << qPrintable(driver.clippedTexts().join("\n"));
 }
 
 TEST_F(GroupListTest, MembersGetTheChatOthersTheGroupCard) {

@@ -116,6 +116,44 @@ public:
     int asked = 0;
 };
 
+// Rows that note the table width they are made for, as a screen's cells and
+// headers lay themselves out for it.
+class WidthNotingRows : public Rows {
+public:
+    using Rows::Rows;
+    TableViewCell* cellForRowAtIndexPath(TableView& table, const IndexPath& p) override {
+        widths.insert(table.viewport()->width());
+        return Rows::cellForRowAtIndexPath(table, p);
+    }
+    std::set<int> widths;
+};
+
+TEST_F(TableViewTest, RowsLoadedWhileTheTableIsHiddenAreMadeForItsSize) {
+    // A screen not shown yet sizes its table and loads it; the table shows
+    // later (a tab in the back, a screen about to be pushed).
+    auto* window = makeWindow();
+    screen = new toolkit::ViewController;
+    window->setRootViewController(screen);
+    auto* hidden = new QWidget(screen);
+    hidden->hide();
+    WidthNotingRows rows(40);
+    table = new TableView(hidden);
+    table->setGeometry(0, 0, 375, 603);
+    table->setDataSource(&rows);
+    table->reloadData();
+    EXPECT_EQ(rows.widths, std::set<int>{375});
+    EXPECT_GE(rows.made, 10) << "the rows that fill the table's height";
+
+    hidden->setGeometry(0, 64, 375, 603);
+    hidden->show();
+    driver.settle();
+    EXPECT_EQ(rows.widths, std::set<int>{375});
+    for (auto* cell : table->visibleCells()) EXPECT_EQ(cell->width(), 375);
+    size_t filling = 0;
+    for (double y = 0; y < 603; ++filling) y += Rows::heightOf(static_cast<int>(filling));
+    EXPECT_GE(shownIds().size(), filling) << "every row down to the bottom shows";
+}
+
 TEST_F(TableViewTest, AReloadLandingOnARowMakesOnlyTheCellsShownThere) {
     AskedRows rows(1000);
     show(rows);

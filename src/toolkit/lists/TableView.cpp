@@ -139,7 +139,12 @@ void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition posit
     applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
 }
 
+void TableView::layoutViewportNow() {
+    if (testAttribute(Qt::WA_PendingResizeEvent)) setViewportMargins(viewportMargins());
+}
+
 void TableView::loadSections() {
+    layoutViewportNow();
     loaded_ = true;
     if (scrollAnimation_) Animator::cancel(scrollAnimation_);
     clearVisible();
@@ -283,6 +288,7 @@ QWidget* TableView::makeHeader(int section) {
 }
 
 void TableView::layoutCells() {
+    layoutViewportNow();
     const double top = offset_;
     const double bottom = offset_ + viewportHeight();
     const int width = viewport()->width();

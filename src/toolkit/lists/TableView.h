@@ -120,6 +120,10 @@ private:
     void applyOffset(double offset, bool notify);
     void syncScrollBar();
     void layoutCells();
+    // A table given its size while hidden gets its resize event only when
+    // it shows, and until then its viewport keeps its old size: lays the
+    // viewport out now, so rows are made and measured at the width they get.
+    void layoutViewportNow();
     // A cell kept shown stays so until the next layout, which either reuses it
     // (no hide and show on a reload) or hides it.
     void enqueue(TableViewCell* cell, bool keepShown = false);
