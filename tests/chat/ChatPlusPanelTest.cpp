@@ -9,6 +9,7 @@
 #include "app/navigation/ZarvoNavController.h"
 #include "app/product/PushProductViewController.h"
 #include "app/registry/ZarvoMessageManager.h"
+#include "app/seams/ContactsScreens.h"
 #include "chat/base/ZarvoMsgBaseVC.h"
 #include "chat/location/screens/ShareLocationViewController.h"
 #include "chat/location/screens/UserLocationViewController.h"
@@ -99,6 +100,44 @@ TEST_F(ChatPlusPanel, AChosenUserGoesOutAsAContactCard) {
     EXPECT_EQ((*received)["msg"], "分享名片：\n昵称：Carol\n部门：销售部");
     EXPECT_EQ(PayloadJson::parseObject((*received)["extendInfo"].get<std::string>())["userId"], "carol");
     EXPECT_EQ(chat_->messageList().back()->messageType, 256);
+}
+
+// The contacts layer's picker as its seam hands it out: it reports to the
+// delegate it was given.
+class RecordingContactsScreens : public ContactsScreens {
+public:
+    toolkit::ViewController* makeUserListVC(UserListVCDelegate* delegate, bool isTransfer) override {
+        delegate_ = delegate;
+        transfer_ = isTransfer;
+        auto* picker = new toolkit::ViewController;
+        picker->setObjectName("UserListVC");
+        return picker;
+    }
+    UserListVCDelegate* delegate_ = nullptr;
+    bool transfer_ = false;
+};
+
+TEST_F(ChatPlusPanel, WithoutAnotherPickerTheContactsLayersPickerAnswers) {
+    // The program installs no picker of its own into the chat: the contact
+    // card item opens the contacts layer's tree picker, whose choice sends
+    // the card (a placeholder here would leave the chat behind a screen
+    // with no way out).
+    IMDataManager::shareInstance()->bulkInsertUserInfos(
+        base::Value::array({base::Value{{"U", "carol"}, {"N", "Carol"}, {"D", "销售部"}}}));
+    auto owned = std::make_unique<RecordingContactsScreens>();
+    RecordingContactsScreens* contacts = owned.get();
+    ContactsScreens::install(std::move(owned));
+    openChat();
+    item(8);
+    ASSERT_TRUE(presentedRoot());
+    EXPECT_EQ(presentedRoot()->objectName(), "UserListVC");
+    EXPECT_TRUE(contacts->transfer_);
+    ASSERT_NE(contacts->delegate_, nullptr);
+    contacts->delegate_->selectContactWithJid("carol@localhost");
+    const auto received = bob().waitFor(XmppEventChatMsg);
+    ContactsScreens::install(std::make_unique<ContactsScreens>());
+    ASSERT_TRUE(received);
+    EXPECT_EQ((*received)["msgType"], 256);
 }
 
 TEST_F(ChatPlusPanel, AChatTransferAsksForAReasonThenAnAgentAndAddsNoRow) {

@@ -4,11 +4,14 @@
 // and the pick mode that sends files again into a chat.
 #include "ProfileTestSupport.h"
 
+#include "profile/ZarvoProfileScreens.h"
 #include "profile/files/FileManagerCell.h"
 #include "profile/files/FileManagerViewController.h"
 #include "profile/files/FileMessageFacts.h"
 
 #include "media/preview/ZarvoFilePreviewVC.h"
+
+#include "chat/seams/ChatCompanions.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
@@ -259,6 +262,25 @@ TEST_F(FileManagerTest, PickModeSendsTheTickedFilesInTheirOrder)
         if (m->messageDirection == 0) EXPECT_EQ(m->to, carol);
     }
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+TEST_F(FileManagerTest, TheChatsFileItemOpensMyFilesToPickFromAndItsCancelLeaves)
+{
+    // The chat's "+" → file item asks the chat companions for the file list.
+    addFile("A", bob(), bob(), me(), fileBody("a.pdf", "1KB", "f/1/a.pdf"), 1, now_ - 60);
+    showMainTabs();
+    ZarvoProfileScreens::install();
+    const std::string carol = "carol@" + domain_;
+    auto* files = qobject_cast<FileManagerViewController*>(ChatCompanions::makeFileList(carol, true, 1));
+    ChatCompanions::reset();
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->isSelect());
+    main_->presentViewController(new ZarvoNavController(files), false);
+    driver.settle();
+    EXPECT_EQ(files->fileKeys().size(), 1u);
+    ASSERT_TRUE(driver.tap(QString::fromUtf8("取消")));
+    driver.advance(0.5);
+    EXPECT_EQ(main_->presentedViewController(), nullptr);
 }
 
 TEST_F(FileManagerTest, PickModeCancelsWithoutSending)

@@ -1,5 +1,7 @@
 #include "ProfileTestSupport.h"
 
+#include "chat/seams/ChatCompanions.h"
+
 #include "profile/ZarvoProfileScreens.h"
 #include "profile/common/SavedPictures.h"
 
@@ -118,6 +120,7 @@ void ProfileScreenTest::TearDown()
     MediaSettings::setPhotoLibraryFolder("");
     MediaSettings::setCameraStandInVideo("");
     ProfileScreens::install(std::make_unique<ProfileScreens>());
+    ChatCompanions::reset();
     SavedPictures::setFolder({});
     service_.stop();
     driver.settle();

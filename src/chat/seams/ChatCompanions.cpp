@@ -4,12 +4,17 @@
 #include "chat/location/screens/UserLocationViewController.h"
 #include "chat/viewers/ChatPhotoBrowserVC.h"
 
+#include "app/seams/ContactsScreens.h"
 #include "app/seams/PlaceholderScreen.h"
 #include "input/dialogs/InputPopView.h"
 #include "input/dialogs/InputPopViewDelegate.h"
 #include "input/stickereditor/CollectionEmotionEditorViewController.h"
 
+#include "toolkit/screens/ViewController.h"
+
 #include <QObject>
+
+#include <memory>
 
 namespace {
 
@@ -32,6 +37,17 @@ struct ChatTextDialogRelay : QObject, InputPopViewDelegate {
     std::function<void()> cancel_;
 };
 
+// Hands the contact picker's choice to the caller's function; a child of the
+// picker, so it goes with it.
+struct ChatUserPickerRelay : QObject, UserListVCDelegate {
+    ChatUserPickerRelay(QObject* picker, std::function<void(const std::string&)> chosen)
+        : QObject(picker), chosen_(std::move(chosen)) {}
+    void selectContactWithJid(const std::string& jid) override {
+        if (chosen_) chosen_(jid);
+    }
+    std::function<void(const std::string&)> chosen_;
+};
+
 }  // namespace
 
 ChatCompanions::Makers& ChatCompanions::makers() {
@@ -44,7 +60,12 @@ void ChatCompanions::reset() { makers() = Makers{}; }
 toolkit::ViewController* ChatCompanions::makeUserPicker(std::function<void(const std::string&)> chosen,
                                                         bool isTransfer) {
     if (makers().userPicker) return makers().userPicker(std::move(chosen), isTransfer);
-    return placeholder("UserListVC", "选择联系人");
+    // The contacts layer's organisation-tree picker (its placeholder until
+    // that layer is installed).
+    auto relay = std::make_unique<ChatUserPickerRelay>(nullptr, std::move(chosen));
+    toolkit::ViewController* picker = ContactsScreens::shared().makeUserListVC(relay.get(), isTransfer);
+    relay.release()->setParent(picker);
+    return picker;
 }
 
 toolkit::ViewController* ChatCompanions::makeBackgroundChooser(const QImage& current, const std::string& userId,
