@@ -111,6 +111,35 @@ TEST_F(BarTest, PressingTheEmoticonButtonTwiceReturnsToTheKeyboard)
     EXPECT_TRUE(bar->textView()->isFirstResponder());
 }
 
+// Focus given while another window is active waits for this window's
+// activation (a scripted answer focuses the field so); the emoticon button
+// pressed meanwhile keeps its panel when the window then becomes active.
+TEST_F(BarTest, AFocusWaitingForTheWindowDoesNotTakeTheEmoticonPanelBack)
+{
+    IMTextBar* bar = makeBar();
+    QWidget* window = bar->window();
+    QWidget other;
+    other.setGeometry(400, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    driver.settle();
+    ASSERT_FALSE(window->isActiveWindow());
+    bar->textView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_FALSE(bar->textView()->isFirstResponder());
+
+    driver.tap(bar->emotionButton());
+    EXPECT_TRUE(bar->emotionButton()->isSelected());
+    window->activateWindow();
+    driver.settle();
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(bar->emotionButton()->isSelected());
+    EXPECT_FALSE(bar->textView()->isFirstResponder());
+    QWidget* panel = bar->findChild<QWidget*>("emotionContainer");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(host_->heights.back().first, toolkit::frame(bar->textView()).height() + 216 - 30);
+}
+
 TEST_F(BarTest, OnlyTheFirstKeyboardReportAsksToScrollUnlessSomethingWasSent)
 {
     IMTextBar* bar = makeBar();

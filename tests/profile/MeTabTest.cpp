@@ -29,6 +29,8 @@
 #include "base/NotificationCenter.h"
 
 #include <QAbstractButton>
+#include <QBackingStore>
+#include <QImage>
 #include <QLabel>
 
 #include <ostream>
@@ -307,3 +309,35 @@ TEST_F(MeTabTest, RowsOpenTheQRCardAndThePrivacySettings)
 }
 
 }  // namespace
+
+// A picture of the main tabs taken before the me tab was ever shown (the
+// demonstration saves one at sign-in; the search's blurred backdrop is one)
+// lays the hidden tab out: its rows and avatar must still paint on screen
+// once the tab shows, as the window's backing store holds them.
+TEST_F(MeTabTest, APictureOfTheMainTabsBeforeTheMeTabShowsLeavesItsRowsPaintingOnScreen)
+{
+    showMainTabs();
+    qttest::ScreenDriver::savePng(window(), "profile_main_tabs_before_me");
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
+    driver.settle();
+    auto* me = qobject_cast<MySelfView*>(main_->tabView(3));
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
+    driver.advance(0.5);
+
+    std::vector<QWidget*> shown = {me->avatarView()};
+    for (toolkit::TableViewCell* cell : me->tableView()->visibleCells()) shown.push_back(cell);
+    for (QWidget* widget : shown) EXPECT_TRUE(widget->updatesEnabled()) << widget->objectName().toStdString();
+
+    QWidget* screen = window();
+    screen->repaint();
+    QPaintDevice* device = screen->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage onScreen = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    const QImage picture = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), picture.size());
+    // Below the header's text (the clock above may tick): the avatar and the rows.
+    const double scale = onScreen.devicePixelRatio();
+    const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
+    EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+}

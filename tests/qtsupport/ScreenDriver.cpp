@@ -4,6 +4,7 @@
 #include "base/MainQueue.h"
 #include "base/VirtualClock.h"
 #include "toolkit/alerts/AlertBase.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +360,7 @@ QString ScreenDriver::savePng(QWidget* window, const QString& name) {
     const QString dir = QStringLiteral(ZARVO_BINARY_DIR) + "/screens";
     QDir().mkpath(dir);
     const QString path = dir + "/" + name + ".png";
-    if (!window->grab().toImage().save(path)) ADD_FAILURE() << "could not write " << qPrintable(path);
+    if (!toolkit::WidgetSnapshot::grab(window).toImage().save(path)) ADD_FAILURE() << "could not write " << qPrintable(path);
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include "store/IMDataManager.h"
 
 #include "toolkit/core/DelayedCalls.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/MainQueue.h"
@@ -68,7 +69,7 @@ void ScriptedRun::save(const QString& name) {
     VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current();
     if (!app || !app->window()) return;
     const QString path = folder_ + "/" + name + ".png";
-    app->window()->grab().save(path);
+    toolkit::WidgetSnapshot::grab(app->window()).save(path);
 }
 
 void ScriptedRun::tick() {

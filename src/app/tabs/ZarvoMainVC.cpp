@@ -23,6 +23,7 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ActivityIndicatorView.h"
 #include "toolkit/drawing/ImageView.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationController.h"
 
@@ -280,7 +281,7 @@ void ZarvoMainVC::searchDisplayControllerWillBeginSearch(SearchDisplayController
     int top = 0;
     if (SearchBar* bar = searchDisplay_ ? searchDisplay_->searchBar() : nullptr; bar && bar->isVisible())
         top = std::max(0, bar->mapTo(view(), QPoint(0, bar->height())).y());
-    const QImage snapshot = grab(QRect(0, top, width(), height() - top)).toImage();
+    const QImage snapshot = toolkit::WidgetSnapshot::grab(this, QRect(0, top, width(), height() - top)).toImage();
     blurImageView_ = new toolkit::ImageView(UIImageImageEffects::blurImageWithRadius(snapshot, 3), view());
     blurImageView_->setObjectName("searchBlurView");
     toolkit::setFrame(blurImageView_, 0, top, width(), height() - top);

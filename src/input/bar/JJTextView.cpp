@@ -192,6 +192,13 @@ void JJTextView::insertFromMimeData(const QMimeData* source)
 
 void JJTextView::focusInEvent(QFocusEvent* event)
 {
+    // The window coming back hands its focus to this view again (or to the
+    // first view that takes focus): that resumes an edit the window's leaving
+    // kept, but begins none. A panel the bar shows meanwhile stays up.
+    if (event->reason() == Qt::ActiveWindowFocusReason && !editing_) {
+        clearFocus();
+        return;
+    }
     if (delegate_ && !delegate_->textViewShouldBeginEditing(this)) {
         clearFocus();
         return;

@@ -20,6 +20,7 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"
@@ -165,7 +166,7 @@ QImage QRCodeViewDisplayController::convertViewToImage() const
     image.setDevicePixelRatio(1);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    card_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    toolkit::WidgetSnapshot::render(card_, &painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
 }
 

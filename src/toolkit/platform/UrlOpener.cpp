@@ -16,18 +16,18 @@ QList<QUrl>& openedUrls() {
     return r;
 }
 
-struct SchemeHandlers {
+struct RegisteredSchemeHandlers {
     std::mutex mutex;
     std::map<QString, UrlOpener::SchemeHandler> byScheme;
 };
 
-SchemeHandlers& schemeHandlers() {
-    static SchemeHandlers handlers;
+RegisteredSchemeHandlers& schemeHandlers() {
+    static RegisteredSchemeHandlers handlers;
     return handlers;
 }
 
 UrlOpener::SchemeHandler handlerFor(const QString& scheme) {
-    SchemeHandlers& handlers = schemeHandlers();
+    RegisteredSchemeHandlers& handlers = schemeHandlers();
     std::lock_guard<std::mutex> lock(handlers.mutex);
     auto found = handlers.byScheme.find(scheme.toLower());
     return found == handlers.byScheme.end() ? UrlOpener::SchemeHandler() : found->second;
@@ -53,7 +53,7 @@ void UrlOpener::clear() {
 }
 
 void UrlOpener::setSchemeHandler(const QString& scheme, SchemeHandler handler) {
-    SchemeHandlers& handlers = schemeHandlers();
+    RegisteredSchemeHandlers& handlers = schemeHandlers();
     std::lock_guard<std::mutex> lock(handlers.mutex);
     if (handler) {
         handlers.byScheme[scheme.toLower()] = std::move(handler);

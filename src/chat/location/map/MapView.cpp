@@ -13,6 +13,7 @@
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -413,7 +414,7 @@ void MapView::placeCallout() {
 
 QImage MapView::takeSnapshot(const QRectF& rect) const {
     const QRect area = rect.isEmpty() ? this->rect() : toolkit::pixelRect(rect);
-    return const_cast<MapView*>(this)->grab(area).toImage();
+    return toolkit::WidgetSnapshot::grab(const_cast<MapView*>(this), area).toImage();
 }
 
 // --- gestures
