@@ -93,6 +93,15 @@ public:
     const std::string& stype() const { return stype_; }
     void setStype(const std::string& kind) { stype_ = kind; }
 
+    // Builds the views, which do not depend on the conversation, without
+    // loading the screen: a screen made ready ahead of time binds its
+    // conversation (title, draft, first page) when it loads. Once only.
+    void prepareViews();
+    bool viewsPrepared() const { return viewsPrepared_; }
+    // Plain text cells of both directions made ahead into the table's spare
+    // pool, as many as it keeps (most rows of a first page are text).
+    void stockTextCells();
+
     // ---- what tests and openers read ----
     const std::vector<MessagePtr>& messageList() const { return messageList_; }
     toolkit::TableView* tableView() const { return table_; }
@@ -213,6 +222,8 @@ private:
     struct VoiceRelay;
 
     // Loading (ImChatVC.cpp).
+    // Title, draft, observers, background, live location and the first page.
+    void bindConversation();
     void buildTitleView();
     void buildTable();
     void observeNotifications();
@@ -242,6 +253,7 @@ private:
     // product cards, and whether a registered cell draws it.
     int32_t effectiveType(const MessagePtr& message);
     toolkit::TableViewCell* textCell(toolkit::TableView& tableView, const MessagePtr& message, int row);
+    static QString textCellIdentifier(bool pictures, int32_t direction);
     std::optional<std::string> rowFallbackText(const Message& message) const;
     // The text a text row shows for a message: its body, or for a type this
     // program does not draw its list text.
@@ -350,6 +362,7 @@ private:
     VoiceTimeRemindView* remindView_ = nullptr;
     ChatNewMessageToast* toast_ = nullptr;
     bool online_ = false;
+    bool viewsPrepared_ = false;
     const void* lastPress_ = nullptr;
     uint64_t lastPressTime_ = 0;
 };

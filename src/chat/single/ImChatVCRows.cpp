@@ -153,6 +153,23 @@ toolkit::TableViewCell* ImChatVC::cellForRowAtIndexPath(toolkit::TableView& tabl
     return cell;
 }
 
+QString ImChatVC::textCellIdentifier(bool pictures, int32_t direction) {
+    return QString(pictures ? "ImageCellId %1" : "Cell text %1").arg(static_cast<uint32_t>(direction));
+}
+
+void ImChatVC::stockTextCells() {
+    const auto cls = TextCellClass::current();
+    if (!cls || !table_) return;
+    for (const int32_t direction : {0, 1}) {
+        const QString identifier = textCellIdentifier(false, direction);
+        for (int i = 0; i < toolkit::TableView::kSparePerIdentifier; ++i) {
+            ChatTextCell* cell = cls->makeCell(identifier);
+            cell->setDelegate(this);
+            table_->stockReusableCell(cell);
+        }
+    }
+}
+
 toolkit::TableViewCell* ImChatVC::textCell(toolkit::TableView& tableView, const MessagePtr& message, int row) {
     const auto cls = TextCellClass::current();
     if (!cls) {
@@ -166,14 +183,14 @@ toolkit::TableViewCell* ImChatVC::textCell(toolkit::TableView& tableView, const 
         layoutCache_.removeMessage(message->messageId());
         cache = textCacheFor(*message);
     }
-    const QString identifier = QString(pictures ? "ImageCellId %1" : "Cell text %1")
-                                   .arg(static_cast<uint32_t>(message->messageDirection));
+    const QString identifier = textCellIdentifier(pictures, message->messageDirection);
     auto* cell = static_cast<ChatTextCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
         cell = cls->makeCell(identifier);
-        cell->setFrameWidth(tableView.viewport()->width());
         cell->setDelegate(this);
     }
+    // A cell made ahead of the table's layout learns its width here.
+    cell->setFrameWidth(tableView.viewport()->width());
     // A row drawn in place of a type this program cannot draw shows the
     // text the cache was made from, not the stored payload.
     MessagePtr shown = message;

@@ -61,6 +61,13 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     return nullptr;
 }
 
+void TableView::stockReusableCell(TableViewCell* cell) {
+    TK_REQUIRE_GUI_THREAD();
+    if (!cell) return;
+    adopt(cell);
+    enqueue(cell);
+}
+
 int TableView::numberOfRowsInSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return 0;
     return static_cast<int>(sections_[section].heights.size());

@@ -68,6 +68,9 @@ public:
     TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
     // With a factory registered, dequeueing never gives nullptr.
     void registerCell(const QString& identifier, std::function<TableViewCell*()> factory);
+    // Puts a cell made ahead of need, hidden, into the spare pool of its
+    // identifier: the next dequeue of that identifier takes it.
+    void stockReusableCell(TableViewCell* cell);
 
     int numberOfSections() const { return static_cast<int>(sections_.size()); }
     int numberOfRowsInSection(int section) const;
