@@ -112,8 +112,14 @@ TEST_F(ChatSpare, OpensAConversationExactlyAsAScreenBuiltForTheRequest) {
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(next->isViewLoaded());
     EXPECT_TRUE(next->messageList().empty());
+    // Its table holds cells of the common kinds, none shown.
+    const size_t stocked = next->tableView()->cellsAdopted();
+    EXPECT_GT(stocked, 0u);
+    EXPECT_TRUE(next->tableView()->visibleCells().empty());
     ASSERT_EQ(openThroughShell(kBob, "Bob"), next);
     const ChatLook onSpare = look();
+    // Bob's first page, texts of both directions, took the ready cells.
+    EXPECT_EQ(next->tableView()->cellsAdopted(), stocked);
 
     EXPECT_EQ(onSpare.title, "Bob");
     EXPECT_EQ(onSpare.title, fresh.title);

@@ -30,11 +30,13 @@ class ChatNewMessageToast;
 class IMTextBar;
 class JoinShareView;
 class KX_IMManager;
+class MsgCellClass;
 class PullRefreshHeaderView;
 class QLabel;
 class RemoteAudioPlayer;
 class VoiceRecordingView;
 class VoiceTimeRemindView;
+class ZarvoMsgBaloonBaseCell;
 namespace toolkit {
 class ImageView;
 class TableView;
@@ -98,9 +100,11 @@ public:
     // conversation (title, draft, first page) when it loads. Once only.
     void prepareViews();
     bool viewsPrepared() const { return viewsPrepared_; }
-    // Plain text cells of both directions made ahead into the table's spare
-    // pool, as many as it keeps (most rows of a first page are text).
-    void stockTextCells();
+    // Cells of the common kinds (plain text, voice) of both directions made
+    // ahead into the table's spare pool: a first page takes them instead of
+    // building its own.
+    void stockCommonCells();
+    static constexpr int kStockedTextCells = 6;
 
     // ---- what tests and openers read ----
     const std::vector<MessagePtr>& messageList() const { return messageList_; }
@@ -254,6 +258,8 @@ private:
     int32_t effectiveType(const MessagePtr& message);
     toolkit::TableViewCell* textCell(toolkit::TableView& tableView, const MessagePtr& message, int row);
     static QString textCellIdentifier(bool pictures, int32_t direction);
+    static QString messageCellIdentifier(int32_t type, int32_t direction);
+    ZarvoMsgBaloonBaseCell* makeMessageCell(const MsgCellClass& cls, const QString& identifier);
     std::optional<std::string> rowFallbackText(const Message& message) const;
     // The text a text row shows for a message: its body, or for a type this
     // program does not draw its list text.

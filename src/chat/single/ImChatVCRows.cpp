@@ -131,14 +131,11 @@ toolkit::TableViewCell* ImChatVC::cellForRowAtIndexPath(toolkit::TableView& tabl
     const auto cls = MsgCellClass::drawable(ZarvoMessageManager::shareInstance().getRegisterMsgCellClassForMessageType(type));
     if (type == kMessageTypeText || !cls) return textCell(tableView, message, indexPath.row);
 
-    const QString identifier = QString("Cell %1 %2").arg(type).arg(static_cast<uint32_t>(message->messageDirection));
+    const QString identifier = messageCellIdentifier(type, message->messageDirection);
     auto* cell = static_cast<ZarvoMsgBaloonBaseCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = cls->makeCell(identifier);
-        cell->setFrameWidth(tableView.viewport()->width());
-        cell->setChatType(Message::kSingleChat);
-        cell->setDelegate(this);
-    }
+    if (!cell) cell = makeMessageCell(*cls, identifier);
+    // A cell made ahead of the table's layout learns its width here.
+    cell->setFrameWidth(tableView.viewport()->width());
     cell->setOwerViewController(this);
     cell->setMessage(message);
     if (auto* product = qobject_cast<KX_ProductInfoCell*>(cell)) {
@@ -157,16 +154,31 @@ QString ImChatVC::textCellIdentifier(bool pictures, int32_t direction) {
     return QString(pictures ? "ImageCellId %1" : "Cell text %1").arg(static_cast<uint32_t>(direction));
 }
 
-void ImChatVC::stockTextCells() {
-    const auto cls = TextCellClass::current();
-    if (!cls || !table_) return;
+QString ImChatVC::messageCellIdentifier(int32_t type, int32_t direction) {
+    return QString("Cell %1 %2").arg(type).arg(static_cast<uint32_t>(direction));
+}
+
+ZarvoMsgBaloonBaseCell* ImChatVC::makeMessageCell(const MsgCellClass& cls, const QString& identifier) {
+    ZarvoMsgBaloonBaseCell* cell = cls.makeCell(identifier);
+    cell->setChatType(Message::kSingleChat);
+    cell->setDelegate(this);
+    return cell;
+}
+
+void ImChatVC::stockCommonCells() {
+    if (!table_) return;
     for (const int32_t direction : {0, 1}) {
-        const QString identifier = textCellIdentifier(false, direction);
-        for (int i = 0; i < toolkit::TableView::kSparePerIdentifier; ++i) {
-            ChatTextCell* cell = cls->makeCell(identifier);
-            cell->setDelegate(this);
-            table_->stockReusableCell(cell);
+        if (const auto text = TextCellClass::current()) {
+            const QString identifier = textCellIdentifier(false, direction);
+            for (int i = 0; i < kStockedTextCells; ++i) {
+                ChatTextCell* cell = text->makeCell(identifier);
+                cell->setDelegate(this);
+                table_->stockReusableCell(cell);
+            }
         }
+        const auto voice = MsgCellClass::drawable(
+            ZarvoMessageManager::shareInstance().getRegisterMsgCellClassForMessageType(kMessageTypeVoice));
+        if (voice) table_->stockReusableCell(makeMessageCell(*voice, messageCellIdentifier(kMessageTypeVoice, direction)));
     }
 }
 

@@ -62,6 +62,6 @@ void SingleChatScreens::buildSpare() {
     if (!keepSpare_ || spare_) return;
     auto* chat = new ImChatVC;
     chat->prepareViews();
-    chat->stockTextCells();
+    chat->stockCommonCells();
     spare_ = chat;
 }

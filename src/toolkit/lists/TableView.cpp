@@ -66,6 +66,9 @@ void TableView::stockReusableCell(TableViewCell* cell) {
     if (!cell) return;
     adopt(cell);
     enqueue(cell);
+    const std::string key = cell->reuseIdentifier().toStdString();
+    size_t& keep = poolSizes_[key];
+    keep = std::max(keep, spare_[key].size());
 }
 
 int TableView::numberOfRowsInSection(int section) const {
@@ -253,7 +256,10 @@ void TableView::enqueue(TableViewCell* cell, bool keepShown) {
 
 void TableView::trimPools() {
     for (auto& [id, cells] : spare_) {
-        while (cells.size() > static_cast<size_t>(kSparePerIdentifier)) {
+        const auto stocked = poolSizes_.find(id);
+        const size_t keep = std::max(static_cast<size_t>(kSparePerIdentifier),
+                                     stocked == poolSizes_.end() ? size_t{0} : stocked->second);
+        while (cells.size() > keep) {
             TableViewCell* extra = cells.back();
             cells.pop_back();
             extra->table_ = nullptr;
