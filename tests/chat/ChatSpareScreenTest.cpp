@@ -14,6 +14,8 @@
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationController.h"
 
+#include "base/NotificationCenter.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -153,6 +155,25 @@ TEST_F(ChatSpare, IsMadeAgainAfterEachUseAndOnlyWhenIdle) {
     // The screen in use is untouched by the spare being made.
     EXPECT_EQ(nav_->topViewController(), first);
     EXPECT_EQ(first->titleLabel()->text(), "Bob");
+}
+
+TEST_F(ChatSpare, HearsNothingMeantForTheBarInUseUntilItOpens) {
+    ASSERT_NE(idleUntilSpare(), nullptr);
+    // A mention picked in the chat in use goes into that chat's input only.
+    openChat();
+    chat_->textBar()->setText(QString());
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kATSomeOneNotifacation, std::string("Dave"));
+    driver.settle();
+    EXPECT_EQ(chat_->textBar()->plainText(), "@Dave");
+    chat_->textBar()->setText(QString());
+    leaveChat();
+
+    ASSERT_NE(openThroughShell(kBob, "Bob"), nullptr);
+    EXPECT_EQ(chat_->textBar()->plainText(), QString());
+    // Open, it hears them as any chat does.
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kATSomeOneNotifacation, std::string("Erin"));
+    driver.settle();
+    EXPECT_EQ(chat_->textBar()->plainText(), "@Erin");
 }
 
 TEST_F(ChatSpare, GoesAtLogoutAndNoneIsMadeUntilTheNextSignIn) {

@@ -162,7 +162,14 @@ void ImChatVC::prepareViews() {
     buildVoice();
 }
 
+void ImChatVC::prepareAhead() {
+    prepareViews();
+    stockCommonCells();
+    textBar_->setObservesNotifications(false);
+}
+
 void ImChatVC::bindConversation() {
+    textBar_->setObservesNotifications(true);
     photoIndex_.clear();
     // Every chat opens in normal sending mode (the settings file is written
     // only when another mode was left on).

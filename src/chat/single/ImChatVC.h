@@ -95,15 +95,12 @@ public:
     const std::string& stype() const { return stype_; }
     void setStype(const std::string& kind) { stype_ = kind; }
 
-    // Builds the views, which do not depend on the conversation, without
-    // loading the screen: a screen made ready ahead of time binds its
-    // conversation (title, draft, first page) when it loads. Once only.
-    void prepareViews();
-    bool viewsPrepared() const { return viewsPrepared_; }
-    // Cells of the common kinds (plain text, voice) of both directions made
-    // ahead into the table's spare pool: a first page takes them instead of
-    // building its own.
-    void stockCommonCells();
+    // The screen made ahead of any request: its views, and cells of the
+    // common kinds (plain text, voice) of both directions in the table's
+    // spare pool, which a first page takes instead of building its own. Until
+    // it loads, its input bar hears nothing meant for the bar in use. The
+    // conversation (title, kept input, first page) is bound when it loads.
+    void prepareAhead();
     static constexpr int kStockedTextCells = 6;
 
     // ---- what tests and openers read ----
@@ -226,6 +223,8 @@ private:
     struct VoiceRelay;
 
     // Loading (ImChatVC.cpp).
+    // The views, which do not depend on the conversation (once only).
+    void prepareViews();
     // Title, draft, observers, background, live location and the first page.
     void bindConversation();
     void buildTitleView();
@@ -259,6 +258,7 @@ private:
     toolkit::TableViewCell* textCell(toolkit::TableView& tableView, const MessagePtr& message, int row);
     static QString textCellIdentifier(bool pictures, int32_t direction);
     static QString messageCellIdentifier(int32_t type, int32_t direction);
+    void stockCommonCells();
     ZarvoMsgBaloonBaseCell* makeMessageCell(const MsgCellClass& cls, const QString& identifier);
     std::optional<std::string> rowFallbackText(const Message& message) const;
     // The text a text row shows for a message: its body, or for a type this

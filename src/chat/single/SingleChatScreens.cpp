@@ -61,7 +61,6 @@ void SingleChatScreens::scheduleSpare() {
 void SingleChatScreens::buildSpare() {
     if (!keepSpare_ || spare_) return;
     auto* chat = new ImChatVC;
-    chat->prepareViews();
-    chat->stockCommonCells();
+    chat->prepareAhead();
     spare_ = chat;
 }
