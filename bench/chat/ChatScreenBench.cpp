@@ -1,8 +1,15 @@
 // The one-to-one chat screen on a conversation of 10,000 stored messages of
 // mixed kinds, beside bare baselines measured in the same run:
-//   BM_OpenChat/history   the history request of a built screen to its first
+//   BM_OpenChat/screen:0  the history request of a built screen to its first
 //                         painted page (page query, rows, cells, paint)
-//   BM_OpenChat/screen    the whole screen: built, pushed, its page painted
+//   BM_OpenChat/screen:1  the usual open: the request through the shell's
+//                         ChatScreens to the first painted page, with the
+//                         spare screen the program made ready while idle
+//                         (after sign-in or the last open) bound to the
+//                         conversation, pushed and painted
+//   BM_OpenChat/screen:2  the cold open: no spare ready (as right after a
+//                         sign-in, before the program was idle), the whole
+//                         screen built, pushed, its page painted
 //   BM_BarePage           the store's page query plus laying out the visible
 //                         rows' texts with QTextLayout (the floor)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
@@ -28,6 +35,7 @@
 #include "chat/ChatLayer.h"
 #include "chat/base/TextCellClass.h"
 #include "chat/single/ImChatVC.h"
+#include "chat/single/SingleChatScreens.h"
 #include "general/markup/ChatFontSize.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
@@ -139,6 +147,7 @@ struct World {
             base::Value::array({base::Value{{"U", "alice"}, {"N", "Alice"}, {"D", "客服部"}},
                                 base::Value{{"U", "bob"}, {"N", "Bob"}, {"D", "销售部"}}}));
         ChatLayer::install();
+        screens = dynamic_cast<SingleChatScreens*>(&ChatScreens::shared());
         Zarvo::shareInstance().initConfiguration();
         window = std::make_unique<toolkit::Window>();
         window->resize(375, 667);
@@ -146,6 +155,8 @@ struct World {
         window->setRootViewController(nav);
         window->show();
         settle();
+        // Signed in, as the main tab tells the shell when it loads.
+        ChatScreens::shared().prepareSpareChat();
     }
     // Not inlined, so a profile tells the timed work from the untimed.
     [[gnu::noinline]] static void settle() {
@@ -156,11 +167,10 @@ struct World {
             base::MainQueue::shared()->drain();
         }
     }
-    // A chat pushed on the stack, its first page painted.
+    // A chat asked of the shell, as the conversation list does, pushed on
+    // the stack, its first page painted.
     [[gnu::noinline]] ImChatVC* open() {
-        auto* chat = new ImChatVC;
-        chat->setUserId(kPeer);
-        chat->setName("Bob");
+        auto* chat = qobject_cast<ImChatVC*>(ChatScreens::shared().makeChatVC(kPeer, "Bob"));
         nav->pushViewController(chat, false);
         paintFirstPage(chat);
         return chat;
@@ -192,7 +202,20 @@ struct World {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         settle();
     }
+    // Runs the application's event loop, as a person leaves the program
+    // idle between two chats, until the program's own idle call has made
+    // the spare chat screen ready (nothing here builds it).
+    [[gnu::noinline]] void idleUntilSpareReady() {
+        toolkit::MainQueuePump::install();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!screens->spareChat() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        toolkit::MainQueuePump::uninstall();
+        settle();
+        if (!screens->spareChat()) std::fprintf(stderr, "the program made no spare chat screen\n");
+    }
     BenchHome home{"zarvo-chatbench"};
+    SingleChatScreens* screens = nullptr;
     std::unique_ptr<toolkit::Window> window;
     ZarvoNavController* nav = nullptr;
 };
@@ -204,11 +227,17 @@ World& world() {
 
 void BM_OpenChat(benchmark::State& state) {
     World& w = world();
-    const bool wholeScreen = state.range(0) == 1;
+    const int64_t kind = state.range(0);
     size_t cells = 0;
     size_t layouts = 0;
+    if (kind == 2) ChatScreens::shared().dropSpareChat();
     for (auto _ : state) {
-        if (wholeScreen) {
+        if (kind == 1) {
+            state.PauseTiming();
+            w.idleUntilSpareReady();
+            state.ResumeTiming();
+        }
+        if (kind != 0) {
             ImChatVC* chat = w.open();
             cells = chat->tableView()->cellsAdopted();
             layouts = chat->textLayoutCount();
@@ -229,10 +258,11 @@ void BM_OpenChat(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    if (kind == 2) ChatScreens::shared().prepareSpareChat();
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["text_layouts"] = static_cast<double>(layouts);
 }
-BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
 
 void BM_BarePage(benchmark::State& state) {
     world();

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "app/navigation/ZarvoNavController.h"
+#include "app/seams/ChatScreens.h"
 #include "app/seams/MainTabView.h"
 #include "app/seams/PlaceholderScreen.h"
 #include "app/tabs/CustomTabBarButton.h"
@@ -27,8 +28,10 @@
 #include "base/NotificationCenter.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -215,6 +218,41 @@ TEST_F(ZarvoMainVCTest, ChoosingAResultOpensItsChatAboveTheTabsAndEndsTheSearch)
     EXPECT_FALSE(main_->mySearchDisplayController()->isActive());
     EXPECT_EQ(selected, std::vector<base::Value>{0});
     base::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// Counts what the tabs tell the shell's chat screens about the signed-in span.
+class SpareCountingChatScreens : public ChatScreens {
+public:
+    struct Counts {
+        int prepared = 0;
+        int dropped = 0;
+    };
+    explicit SpareCountingChatScreens(std::shared_ptr<Counts> counts) : counts_(std::move(counts)) {}
+    void prepareSpareChat() override { ++counts_->prepared; }
+    void dropSpareChat() override { ++counts_->dropped; }
+
+private:
+    std::shared_ptr<Counts> counts_;
+};
+
+TEST_F(ZarvoMainVCTest, TheTabsKeepAChatScreenReadyFromSignInToLogout) {
+    auto counts = std::make_shared<SpareCountingChatScreens::Counts>();
+    ChatScreens::install(std::make_unique<SpareCountingChatScreens>(counts));
+    // Signed in: the tabs load and ask for a ready chat screen, once.
+    auto* signedIn = new ZarvoMainVC;
+    window()->setRootViewController(new ZarvoNavController(signedIn));
+    driver.settle();
+    EXPECT_EQ(counts->prepared, 1);
+    // (The fixture's own tabs went as these came.)
+    const int droppedBefore = counts->dropped;
+    // Logout: the tabs go, and the ready screen with them.
+    QPointer<ZarvoMainVC> tabs = signedIn;
+    window()->setRootViewController(new PlaceholderScreen("Login", "登录"));
+    driver.settle();
+    ASSERT_FALSE(tabs);
+    EXPECT_EQ(counts->prepared, 1);
+    EXPECT_EQ(counts->dropped, droppedBefore + 1);
+    ChatScreens::install(std::make_unique<ChatScreens>());
 }
 
 }  // namespace

@@ -210,6 +210,43 @@ TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     EXPECT_EQ(shownIds(), (std::set<int>{10, 11}));
 }
 
+TEST_F(TableViewTest, CellsStockedAheadAreTakenByTheFirstLoadAndKeptThroughLayouts) {
+    // A screen made ahead: its table, not yet given rows, gets cells of both
+    // kinds, more than a pool usually keeps.
+    auto* window = makeWindow();
+    screen = new toolkit::ViewController;
+    window->setRootViewController(screen);
+    table = new TableView(screen);
+    const int stockedPerKind = TableView::kSparePerIdentifier + 4;
+    std::set<TableViewCell*> stocked;
+    for (const char* identifier : {"even", "odd"})
+        for (int i = 0; i < stockedPerKind; ++i) {
+            auto* cell = new TableViewCell(identifier);
+            table->stockReusableCell(cell);
+            stocked.insert(cell);
+        }
+    EXPECT_TRUE(table->visibleCells().empty());
+    for (auto* cell : stocked) EXPECT_FALSE(cell->isVisibleTo(table)) << "a stocked cell is not shown";
+    // Layouts without rows (the screen placed and shown) keep the whole stock.
+    table->setGeometry(0, 64, 375, 603);
+    table->show();
+    driver.settle();
+    EXPECT_EQ(cellWidgets(), stocked.size());
+
+    Rows rows(1000);
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    table->reloadData();
+    driver.settle();
+    // The first page's cells are the stocked ones; nothing else was built.
+    const auto shown = table->visibleCells();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_LE(shown.size(), stocked.size());
+    EXPECT_EQ(rows.made, 0);
+    for (auto* cell : shown) EXPECT_TRUE(stocked.count(cell));
+    EXPECT_EQ(cellWidgets(), stocked.size());
+}
+
 TEST_F(TableViewTest, VisibleRowsMatchTheHeightsAndContentSize) {
     Rows rows(1000);
     show(rows);

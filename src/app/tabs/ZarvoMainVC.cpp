@@ -55,7 +55,12 @@ constexpr unsigned kMeTab = 3;
 
 ZarvoMainVC::ZarvoMainVC(QWidget* parent) : ZarvoViewController(parent) { setObjectName("ZarvoMainVC"); }
 
-ZarvoMainVC::~ZarvoMainVC() { base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
+ZarvoMainVC::~ZarvoMainVC() {
+    base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+    // The signed-in part of the program ends here (logout): so does the
+    // chat screen kept ready for it.
+    if (isViewLoaded()) ChatScreens::shared().dropSpareChat();
+}
 
 MainTabView* ZarvoMainVC::tabView(unsigned index) const {
     switch (index) {
@@ -124,6 +129,8 @@ void ZarvoMainVC::viewDidLoad() {
     loadingActivityView_->setHidesWhenStopped(true);
     loadingActivityView_->startAnimating();
     layoutSubviews();
+    // Signed in: a chat screen is made ready while the program is idle.
+    ChatScreens::shared().prepareSpareChat();
 }
 
 void ZarvoMainVC::layoutSubviews() {

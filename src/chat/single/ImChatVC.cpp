@@ -110,24 +110,25 @@ void ImChatVC::setName(const std::string& name) {
 // ---- Loading ----
 
 void ImChatVC::viewDidLoad() {
+    prepareViews();
+    bindConversation();
+}
+
+void ImChatVC::prepareViews() {
+    if (viewsPrepared_) return;
+    viewsPrepared_ = true;
+    // Nothing here depends on the conversation: a screen can be made ready
+    // before anyone asks for it. The widget itself is the view (view() would
+    // load the screen).
+    QWidget* root = this;
     ZarvoViewController::viewDidLoad();
     // The screen lays itself out for the application frame below the
     // navigation bar (its container gives it that frame when it shows).
     const QRectF app = toolkit::Screen::applicationFrame();
-    view()->resize(static_cast<int>(app.width()),
-                   static_cast<int>(app.height() - toolkit::Screen::metrics().navigationBarHeight));
-    toolkit::setBackgroundColor(view(), UIColorUtility::zarvoChatBgColor());
-    photoIndex_.clear();
-    // Every chat opens in normal sending mode (the settings file is written
-    // only when another mode was left on).
-    auto& settings = ZarvoUserCacheManager::shareInstance();
-    const base::Value burnMode = settings.appObjectForKey(IMTextBar::kBurnAfterReadingStatusKey);
-    if (!burnMode.is_string() || burnMode.get<std::string>() != "OFF")
-        settings.setAppObject("OFF", IMTextBar::kBurnAfterReadingStatusKey);
-    im()->setCurrentSessionUserId(userId_);
-
-    rootFrame_ = QRectF(QPointF(0, 0), QSizeF(view()->size()));
-    if (title().isEmpty()) setTitle(QString::fromStdString(name_));
+    root->resize(static_cast<int>(app.width()),
+                 static_cast<int>(app.height() - toolkit::Screen::metrics().navigationBarHeight));
+    toolkit::setBackgroundColor(root, UIColorUtility::zarvoChatBgColor());
+    rootFrame_ = QRectF(QPointF(0, 0), QSizeF(root->size()));
     auto* container = new QWidget;
     container->setFixedSize(65, 44);
     auto* card = new QPushButton(container);
@@ -142,27 +143,54 @@ void ImChatVC::viewDidLoad() {
     buildTitleView();
 
     buildTable();
-    online_ = true;
     headImageView_ = new toolkit::ImageView(UIImageGrayImage::grayscaleImage(UIImageBrom::imageWithName("default_header")));
-    headImageView_->setParent(view());
+    headImageView_->setParent(root);
     headImageView_->hide();
-    observeNotifications();
 
-    refreshHeader_ = new PullRefreshHeaderView(table_, view());
+    refreshHeader_ = new PullRefreshHeaderView(table_, root);
     refreshHeader_->setOnRefresh([this] { loadOlderPage(); });
-    loadData();
     initTextbar();
-    refreshChatBGImageView();
 
-    recordingView_ = new VoiceRecordingView(QRectF(0, 0, kOverlaySide, kOverlaySide), view());
+    recordingView_ = new VoiceRecordingView(QRectF(0, 0, kOverlaySide, kOverlaySide), root);
     recordingView_->setObjectName("voiceRecordingView");
     recordingView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     recordingView_->hide();
-    remindView_ = new VoiceTimeRemindView(QRectF(0, 0, kOverlaySide, kOverlaySide), view());
+    remindView_ = new VoiceTimeRemindView(QRectF(0, 0, kOverlaySide, kOverlaySide), root);
     remindView_->setObjectName("voiceTimeRemindView");
     remindView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     remindView_->hide();
     buildVoice();
+}
+
+void ImChatVC::prepareAhead() {
+    prepareViews();
+    stockCommonCells();
+    textBar_->setObservesNotifications(false);
+}
+
+void ImChatVC::bindConversation() {
+    textBar_->setObservesNotifications(true);
+    photoIndex_.clear();
+    // Every chat opens in normal sending mode (the settings file is written
+    // only when another mode was left on).
+    auto& settings = ZarvoUserCacheManager::shareInstance();
+    const base::Value burnMode = settings.appObjectForKey(IMTextBar::kBurnAfterReadingStatusKey);
+    if (!burnMode.is_string() || burnMode.get<std::string>() != "OFF")
+        settings.setAppObject("OFF", IMTextBar::kBurnAfterReadingStatusKey);
+    im()->setCurrentSessionUserId(userId_);
+
+    if (title().isEmpty()) setTitle(QString::fromStdString(name_));
+    titleLabel_->setText(title());
+    subtitleLabel_->setText(
+        QString::fromStdString(PayloadJson::text(im()->getUserInfoByUserId(userId_), "DescInfo")));
+    online_ = true;
+    observeNotifications();
+
+    loadData();
+    // The input this conversation left unsent.
+    const base::Value unsent = im()->getNotSendTextByJid(userId_);
+    if (unsent.is_object() && unsent.contains("inputItems")) textBar_->setAttributedTextWithItems(unsent["inputItems"]);
+    refreshChatBGImageView();
 
     // The unread count is cleared once the first page is in (see pageLoaded).
     qApp->installEventFilter(this);
@@ -182,18 +210,15 @@ void ImChatVC::buildTitleView() {
     titleView->setFixedSize(320, 44);
     titleLabel_ = titleViewLabel(titleView, toolkit::Fonts::boldSystemFont(18));
     titleLabel_->setObjectName("titleLabel");
-    titleLabel_->setText(title());
     titleLabel_->setGeometry(0, 5, 320, 20);
     subtitleLabel_ = titleViewLabel(titleView, toolkit::Fonts::systemFont(10));
     subtitleLabel_->setObjectName("subtitleLabel");
-    subtitleLabel_->setText(
-        QString::fromStdString(PayloadJson::text(im()->getUserInfoByUserId(userId_), "DescInfo")));
     subtitleLabel_->setGeometry(0, 27, 320, 12);
     navigationItem()->setTitleView(titleView);
 }
 
 void ImChatVC::buildTable() {
-    table_ = new toolkit::TableView(view());
+    table_ = new toolkit::TableView(this);
     table_->setObjectName("chatTableView");
     table_->setSeparatorsVisible(false);
     toolkit::setBackgroundColor(table_, UIColorUtility::zarvoChatBgColor());
@@ -250,8 +275,8 @@ void ImChatVC::observeNotifications() {
 }
 
 void ImChatVC::initTextbar() {
-    const double w = view()->width(), h = view()->height();
-    textBar_ = new IMTextBar(QRectF(0, h - kBarRowHeight, w, kBarHeight), view());
+    const double w = width(), h = height();
+    textBar_ = new IMTextBar(QRectF(0, h - kBarRowHeight, w, kBarHeight), this);
     textBar_->setObjectName("textBar");
     textBar_->setRootFrame(QRectF(0, 0, w, h));
     textBar_->setDelegate(this);
@@ -274,8 +299,6 @@ void ImChatVC::initTextbar() {
     textBar_->setSendButtonTitle(QString::fromStdString(LocalizedStrings::text("common_send")));
     textBar_->setTextViewBackgroundImage(toolkit::ImageBundle::shared().image("chat_bottom_textfield@2x.png"),
                                          QMargins(5, 5, 5, 5));
-    const base::Value unsent = im()->getNotSendTextByJid(userId_);
-    if (unsent.is_object() && unsent.contains("inputItems")) textBar_->setAttributedTextWithItems(unsent["inputItems"]);
     textBar_->show();
     textBar_->installEventFilter(this);
     barPlaced_ = h > 0;

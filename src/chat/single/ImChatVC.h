@@ -30,11 +30,13 @@ class ChatNewMessageToast;
 class IMTextBar;
 class JoinShareView;
 class KX_IMManager;
+class MsgCellClass;
 class PullRefreshHeaderView;
 class QLabel;
 class RemoteAudioPlayer;
 class VoiceRecordingView;
 class VoiceTimeRemindView;
+class ZarvoMsgBaloonBaseCell;
 namespace toolkit {
 class ImageView;
 class TableView;
@@ -92,6 +94,14 @@ public:
     void setName(const std::string& name);
     const std::string& stype() const { return stype_; }
     void setStype(const std::string& kind) { stype_ = kind; }
+
+    // The screen made ahead of any request: its views, and cells of the
+    // common kinds (plain text, voice) of both directions in the table's
+    // spare pool, which a first page takes instead of building its own. Until
+    // it loads, its input bar hears nothing meant for the bar in use. The
+    // conversation (title, kept input, first page) is bound when it loads.
+    void prepareAhead();
+    static constexpr int kStockedTextCells = 6;
 
     // ---- what tests and openers read ----
     const std::vector<MessagePtr>& messageList() const { return messageList_; }
@@ -213,6 +223,10 @@ private:
     struct VoiceRelay;
 
     // Loading (ImChatVC.cpp).
+    // The views, which do not depend on the conversation (once only).
+    void prepareViews();
+    // Title, draft, observers, background, live location and the first page.
+    void bindConversation();
     void buildTitleView();
     void buildTable();
     void observeNotifications();
@@ -242,6 +256,10 @@ private:
     // product cards, and whether a registered cell draws it.
     int32_t effectiveType(const MessagePtr& message);
     toolkit::TableViewCell* textCell(toolkit::TableView& tableView, const MessagePtr& message, int row);
+    static QString textCellIdentifier(bool pictures, int32_t direction);
+    static QString messageCellIdentifier(int32_t type, int32_t direction);
+    void stockCommonCells();
+    ZarvoMsgBaloonBaseCell* makeMessageCell(const MsgCellClass& cls, const QString& identifier);
     std::optional<std::string> rowFallbackText(const Message& message) const;
     // The text a text row shows for a message: its body, or for a type this
     // program does not draw its list text.
@@ -350,6 +368,7 @@ private:
     VoiceTimeRemindView* remindView_ = nullptr;
     ChatNewMessageToast* toast_ = nullptr;
     bool online_ = false;
+    bool viewsPrepared_ = false;
     const void* lastPress_ = nullptr;
     uint64_t lastPressTime_ = 0;
 };

@@ -131,14 +131,11 @@ toolkit::TableViewCell* ImChatVC::cellForRowAtIndexPath(toolkit::TableView& tabl
     const auto cls = MsgCellClass::drawable(ZarvoMessageManager::shareInstance().getRegisterMsgCellClassForMessageType(type));
     if (type == kMessageTypeText || !cls) return textCell(tableView, message, indexPath.row);
 
-    const QString identifier = QString("Cell %1 %2").arg(type).arg(static_cast<uint32_t>(message->messageDirection));
+    const QString identifier = messageCellIdentifier(type, message->messageDirection);
     auto* cell = static_cast<ZarvoMsgBaloonBaseCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = cls->makeCell(identifier);
-        cell->setFrameWidth(tableView.viewport()->width());
-        cell->setChatType(Message::kSingleChat);
-        cell->setDelegate(this);
-    }
+    if (!cell) cell = makeMessageCell(*cls, identifier);
+    // A cell made ahead of the table's layout learns its width here.
+    cell->setFrameWidth(tableView.viewport()->width());
     cell->setOwerViewController(this);
     cell->setMessage(message);
     if (auto* product = qobject_cast<KX_ProductInfoCell*>(cell)) {
@@ -151,6 +148,38 @@ toolkit::TableViewCell* ImChatVC::cellForRowAtIndexPath(toolkit::TableView& tabl
     }
     cell->refreshUI();
     return cell;
+}
+
+QString ImChatVC::textCellIdentifier(bool pictures, int32_t direction) {
+    return QString(pictures ? "ImageCellId %1" : "Cell text %1").arg(static_cast<uint32_t>(direction));
+}
+
+QString ImChatVC::messageCellIdentifier(int32_t type, int32_t direction) {
+    return QString("Cell %1 %2").arg(type).arg(static_cast<uint32_t>(direction));
+}
+
+ZarvoMsgBaloonBaseCell* ImChatVC::makeMessageCell(const MsgCellClass& cls, const QString& identifier) {
+    ZarvoMsgBaloonBaseCell* cell = cls.makeCell(identifier);
+    cell->setChatType(Message::kSingleChat);
+    cell->setDelegate(this);
+    return cell;
+}
+
+void ImChatVC::stockCommonCells() {
+    if (!table_) return;
+    for (const int32_t direction : {0, 1}) {
+        if (const auto text = TextCellClass::current()) {
+            const QString identifier = textCellIdentifier(false, direction);
+            for (int i = 0; i < kStockedTextCells; ++i) {
+                ChatTextCell* cell = text->makeCell(identifier);
+                cell->setDelegate(this);
+                table_->stockReusableCell(cell);
+            }
+        }
+        const auto voice = MsgCellClass::drawable(
+            ZarvoMessageManager::shareInstance().getRegisterMsgCellClassForMessageType(kMessageTypeVoice));
+        if (voice) table_->stockReusableCell(makeMessageCell(*voice, messageCellIdentifier(kMessageTypeVoice, direction)));
+    }
 }
 
 toolkit::TableViewCell* ImChatVC::textCell(toolkit::TableView& tableView, const MessagePtr& message, int row) {
@@ -166,14 +195,14 @@ toolkit::TableViewCell* ImChatVC::textCell(toolkit::TableView& tableView, const 
         layoutCache_.removeMessage(message->messageId());
         cache = textCacheFor(*message);
     }
-    const QString identifier = QString(pictures ? "ImageCellId %1" : "Cell text %1")
-                                   .arg(static_cast<uint32_t>(message->messageDirection));
+    const QString identifier = textCellIdentifier(pictures, message->messageDirection);
     auto* cell = static_cast<ChatTextCell*>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
         cell = cls->makeCell(identifier);
-        cell->setFrameWidth(tableView.viewport()->width());
         cell->setDelegate(this);
     }
+    // A cell made ahead of the table's layout learns its width here.
+    cell->setFrameWidth(tableView.viewport()->width());
     // A row drawn in place of a type this program cannot draw shows the
     // text the cache was made from, not the stored payload.
     MessagePtr shown = message;

@@ -143,6 +143,10 @@ public:
 
     // Builds the row and the panels.
     void initUI();
+    // A bar made ahead of its screen's use hears nothing meant for the bar
+    // in use (mentions, the "+" panel's items) until it is turned back on.
+    void setObservesNotifications(bool observes);
+    bool observesNotifications() const { return observing_; }
     // Sets the bar's frame; the background fills it.
     void setFrame(const QRectF& frame);
 
@@ -299,6 +303,7 @@ private:
     IMTextBarDelegate* delegate_ = nullptr;
     QPointer<QObject> delegateObject_;
     bool delegateIsObject_ = false;
+    bool observing_ = false;
 
     bool hasVoice_ = true;
     bool hasExpandKeyboard_ = true;

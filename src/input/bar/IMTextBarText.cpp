@@ -349,8 +349,19 @@ void IMTextBar::atSomeOne(const std::string& name)
     resetTextStyle();
 }
 
+void IMTextBar::setObservesNotifications(bool observes)
+{
+    if (observes == observing_) return;
+    if (observes)
+        observeNotifications();
+    else
+        base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+    observing_ = observes;
+}
+
 void IMTextBar::observeNotifications()
 {
+    observing_ = true;
     auto& center = base::NotificationCenter::defaultCenter();
     QPointer<IMTextBar> self(this);
     auto main = base::MainQueue::shared();

@@ -61,6 +61,16 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
     return nullptr;
 }
 
+void TableView::stockReusableCell(TableViewCell* cell) {
+    TK_REQUIRE_GUI_THREAD();
+    if (!cell) return;
+    adopt(cell);
+    enqueue(cell);
+    const std::string key = cell->reuseIdentifier().toStdString();
+    size_t& keep = poolSizes_[key];
+    keep = std::max(keep, spare_[key].size());
+}
+
 int TableView::numberOfRowsInSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return 0;
     return static_cast<int>(sections_[section].heights.size());
@@ -251,7 +261,10 @@ void TableView::enqueue(TableViewCell* cell, bool keepShown) {
 
 void TableView::trimPools() {
     for (auto& [id, cells] : spare_) {
-        while (cells.size() > static_cast<size_t>(kSparePerIdentifier)) {
+        const auto stocked = poolSizes_.find(id);
+        const size_t keep = std::max(static_cast<size_t>(kSparePerIdentifier),
+                                     stocked == poolSizes_.end() ? size_t{0} : stocked->second);
+        while (cells.size() > keep) {
             TableViewCell* extra = cells.back();
             cells.pop_back();
             extra->table_ = nullptr;

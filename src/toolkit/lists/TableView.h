@@ -68,6 +68,10 @@ public:
     TableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
     // With a factory registered, dequeueing never gives nullptr.
     void registerCell(const QString& identifier, std::function<TableViewCell*()> factory);
+    // Puts a cell made ahead of need, hidden, into the spare pool of its
+    // identifier: the next dequeue of that identifier takes it. The pool
+    // then keeps as many cells as were stocked (at least the usual few).
+    void stockReusableCell(TableViewCell* cell);
 
     int numberOfSections() const { return static_cast<int>(sections_.size()); }
     int numberOfRowsInSection(int section) const;
@@ -152,6 +156,8 @@ private:
     std::map<IndexPath, TableViewCell*> visible_;
     std::map<int, QPointer<QWidget>> headers_;
     std::unordered_map<std::string, std::vector<TableViewCell*>> spare_;
+    // Pools that keep more than kSparePerIdentifier (as many as were stocked).
+    std::unordered_map<std::string, size_t> poolSizes_;
     std::unordered_map<std::string, std::function<TableViewCell*()>> factories_;
     bool hasSelection_ = false;
     IndexPath selected_;
