@@ -475,7 +475,10 @@ void ImSystemVC::refreshCellForMsg(const MessagePtr& message) {
     table_->reloadData();
 }
 
-void ImSystemVC::processEvent(int32_t event, const MessagePtr& message) {
+void ImSystemVC::processEvent(int32_t event, const MessagePtr& pressedMessage) {
+    // A cell hands in its own message: deleting the row hands that cell to
+    // another row, so the pressed message is held here.
+    const MessagePtr message = pressedMessage;
     if (!message) return;
     if (event == ZarvoMsgBaloonBaseCellDelegate::kDelete) {
         auto it = std::find_if(rows_.begin(), rows_.end(),

@@ -221,7 +221,10 @@ std::optional<std::pair<std::string, std::string>> ImChatVC::resendParts(const M
 
 // ---- The bubble menu ----
 
-void ImChatVC::processEvent(int32_t event, const MessagePtr& message) {
+void ImChatVC::processEvent(int32_t event, const MessagePtr& pressedMessage) {
+    // A cell hands in its own message: the rows' changes below hand that
+    // cell to another row, so the pressed message is held here.
+    const MessagePtr message = pressedMessage;
     if (!message) return;
     switch (event) {
     case ZarvoMsgBaloonBaseCellDelegate::kForward: forwardMessage(message); break;
