@@ -14,6 +14,7 @@
 #include "general/markup/ImManagerSessionFacts.h"
 #include "general/markup/MarkupServices.h"
 #include "im/manager/KX_IMManager.h"
+#include "input/audio/AudioOutput.h"
 #include "service/FixtureSet.h"
 #include "service/ServicePaths.h"
 #include "store/IMDataManager.h"
@@ -158,6 +159,8 @@ void ChatScreenTest::SetUp() {
           {"pubkey", "pub_key_chat_release"}}}};
     service_.setResponse("GET", "/nav", StandInResponse::json(navigation.dump()));
     ZarvoUserCacheManager::shareInstance().setAppObject(service_.url("/nav"), KX_NavConfigManager::kNavUrlKey);
+    // Voices play into files here, as the setting asks (no sound device).
+    ZarvoUserCacheManager::shareInstance().setAppObject(home_->path() + "/played", AudioOutputFactory::kFileSettingKey);
     LocationSettings::setString(LocationSettings::kGeocoderAddressKey, map_.geocoderAddress());
     LocationSettings::setString(LocationSettings::kNmeaLogKey,
                                 std::string(ZARVO_SOURCE_DIR) + "/resources/location/walk-east.nmea");

@@ -11,11 +11,14 @@
 #include "chat/single/ImChatVC.h"
 #include "general/overlays/VoiceRecordingView.h"
 #include "general/overlays/VoiceTimeRemindView.h"
+#include "input/audio/AudioOutput.h"
+#include "input/audio/QtAudioOutput.h"
 #include "input/voice/AmrCodec.h"
 #include "input/voice/PathManage.h"
 #include "input/voice/RemoteAudioPlayer.h"
 #include "im/payloads/VoicePayload.h"
 #include "store/IMDataManager.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
 #include "xmpp/facade/XmppEventType.h"
@@ -129,6 +132,30 @@ TEST_F(ChatVoice, HidingTheChatStopsTheVoice) {
     driver.advance(1);
     EXPECT_FALSE(chat_->playingMsgId());
     EXPECT_FALSE(chat_->voicePlayer()->playing());
+}
+
+TEST_F(ChatVoice, WithoutASoundDeviceATappedVoiceSaysSoAndStopsPlaying) {
+    if (QtAudioOutputFactory::available()) GTEST_SKIP() << "this machine has a sound device";
+    // No file output asked for either: nothing can be heard.
+    ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(AudioOutputFactory::kFileSettingKey);
+    const std::string voice = writeVoice("unheard", 2);
+    storeMessage("V5", now() - 10, 1, 16, 2,
+                 "{\"HttpUrl\":\"\",\"FileName\":\"unheard\",\"Seconds\":2,\"filepath\":\"" + voice + "\"}");
+    openChat();
+    auto* cell = dynamic_cast<SingleChatVoiceCell*>(
+        chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("V5"), 0)));
+    ASSERT_TRUE(cell);
+    // Tapped where a person sees the bubble.
+    QWidget* bubble = cell->backView();
+    ASSERT_TRUE(driver.tapAt(window_, bubble->mapTo(window_, bubble->rect().center())));
+    driver.advance(0.5);
+    const auto alert = driver.lastAlert();
+    ASSERT_TRUE(alert && alert->isOpen()) << "nothing told the user";
+    EXPECT_EQ(alert->message, QString::fromUtf8(RemoteAudioPlayer::kNoSoundDeviceMessage));
+    EXPECT_FALSE(chat_->playingMsgId()) << "the voice still shows as playing";
+    const size_t reported = positions_.size();
+    driver.advance(2);
+    EXPECT_EQ(positions_.size(), reported);
 }
 
 TEST_F(ChatVoice, TheRecordingOverlaysFollowTheBar) {

@@ -14,6 +14,7 @@
 #include "input/voice/PathManage.h"
 #include "input/voice/RemoteAudioPlayerDelegate.h"
 #include "service/StandInService.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "support/SpeechSamples.h"
 #include "support/TempHome.h"
 #include "InputTestSupport.h"
@@ -308,7 +309,13 @@ TEST(AudioDefaultsTest, WithoutASoundDeviceTheShippedRecordingPlaysOnlyWhereAske
         EXPECT_FALSE(MicrophoneSource::systemDefault()) << "no microphone, and no recording in its place";
     }
     if (!QtAudioOutputFactory::available()) {
+        // No output at all unless a folder for the played files is asked for.
+        ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(AudioOutputFactory::kFileSettingKey);
+        EXPECT_FALSE(AudioOutputFactory::systemDefault()) << "nothing heard, and no file in its place";
+        EXPECT_FALSE(RemoteAudioPlayer().hasOutput());
+        ZarvoUserCacheManager::shareInstance().setAppObject(home.path() + "/played", AudioOutputFactory::kFileSettingKey);
         EXPECT_TRUE(std::dynamic_pointer_cast<FileAudioOutputFactory>(AudioOutputFactory::systemDefault()));
+        ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(AudioOutputFactory::kFileSettingKey);
     }
     auto clock = std::make_shared<base::VirtualClock>();
     WavFileMicrophone microphone(MicrophoneSource::shippedRecordingPath(), clock);

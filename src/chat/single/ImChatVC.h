@@ -306,6 +306,9 @@ private:
     void buildVoice();
     void voiceDidStart();
     void voiceDidFinish();
+    // A voice that could not be played (no sound device, a broken file, a
+    // failed download) stops showing as playing; without a device it says so.
+    void voiceDidFail();
     void voiceDownloadProgress(double progress);
     void postPlayProcess();
     void stopVoice();

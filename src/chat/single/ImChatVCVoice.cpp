@@ -9,6 +9,7 @@
 #include "im/payloads/VoicePayload.h"
 #include "input/voice/RemoteAudioPlayer.h"
 #include "input/voice/RemoteAudioPlayerDelegate.h"
+#include "toolkit/alerts/AlertView.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/lists/TableView.h"
 
@@ -34,7 +35,9 @@ struct ImChatVC::VoiceRelay : RemoteAudioPlayerDelegate {
     void remoteAudioPlayerDidFinishPlaying(RemoteAudioPlayer&) override {
         if (screen) screen->voiceDidFinish();
     }
-    void remoteAudioPlayerErrorOccured(RemoteAudioPlayer&, int) override {}
+    void remoteAudioPlayerErrorOccured(RemoteAudioPlayer&, int) override {
+        if (screen) screen->voiceDidFail();
+    }
     QPointer<ImChatVC> screen;
 };
 
@@ -105,6 +108,15 @@ void ImChatVC::postPlayProcess() {
 void ImChatVC::voiceDidFinish() {
     playingMsgId_.reset();
     table_->reloadData();
+}
+
+void ImChatVC::voiceDidFail() {
+    stopVoice();
+    table_->reloadData();
+    if (player_ && !player_->hasOutput())
+        (new toolkit::AlertView(QString(), QString::fromUtf8(RemoteAudioPlayer::kNoSoundDeviceMessage), nullptr,
+                                QString::fromUtf8("确定")))
+            ->show();
 }
 
 void ImChatVC::voiceDownloadProgress(double progress) {

@@ -39,6 +39,8 @@ public:
     virtual std::unique_ptr<AudioOutput> create(const std::string& wavBytes) = 0;
 
     // This machine's output: the default sound device when there is one,
-    // else a file output that writes what it plays into tmp/VoicePlayback.
+    // else a file output into the folder the setting below names (tests and
+    // demonstrations), else none: nothing can be heard, and the player says so.
     static std::shared_ptr<AudioOutputFactory> systemDefault();
+    static constexpr const char* kFileSettingKey = "ZarvoVoicePlaybackFolder";
 };

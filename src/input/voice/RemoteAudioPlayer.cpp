@@ -188,7 +188,7 @@ void RemoteAudioPlayer::downloadFinished(uint64_t generation, bool ok, const std
 void RemoteAudioPlayer::prepareAmrData(const std::string& bytes)
 {
     const auto wav = DecodeAMRToWAVE(bytes.empty() ? std::nullopt : std::optional<std::string_view>(bytes));
-    player_ = wav ? platform_.outputs->create(*wav) : nullptr;
+    player_ = wav && platform_.outputs ? platform_.outputs->create(*wav) : nullptr;
     if (player_) {
         player_->setVolume(1.0f);
         AudioOutput* output = player_.get();

@@ -53,6 +53,11 @@ public:
     bool playing() const;
     double currentTime() const;
 
+    // False on a machine without a sound device (and no file output set):
+    // every voice then fails to play with kNoSoundDeviceMessage.
+    bool hasOutput() const { return platform_.outputs != nullptr; }
+    static constexpr const char* kNoSoundDeviceMessage = "没有可用的声音设备，无法播放语音。";
+
     bool ready() const { return ready_; }
     bool isDownloading() const;
     const std::string& fileName() const { return fileName_; }
