@@ -140,6 +140,29 @@ TEST_F(BarTest, AFocusWaitingForTheWindowDoesNotTakeTheEmoticonPanelBack)
     EXPECT_EQ(host_->heights.back().first, toolkit::frame(bar->textView()).height() + 216 - 30);
 }
 
+TEST_F(BarTest, APressOnTheFieldThatActivatesTheWindowBeginsTyping)
+{
+    IMTextBar* bar = makeBar();
+    QWidget* window = bar->window();
+    QWidget other;
+    other.setGeometry(400, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    driver.settle();
+    ASSERT_FALSE(window->isActiveWindow());
+
+    // The person's first click lands on the field of a window that is not
+    // active yet; the window system activates it for that click.
+    QWidget* field = bar->textView();
+    ASSERT_TRUE(driver.tapAt(window, field->mapTo(window, field->rect().center())));
+    window->activateWindow();
+    driver.settle();
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(bar->textView()->isFirstResponder()) << "the click was lost: nothing to type into";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
+    EXPECT_EQ(bar->textView()->toPlainText(), QStringLiteral("hi"));
+}
+
 TEST_F(BarTest, OnlyTheFirstKeyboardReportAsksToScrollUnlessSomethingWasSent)
 {
     IMTextBar* bar = makeBar();

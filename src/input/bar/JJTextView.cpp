@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -194,8 +195,11 @@ void JJTextView::focusInEvent(QFocusEvent* event)
 {
     // The window coming back hands its focus to this view again (or to the
     // first view that takes focus): that resumes an edit the window's leaving
-    // kept, but begins none. A panel the bar shows meanwhile stays up.
-    if (event->reason() == Qt::ActiveWindowFocusReason && !editing_) {
+    // kept, but begins none. A panel the bar shows meanwhile stays up. A
+    // press on this view is what activated the window: that begins an edit.
+    const bool pressed = pressedBeforeActivation_;
+    pressedBeforeActivation_ = false;
+    if (event->reason() == Qt::ActiveWindowFocusReason && !editing_ && !pressed) {
         clearFocus();
         return;
     }
@@ -208,6 +212,13 @@ void JJTextView::focusInEvent(QFocusEvent* event)
         editing_ = true;
         if (delegate_) delegate_->textViewDidBeginEditing(this);
     }
+}
+
+void JJTextView::mousePressEvent(QMouseEvent* event)
+{
+    // The focus this press asks for waits until the window is active.
+    pressedBeforeActivation_ = !hasFocus() && window() && !window()->isActiveWindow();
+    QTextEdit::mousePressEvent(event);
 }
 
 void JJTextView::focusOutEvent(QFocusEvent* event)

@@ -48,6 +48,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool ask(toolkit::TextRange range, const QString& replacement);
@@ -59,4 +60,7 @@ private:
     bool measured_ = false;
     int changes_ = 0;
     bool editing_ = false;
+    // Pressed while its window was not active: the focus that the window's
+    // activation then hands over is that press's.
+    bool pressedBeforeActivation_ = false;
 };
