@@ -111,6 +111,15 @@ TEST_F(BarTest, PressingTheEmoticonButtonTwiceReturnsToTheKeyboard)
     EXPECT_TRUE(bar->textView()->isFirstResponder());
 }
 
+// Another window of the application takes the activation from the bar's.
+void activateInstead(QWidget& other)
+{
+    other.setGeometry(400, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    qttest::ScreenDriver::settle();
+}
+
 // Focus given while another window is active waits for this window's
 // activation (a scripted answer focuses the field so); the emoticon button
 // pressed meanwhile keeps its panel when the window then becomes active.
@@ -119,10 +128,7 @@ TEST_F(BarTest, AFocusWaitingForTheWindowDoesNotTakeTheEmoticonPanelBack)
     IMTextBar* bar = makeBar();
     QWidget* window = bar->window();
     QWidget other;
-    other.setGeometry(400, 0, 100, 100);
-    other.show();
-    other.activateWindow();
-    driver.settle();
+    activateInstead(other);
     ASSERT_FALSE(window->isActiveWindow());
     bar->textView()->setFocus(Qt::OtherFocusReason);
     ASSERT_FALSE(bar->textView()->isFirstResponder());
@@ -145,10 +151,7 @@ TEST_F(BarTest, APressOnTheFieldThatActivatesTheWindowBeginsTyping)
     IMTextBar* bar = makeBar();
     QWidget* window = bar->window();
     QWidget other;
-    other.setGeometry(400, 0, 100, 100);
-    other.show();
-    other.activateWindow();
-    driver.settle();
+    activateInstead(other);
     ASSERT_FALSE(window->isActiveWindow());
 
     // The person's first click lands on the field of a window that is not
