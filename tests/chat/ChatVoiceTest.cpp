@@ -28,6 +28,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <cmath>
 
@@ -153,6 +154,11 @@ TEST_F(ChatVoice, WithoutASoundDeviceATappedVoiceSaysSoAndStopsPlaying) {
     ASSERT_TRUE(alert && alert->isOpen()) << "nothing told the user";
     EXPECT_EQ(alert->message, QString::fromUtf8(RemoteAudioPlayer::kNoSoundDeviceMessage));
     EXPECT_FALSE(chat_->playingMsgId()) << "the voice still shows as playing";
+    auto* shown = chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("V5"), 0));
+    ASSERT_TRUE(shown);
+    auto* seconds = shown->findChild<QLabel*>("secondsLabel");
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(seconds->text(), QString::fromUtf8("02''")) << "the row shows a voice that plays";
     const size_t reported = positions_.size();
     driver.advance(2);
     EXPECT_EQ(positions_.size(), reported);

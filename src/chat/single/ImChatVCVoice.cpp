@@ -13,6 +13,7 @@
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/lists/TableView.h"
 
+#include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
 #include <QPointer>
@@ -36,7 +37,12 @@ struct ImChatVC::VoiceRelay : RemoteAudioPlayerDelegate {
         if (screen) screen->voiceDidFinish();
     }
     void remoteAudioPlayerErrorOccured(RemoteAudioPlayer&, int) override {
-        if (screen) screen->voiceDidFail();
+        // A failure can come from inside the tap that asked to play, before
+        // the tapped cell shows itself playing: the rows are put right after it.
+        QPointer<ImChatVC> owner = screen;
+        base::MainQueue::shared()->async([owner] {
+            if (owner) owner->voiceDidFail();
+        });
     }
     QPointer<ImChatVC> screen;
 };
