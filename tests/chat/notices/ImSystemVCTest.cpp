@@ -7,6 +7,8 @@
 
 #include "chat/base/ChatTextCell.h"
 #include "chat/viewers/PresentedPhotoBrowser.h"
+#include "general/bubble/EditMenu.h"
+#include "general/bubble/MenuImageView.h"
 #include "general/controls/MoskAutoImageView.h"
 #include "general/markup/CTLabel.h"
 #include "service/ServicePaths.h"
@@ -171,6 +173,24 @@ TEST_F(ImSystemVCTest, TheMenuDeletesAndForwardsButNeitherWithdrawsNorReplies) {
     screen->processEvent(1, screen->rows()[0]);
     driver.advance(1);
     EXPECT_TRUE(nav->presentedViewController());
+}
+
+TEST_F(ImSystemVCTest, DeleteFromTheBubblesMenuTakesThePressedNoticeOnly) {
+    store(30);
+    open();
+    // The third row from the end, long-pressed where it shows.
+    const int row = static_cast<int>(screen->rows().size()) - 3;
+    const std::string pressed = screen->rows()[row]->messageId();
+    auto* cell = dynamic_cast<ChatTextCell*>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell && cell->backView());
+    ASSERT_TRUE(driver.longPress(cell->backView(), 1.0));
+    ASSERT_TRUE(EditMenu::shared().choose(QString::fromUtf8("删除")));
+    driver.advance(0.5);
+    EXPECT_TRUE(waitUntil([&] { return !IMDataManager::shareInstance()->checkMsgId(pressed); }));
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "N-" + std::to_string(i);
+        if (id != pressed) EXPECT_TRUE(IMDataManager::shareInstance()->checkMsgId(id)) << id << " was lost";
+    }
 }
 
 TEST_F(ImSystemVCTest, TheNoticeScreen) {
