@@ -170,7 +170,9 @@ bool IMDataManager::createDb(Database& db) {
 // failure on every open.
 const std::vector<IMDataManager::LookupIndex>& IMDataManager::lookupIndexes() {
     static const std::vector<LookupIndex> indexes = {
-        {"IX_IM_MESSAGE_XMPPID_TIME", "IM_Message", "XmppId, LastUpdateTime DESC"},
+        // Read backwards: newest first, and among equal times the one stored
+        // last first, as the messages were sent or received.
+        {"IX_IM_MESSAGE_XMPPID_LASTTIME", "IM_Message", "XmppId, LastUpdateTime"},
         {"IX_IM_MESSAGE_DIRECTION_STATE", "IM_Message", "Direction, State"},
         {"IX_IM_MESSAGE_XMPPID_DIRECTION_STATE", "IM_Message", "XmppId, Direction, State"},
         {"IX_IM_PUBLIC_NUMBER_MESSAGE_TIME", "IM_Public_Number_Message", "LastUpdateTime DESC"},
@@ -179,6 +181,9 @@ const std::vector<IMDataManager::LookupIndex>& IMDataManager::lookupIndexes() {
 }
 
 void IMDataManager::createLookupIndexes(Database& db) {
+    // Its newest-first form ordered equal times the other way round; files
+    // made before carry it.
+    db.executeNonQuery("DROP INDEX IF EXISTS IX_IM_MESSAGE_XMPPID_TIME;");
     for (const auto& index : lookupIndexes()) {
         // Every table indexed here has a LastUpdateTime column.
         if (!db.checkExistsOnTable(index.table, std::string("LastUpdateTime"))) continue;

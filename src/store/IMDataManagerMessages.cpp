@@ -269,7 +269,8 @@ OptString IMDataManager::getLastMsgIdByJid(const OptString& jid) {
     OptString result;
     storeCall([&](Database& db) {
         auto reader = db.executeReader(
-            "Select MsgId From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc Limit 1;",
+            "Select MsgId From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid Desc "
+            "Limit 1;",
             Value::array({StoreValues::text(jid)}));
         if (reader && reader->read()) {
             Value value = reader->objectForColumnIndex(0);
@@ -312,11 +313,13 @@ Value IMDataManager::getMgsListBySessionIdWithLimitWihtOffset(const OptString& s
         }
         index.reset();
 
-        // Newest first; among equal times the one stored first comes first.
-        // Both orders are the index's own, so only the page is read.
+        // Newest first; among equal times (whole seconds) the one stored last
+        // comes first, so a page handed out oldest first keeps the order the
+        // messages came in. The index read backwards gives this order, so only
+        // the page is read.
         static const std::string pageSql =
             std::string("Select ") + kBaseColumns +
-            ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid "
+            ", ReadedTag From IM_Message Where XmppId = :XmppId Order By LastUpdateTime Desc, rowid Desc "
             "Limit :Limit Offset :Offset;";
         static const std::vector<std::string> keys = withKey(kBaseKeys, "ReadTag");
         auto reader = db.executeReader(pageSql, Value::array({*sessionId, limit, offset}));

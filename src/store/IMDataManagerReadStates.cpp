@@ -92,7 +92,7 @@ Value IMDataManager::getNotReadMsgListWithMsgState(int didReadState, int receive
             auto reader = db.executeReader(
                 "Select m.MsgId, m.XmppId, m.\"From\", m.Content, m.Type, m.Direction, m.LastUpdateTime, "
                 "(Select Name From IM_User Where XmppId = m.XmppId) From IM_Message m Where m.XmppId = "
-                ":XmppId And m.Type <> 101 Order By m.LastUpdateTime Desc Limit 1;",
+                ":XmppId And m.Type <> 101 Order By m.LastUpdateTime Desc, m.rowid Desc Limit 1;",
                 Value::array({xmppId}));
             if (!reader || !reader->read()) continue;
             if (result.is_null()) result = Value::array();

@@ -58,7 +58,7 @@ void IMDataManager::deleteSession(const OptString& sessionId) {
 
 Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeForPublic) {
     // One pass over the conversations, each joined with its newest message:
-    // the greatest LastUpdateTime, the one stored first among equal times;
+    // the greatest LastUpdateTime, the one stored last among equal times;
     // when none of its messages has a time, the one stored last. Both are one
     // index search per conversation. The user (single chats) and the group
     // (any other chat type, an unknown one too) are joined by their unique ids;
@@ -82,7 +82,7 @@ Value IMDataManager::sessionRows(Database& db, int singleChatType, bool ownTimeF
         "Left Join IM_Group g On g.GroupId = s.XmppId And (s.ChatType = :Single4) Is Not 1 "
         "Left Join IM_Message m On m.rowid = coalesce("
         "(Select rowid From IM_Message Where XmppId = s.XmppId And LastUpdateTime Is Not Null "
-        "Order By LastUpdateTime Desc, rowid Limit 1), "
+        "Order By LastUpdateTime Desc, rowid Desc Limit 1), "
         "(Select max(rowid) From IM_Message Where XmppId = s.XmppId)) "
         "Where s.XmppId Is Not Null Or s.rowid = (Select max(rowid) From IM_SessionList Where XmppId Is Null) "
         "Order By MsgDateTime Desc, s.XmppId;";

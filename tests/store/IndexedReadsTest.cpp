@@ -56,7 +56,7 @@ protected:
 
 // ---- results ---------------------------------------------------------------------
 
-TEST_F(IndexedReadsTest, PageOrdersEqualTimesByStoringOrder) {
+TEST_F(IndexedReadsTest, PageKeepsMessagesOfOneSecondInStoringOrder) {
     add("a", kBob, 100);
     add("b", kBob, 200);
     add("c", kBob, 200);
@@ -66,20 +66,21 @@ TEST_F(IndexedReadsTest, PageOrdersEqualTimesByStoringOrder) {
     add("other", "x@example.com", 250);
     add("y1", "y@example.com", 400);
     add("y2", "y@example.com", 400);
-    // Newest first, the one stored first first among equal times, no time
-    // last; each page is then handed out oldest first.
+    // Newest first, the one stored last first among equal times, no time
+    // last; each page is then handed out oldest first, so messages of one
+    // second keep the order they came in, across page boundaries too.
     const std::vector<std::tuple<int, int, std::vector<std::string>>> cases = {
-        {3, 0, {"c", "b", "e"}},
-        {3, 3, {"f", "a", "d"}},
-        {2, 1, {"c", "b"}},
-        {10, 0, {"f", "a", "d", "c", "b", "e"}},
+        {3, 0, {"c", "d", "e"}},
+        {3, 3, {"f", "a", "b"}},
+        {2, 1, {"c", "d"}},
+        {10, 0, {"f", "a", "b", "c", "d", "e"}},
     };
     for (const auto& [limit, offset, expected] : cases) {
         SCOPED_TRACE(std::to_string(limit) + "/" + std::to_string(offset));
         EXPECT_EQ(column(store_->getMgsListBySessionIdWithLimitWihtOffset(s(kBob), limit, offset), "MsgId"),
                   expected);
     }
-    EXPECT_EQ(store_->getLastMsgIdByJid(s("y@example.com")), "y1");
+    EXPECT_EQ(store_->getLastMsgIdByJid(s("y@example.com")), "y2");
 }
 
 TEST_F(IndexedReadsTest, ListsInStoringOrderKeepIt) {
@@ -166,25 +167,26 @@ TEST_F(IndexedReadsTest, ConversationListKeepsItsNewestMessageAndOrderRules) {
                                                                "mixed@example.com", "-", "empty@example.com",
                                                                "notime@example.com"}));
     EXPECT_EQ(column(list, "Content"),
-              (std::vector<std::string>{"a", "b", "first stored", "timed", "-", "-", "two"}));
-    EXPECT_EQ(column(list, "LastMsgId"), (std::vector<std::string>{"a1", "b1", "t1", "m2", "-", "-", "n2"}));
+              (std::vector<std::string>{"a", "b", "second stored", "timed", "-", "-", "two"}));
+    EXPECT_EQ(column(list, "LastMsgId"), (std::vector<std::string>{"a1", "b1", "t2", "m2", "-", "-", "n2"}));
     EXPECT_EQ(column(list, "MsgDateTime"), (std::vector<std::string>{"100", "100", "100", "50", "-", "-", "-"}));
     EXPECT_EQ(column(list, "UserId"), (std::vector<std::string>{"u", "u", "u", "u", "last", "u", "u"}));
     // Without public-account conversations the other list has the same rows.
     EXPECT_EQ(store_->getPSessionListWithSingleChatType(1), list);
 }
 
-// The conversation list as the plain grouped statement gives it (every
-// message of every conversation joined and grouped), run on a copy of the
-// file without the lookup indexes: the oracle for the indexed statement.
+// The conversation list as a plain statement gives it (every message of
+// every conversation ranked, newest first and the one stored last first
+// among equal times, the first joined), run on a copy of the file without
+// the lookup indexes: the oracle for the indexed statement.
 std::vector<RawDb::Row> plainConversationRows(const std::string& path, bool ownTimeForPublic) {
     std::string copy = path + ".plain";
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     RawDb db(copy);
     for (const auto& index : IMDataManager::lookupIndexes()) db.exec("DROP INDEX " + index.name);
     std::string orderTime = ownTimeForPublic
-                                ? "(CASE WHEN s.ChatType = 4 THEN s.LastUpdateTime ELSE max(m.LastUpdateTime) END)"
-                                : "max(m.LastUpdateTime)";
+                                ? "(CASE WHEN s.ChatType = 4 THEN s.LastUpdateTime ELSE m.LastUpdateTime END)"
+                                : "m.LastUpdateTime";
     auto rows = db.query(
         "Select s.XmppId, s.UserId, "
         "(CASE WHEN s.ChatType = 1 THEN (Select Name From IM_User Where XmppId = s.XmppId) "
@@ -194,7 +196,11 @@ std::vector<RawDb::Row> plainConversationRows(const std::string& path, bool ownT
         "m.MsgId, m.Content, m.Type, m.State, m.Direction, " +
         orderTime +
         " as MsgDateTime, s.ChatType, (CASE WHEN s.ChatType = 1 THEN '' ELSE m.\"From\" END) as NickName "
-        "From IM_SessionList s Left Join IM_Message m On m.XmppId = s.XmppId Group By s.XmppId "
+        "From IM_SessionList s Left Join (Select *, row_number() Over (Partition By XmppId Order By "
+        "LastUpdateTime Desc, rowid Desc) as Rank From IM_Message) m On m.XmppId = s.XmppId And m.Rank = 1 "
+        // Of the conversations without an id, the one stored last.
+        "Where s.XmppId Is Not Null Or s.rowid = (Select max(rowid) From IM_SessionList Where XmppId Is Null) "
+        "Group By s.XmppId "
         "Order By MsgDateTime Desc;");
     std::filesystem::remove(copy);
     return rows;
@@ -322,7 +328,7 @@ TEST_F(IndexedReadsTest, PagesUnreadCountsAndTheListReadThroughIndexes) {
     const PlanRule newestPublic{{"SCAN a USING INDEX IX_IM_PUBLIC_NUMBER_MESSAGE_TIME"}, {"a"}};
     // The list walks the conversations and sorts them; each one's newest
     // message is one index search and one row.
-    const PlanRule list{{"COVERING INDEX IX_IM_MESSAGE_XMPPID_TIME (XmppId=? AND LastUpdateTime>?)",
+    const PlanRule list{{"COVERING INDEX IX_IM_MESSAGE_XMPPID_LASTTIME (XmppId=? AND LastUpdateTime>?)",
                          "SEARCH m USING INTEGER PRIMARY KEY (rowid=?)"},
                         {"s"},
                         true};
@@ -334,7 +340,7 @@ TEST_F(IndexedReadsTest, PagesUnreadCountsAndTheListReadThroughIndexes) {
     const std::vector<Case> cases = {
         {"page",
          [&] { store_->getMgsListBySessionIdWithLimitWihtOffset(s(kBob), 20, 0); },
-         {replies, {{"SEARCH IM_Message USING INDEX IX_IM_MESSAGE_XMPPID_TIME (XmppId=?)"}}}},
+         {replies, {{"SEARCH IM_Message USING INDEX IX_IM_MESSAGE_XMPPID_LASTTIME (XmppId=?)"}}}},
         // Counts read only the index, the rows below and above the read state.
         {"unread of one conversation",
          [&] { store_->getNotReaderMsgCountByJid(s(kBob), 16, 1); },

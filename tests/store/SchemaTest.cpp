@@ -106,7 +106,7 @@ const std::vector<TableShape> kSchema = {
 // exactly as they are.
 const std::map<std::string, std::map<std::string, std::string>> kLookupIndexes = {
     {"IM_Message",
-     {{"IX_IM_MESSAGE_XMPPID_TIME", "XmppId,LastUpdateTime"},
+     {{"IX_IM_MESSAGE_XMPPID_LASTTIME", "XmppId,LastUpdateTime"},
       {"IX_IM_MESSAGE_DIRECTION_STATE", "Direction,State"},
       {"IX_IM_MESSAGE_XMPPID_DIRECTION_STATE", "XmppId,Direction,State"}}},
     {"IM_Public_Number_Message", {{"IX_IM_PUBLIC_NUMBER_MESSAGE_TIME", "LastUpdateTime"}}},
@@ -150,9 +150,11 @@ TEST_F(SchemaTest, FreshFileHasExactlyTheElevenTables) {
         EXPECT_EQ(columnsOf(db, table.name), table.columns);
         EXPECT_EQ(specifiedIndexesOf(db, table.name), table.indexes);
     }
-    // The time indexes run newest first, the order the reads ask for.
-    EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IX_IM_MESSAGE_XMPPID_TIME'")
-                  .find("(XmppId, LastUpdateTime DESC)"),
+    // The public-account time index runs newest first, the order its reads
+    // ask for; the messages' one is read backwards (newest first, the one
+    // stored last first among equal times).
+    EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IX_IM_MESSAGE_XMPPID_LASTTIME'")
+                  .find("(XmppId, LastUpdateTime)"),
               std::string::npos);
     EXPECT_NE(db.scalar("select sql from sqlite_master where name = 'IX_IM_PUBLIC_NUMBER_MESSAGE_TIME'")
                   .find("(LastUpdateTime DESC)"),
@@ -242,6 +244,9 @@ TEST_F(SchemaTest, LookupIndexesAreAddedOnEveryOpenWithoutTouchingTheData) {
     for (const auto& [table, indexes] : kLookupIndexes) {
         for (const auto& index : indexes) raw().exec("DROP INDEX " + index.first);
     }
+    // An older client's newest-first message index, which ordered equal
+    // times the other way round, goes (the comparison below sees any extra).
+    raw().exec("CREATE INDEX IX_IM_MESSAGE_XMPPID_TIME ON IM_Message(XmppId, LastUpdateTime DESC)");
     reopen(dbPath_);
     auto db = raw();
     for (const auto& table : kSchema) {
