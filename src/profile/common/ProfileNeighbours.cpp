@@ -3,6 +3,7 @@
 #include "app/seams/PlaceholderScreen.h"
 #include "app/seams/SeamSlot.h"
 #include "chat/cells/file/FileIconTools.h"
+#include "contacts/card/MySignatureViewController.h"
 #include "media/preview/ZarvoFilePreviewVC.h"
 
 
@@ -13,11 +14,12 @@ void ProfileNeighbours::install(std::unique_ptr<ProfileNeighbours> neighbours)
     seamSlot<ProfileNeighbours>().install(std::move(neighbours));
 }
 
-toolkit::ViewController* ProfileNeighbours::makeSignatureEditor(const std::string& jid, const std::string&)
+toolkit::ViewController* ProfileNeighbours::makeSignatureEditor(const std::string& jid, const std::string& signature)
 {
-    auto* screen = new PlaceholderScreen("MySignatureViewController", QString::fromUtf8("个性签名"));
-    screen->setProperty("userId", QString::fromStdString(jid));
-    return screen;
+    auto* editor = new MySignatureViewController;
+    editor->setUserId(jid);
+    if (!signature.empty()) editor->setPlayholder(signature);
+    return editor;
 }
 
 toolkit::ViewController* ProfileNeighbours::makeFilePreview(const MessagePtr& message)

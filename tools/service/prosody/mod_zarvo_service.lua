@@ -9,6 +9,8 @@
 --  * the service's friend protocol: verification modes, friend requests
 --    (with a reason, an answer or none) and their answers, confirming a
 --    request, the friend list, deleting friends, the receive-message limit;
+--  * push notices per peer ("mac_push_notice"): shielding a peer, lifting
+--    it, reading one peer's state and the list of shielded peers;
 --  * a peer's read mark (type "readmark", read_type "1", written to the
 --    user's own account with the peer in the body's extendInfo) also goes to
 --    that peer;
@@ -119,6 +121,7 @@ local friendships = {};      -- user -> { friend = true }
 local requests = {};         -- target user -> { requester = true }
 local modes_set = {};        -- user -> { mode, question, answer }
 local recv_limits = {};      -- user -> mode
+local shielded = {};         -- user -> { "peer@domain" = true }
 
 local function user_of(jid)
 	local node, host = jid_split(jid_bare(jid or ""));
@@ -316,6 +319,53 @@ module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event
 	end
 	recv_limits[origin.username] = mode;
 	origin.send(st.reply(stanza));
+	return true;
+end);
+
+-- Push notices per peer: a user shields a peer ("mac_push_notice"), lifts
+-- it again ("cancel_mac_push_notice"), reads one peer's state
+-- ("get_mac_push_notice", result "shield") or the list of shielded peers.
+local push_ns = "http://jabber.org/protocol/mac_push_notice";
+
+local function peer_of(child)
+	if not child.attr.jid or child.attr.jid == "" then return nil; end
+	return child.attr.jid .. "@" .. (child.attr.domain or module.host);
+end
+
+module:hook("iq-set/self/"..push_ns..":mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local peer = peer_of(stanza.tags[1]);
+	if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
+	shielded[origin.username] = shielded[origin.username] or {};
+	shielded[origin.username][peer] = true;
+	origin.send(st.reply(stanza));
+	return true;
+end);
+
+module:hook("iq-set/self/"..push_ns..":cancel_mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local peer = peer_of(stanza.tags[1]);
+	if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
+	if shielded[origin.username] then shielded[origin.username][peer] = nil; end
+	origin.send(st.reply(stanza));
+	return true;
+end);
+
+module:hook("iq-get/self/"..push_ns..":get_mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local peer = peer_of(stanza.tags[1]);
+	local on = peer and shielded[origin.username] and shielded[origin.username][peer];
+	origin.send(st.reply(stanza):tag("get_mac_push_notice", { xmlns = push_ns, result = on and "shield" or "none" }));
+	return true;
+end);
+
+module:hook("iq-get/self/"..push_ns..":mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local reply = st.reply(stanza);
+	for peer in pairs(shielded[origin.username] or {}) do
+		reply:tag("mac_push_notice", { xmlns = push_ns, shield_user = (jid_split(peer)) }):up();
+	end
+	origin.send(reply);
 	return true;
 end);
 
