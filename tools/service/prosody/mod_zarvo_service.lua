@@ -332,24 +332,19 @@ local function peer_of(child)
 	return child.attr.jid .. "@" .. (child.attr.domain or module.host);
 end
 
-module:hook("iq-set/self/"..push_ns..":mac_push_notice", function(event)
-	local origin, stanza = event.origin, event.stanza;
-	local peer = peer_of(stanza.tags[1]);
-	if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
-	shielded[origin.username] = shielded[origin.username] or {};
-	shielded[origin.username][peer] = true;
-	origin.send(st.reply(stanza));
-	return true;
-end);
-
-module:hook("iq-set/self/"..push_ns..":cancel_mac_push_notice", function(event)
-	local origin, stanza = event.origin, event.stanza;
-	local peer = peer_of(stanza.tags[1]);
-	if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
-	if shielded[origin.username] then shielded[origin.username][peer] = nil; end
-	origin.send(st.reply(stanza));
-	return true;
-end);
+local function shield_handler(on)
+	return function(event)
+		local origin, stanza = event.origin, event.stanza;
+		local peer = peer_of(stanza.tags[1]);
+		if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
+		shielded[origin.username] = shielded[origin.username] or {};
+		shielded[origin.username][peer] = on or nil;
+		origin.send(st.reply(stanza));
+		return true;
+	end;
+end
+module:hook("iq-set/self/"..push_ns..":mac_push_notice", shield_handler(true));
+module:hook("iq-set/self/"..push_ns..":cancel_mac_push_notice", shield_handler(false));
 
 module:hook("iq-get/self/"..push_ns..":get_mac_push_notice", function(event)
 	local origin, stanza = event.origin, event.stanza;
