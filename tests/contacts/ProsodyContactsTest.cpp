@@ -302,6 +302,18 @@ TEST_F(ProsodyContactsTest, HerOwnQuestionIsWhatOthersAreAsked) {
     EXPECT_EQ(mode->value("question", ""), "我的工号是多少？");
 }
 
+// What the privacy screen asks when it opens: her own mode and limit, asked
+// of her own account.
+TEST_F(ProsodyContactsTest, SheReadsBackHerOwnVerificationModeAndMessageLimit) {
+    SKIP_WITHOUT_PROSODY();
+    ASSERT_TRUE(im().setVerifyFreindMode(3, "", ""));
+    ASSERT_TRUE(im().setReceiveMsgLimitWithMode(1));
+    const auto mode = im().getVerifyFreindModeWithXmppId(jid("alice"));
+    ASSERT_TRUE(mode) << live_->serverLog();
+    EXPECT_EQ(mode->value("mode", -1), 3);
+    EXPECT_EQ(im().getReceiveMsgLimitWithXmppId(jid("alice")), std::optional<int32_t>(1));
+}
+
 TEST_F(ProsodyContactsTest, AFriendIsDeletedFromBothListsFromTheCard) {
     SKIP_WITHOUT_PROSODY();
     ASSERT_TRUE(bob().setVerifyFreindMode(3, "", ""));

@@ -256,16 +256,25 @@ end
 
 -- A user's verification mode, asked by whoever wants to add the user. The
 -- question goes out; the answer stays here.
-module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", function(event)
+-- (A user reading her own asks her own account: prosody hands that on as
+-- "self", with the address taken off.)
+local function own_or_addressed(origin, stanza)
+	if stanza.attr.to == nil then return origin.username; end
+	return user_of(stanza.attr.to);
+end
+
+local function get_verify_friend_mode(event)
 	local origin, stanza = event.origin, event.stanza;
-	local target = user_of(stanza.attr.to);
+	local target = own_or_addressed(origin, stanza);
 	if not target then return; end
 	local mode, question = mode_of(target);
 	local attrs = { xmlns = "jabber:iq:verify_friend_mode", mode = tostring(mode) };
 	if mode == 2 and question then attrs.question = question; end
 	origin.send(st.reply(stanza):tag("get_verify_friend_mode", attrs));
 	return true;
-end);
+end
+module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", get_verify_friend_mode);
+module:hook("iq-get/self/jabber:iq:verify_friend_mode:get_verify_friend_mode", get_verify_friend_mode);
 
 module:hook("iq-set/self/jabber:iq:verify_friend_mode:set_verify_friend_mode", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -301,14 +310,16 @@ module:hook("iq-set/self/jabber:x:delete_friend:delete_friend", function(event)
 	return true;
 end);
 
-module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", function(event)
+local function get_recv_msg_limit(event)
 	local origin, stanza = event.origin, event.stanza;
-	local target = user_of(stanza.attr.to);
+	local target = own_or_addressed(origin, stanza);
 	if not target then return; end
 	origin.send(st.reply(stanza):tag("get_recv_msg_limit", {
 		xmlns = "jabber:x:recv_msg_limit", mode = tostring(recv_limits[target] or 2) }));
 	return true;
-end);
+end
+module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", get_recv_msg_limit);
+module:hook("iq-get/self/jabber:x:recv_msg_limit:recv_msg_limit", get_recv_msg_limit);
 
 module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event)
 	local origin, stanza = event.origin, event.stanza;
