@@ -68,7 +68,7 @@ password_b="$(openssl rand -hex 8)"
   printf '[{"user":"alice","password":"%s","type":"merchant"},{"user":"bob","password":"%s"}]\n' \
       "$password_a" "$password_b" >"$work/accounts.json" )
 service_port="$(free_port)"
-# The demonstration's own profiles (alice's me tab, bob's department) lie
+# The demonstration's own profile (alice's me tab) lies
 # over the stand-in's shared data set, which the tests keep seeing unchanged.
 "$build/tools/service/zarvo-service" --port "$service_port" \
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
