@@ -209,9 +209,13 @@ TEST_F(QRCardTest, ASavedCardReadByTheScannerOpensTheUserCard)
         succeeded = success;
         if (success && text) QrTextDispatcher::openScanned(*text);
     });
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
     main_->presentViewController(scanner, true);
     driver.advance(0.5);
+    CodeCamera::setFactory({});
     EXPECT_EQ(scanner->camera(), nullptr);
+    // It says there is no camera, and stays.
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
     EXPECT_TRUE(scanner->isScanLineTimerRunning());
     qttest::ScreenDriver::savePng(window(), "profile_code_scanner");
     ASSERT_TRUE(driver.tap("photoButton"));
@@ -246,8 +250,11 @@ TEST_F(QRCardTest, APictureWithoutACodeReturnsToScanningAndCancelAnswersOnce)
         lastSuccess = success;
         EXPECT_FALSE(text.has_value());
     });
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
     main_->presentViewController(scanner, true);
     driver.advance(0.5);
+    CodeCamera::setFactory({});
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
     // A cancelled picker, then a picture without a code: scanning goes on.
     ASSERT_TRUE(driver.tap("photoButton"));
     driver.advance(0.5);
