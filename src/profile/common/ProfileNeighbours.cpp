@@ -3,6 +3,7 @@
 #include "app/seams/PlaceholderScreen.h"
 #include "app/seams/SeamSlot.h"
 #include "chat/cells/file/FileIconTools.h"
+#include "chat/single/ImChatVC.h"
 #include "contacts/card/MySignatureViewController.h"
 #include "media/preview/ZarvoFilePreviewVC.h"
 
@@ -39,4 +40,12 @@ toolkit::ViewController* ProfileNeighbours::makeBusinessNotice()
     return new PlaceholderScreen("BusiNoticeViewController", QString::fromUtf8("发布公告"));
 }
 
-bool ProfileNeighbours::handImageToChat(toolkit::ViewController*, bool, const QByteArray&) { return false; }
+bool ProfileNeighbours::handImageToChat(toolkit::ViewController* chat, bool group, const QByteArray& jpeg)
+{
+    // A one-to-one chat sends it once its messages are loaded; group chats
+    // are their subsystem's.
+    auto* single = group ? nullptr : qobject_cast<ImChatVC*>(chat);
+    if (!single) return false;
+    single->willSendImageData(jpeg.toStdString());
+    return true;
+}
