@@ -3,7 +3,8 @@
 // facade. A message from bob moves his conversation to the top of alice's
 // list (only his row laid out again); friend requests between the two are
 // sent, agreed to and refused; the verification modes decide what adding a
-// friend from the user card asks; a friend is deleted from the card.
+// friend from the user card asks; a friend is deleted from the card; the
+// card's push switch keeps what the service took.
 #include "ContactsTestSupport.h"
 
 #include "contacts/card/FYViewController.h"
@@ -32,6 +33,7 @@
 
 #include "toolkit/input/TextField.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/input/ToggleSwitch.h"
 
 
 #include <QDateTime>
@@ -300,6 +302,18 @@ TEST_F(ProsodyContactsTest, HerOwnQuestionIsWhatOthersAreAsked) {
     EXPECT_EQ(mode->value("question", ""), "我的工号是多少？");
 }
 
+// What the privacy screen asks when it opens: her own mode and limit, asked
+// of her own account.
+TEST_F(ProsodyContactsTest, SheReadsBackHerOwnVerificationModeAndMessageLimit) {
+    SKIP_WITHOUT_PROSODY();
+    ASSERT_TRUE(im().setVerifyFreindMode(3, "", ""));
+    ASSERT_TRUE(im().setReceiveMsgLimitWithMode(1));
+    const auto mode = im().getVerifyFreindModeWithXmppId(jid("alice"));
+    ASSERT_TRUE(mode) << live_->serverLog();
+    EXPECT_EQ(mode->value("mode", -1), 3);
+    EXPECT_EQ(im().getReceiveMsgLimitWithXmppId(jid("alice")), std::optional<int32_t>(1));
+}
+
 TEST_F(ProsodyContactsTest, AFriendIsDeletedFromBothListsFromTheCard) {
     SKIP_WITHOUT_PROSODY();
     ASSERT_TRUE(bob().setVerifyFreindMode(3, "", ""));
@@ -319,6 +333,41 @@ TEST_F(ProsodyContactsTest, AFriendIsDeletedFromBothListsFromTheCard) {
     ASSERT_TRUE(waitUntil([&] { return navigation_->viewControllers().size() == 1; }, 20)) << live_->serverLog();
     EXPECT_FALSE(store().selectFriendInfoWithXmppId(jid("bob")).is_object());
     EXPECT_EQ(bob().getFriendsJsonWithVersion(0), std::optional<std::string>("[]"));
+}
+
+TEST_F(ProsodyContactsTest, TheCardsPushSwitchKeepsWhatTheServiceTookAndReadsItBack) {
+    SKIP_WITHOUT_PROSODY();
+    showMainTabs();
+    auto openPushSwitch = [&] {
+        auto* card = new FYViewController;
+        card->setUserId(jid("bob"));
+        navigation_->pushViewController(card, false);
+        driver.settle();
+        card->tableView()->setContentOffset(QPointF(0, 400));
+        driver.settle();
+        return driver.find<toolkit::ToggleSwitch>("pushSwitch");
+    };
+    auto* push = openPushSwitch();
+    ASSERT_TRUE(push);
+    EXPECT_FALSE(push->isOn());
+    ASSERT_TRUE(driver.tap(push));
+    driver.settle();
+    EXPECT_TRUE(push->isOn()) << live_->serverLog();
+    EXPECT_TRUE(im().xmpp()->singlePushVoiceState(jid("bob")));
+
+    // A card opened again asks the service and shows the switch on.
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    push = openPushSwitch();
+    ASSERT_TRUE(push);
+    ASSERT_TRUE(waitUntil([&] {
+        push = driver.find<toolkit::ToggleSwitch>("pushSwitch");
+        return push && push->isOn();
+    }, 20));
+    ASSERT_TRUE(driver.tap(push));
+    driver.settle();
+    EXPECT_FALSE(push->isOn());
+    EXPECT_FALSE(im().xmpp()->singlePushVoiceState(jid("bob")));
 }
 
 }  // namespace

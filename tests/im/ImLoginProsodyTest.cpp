@@ -61,7 +61,8 @@ TEST_F(ImLoginProsody, ASignInWalksTheWorkStatesAndOpensTheUsersStore) {
     ASSERT_TRUE(IMDataManager::shareInstance());
     EXPECT_EQ(db().dbPath(), folder + "/data.dat");
     EXPECT_EQ(db().selectFriendInfoWithXmppId(std::string("carol@localhost"))["Name"], "Carol");
-    EXPECT_FALSE(manager_->getReceiveMsgLimitWithXmppId("alice@localhost"));
+    // Her own message limit, asked of her own account: the service's default.
+    EXPECT_EQ(manager_->getReceiveMsgLimitWithXmppId("alice@localhost"), std::optional<int32_t>(2));
 
     // The first sync's HTTP calls: the client configuration and the usage
     // events, with the user and the application's version.

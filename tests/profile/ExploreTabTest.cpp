@@ -8,6 +8,7 @@
 #include "profile/files/FileManagerViewController.h"
 #include "profile/me/MySelfView.h"
 #include "profile/me/ZRCommonCell.h"
+#include "profile/qrcode/CodeCamera.h"
 #include "profile/qrcode/ZCZBarViewController.h"
 
 #include "app/navigation/ZarvoNavController.h"
@@ -131,11 +132,15 @@ TEST_F(ExploreTabTest, RowsOpenTheScannerTheMenusAndTheOrderPage)
     ZarvoUserCacheManager::shareInstance().setAppObject(base::Value{{"type", "merchant"}}, MySelfView::kPirunCookieKey);
     ExploreView* explore = openExplore();
 
+    // No camera here: the scanner says so first.
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
     ASSERT_TRUE(driver.tap(row(explore, "ScanCode")));
     driver.advance(0.5);
+    CodeCamera::setFactory({});
     auto* scanner = qobject_cast<ZCZBarViewController*>(main_->presentedViewController());
     ASSERT_NE(scanner, nullptr);
     EXPECT_EQ(scanner->codeType(), ZCZBarViewController::kQRCode);
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
     scanner->onCancelClick();
     driver.advance(0.5);
     EXPECT_EQ(main_->presentedViewController(), nullptr);
@@ -159,6 +164,27 @@ TEST_F(ExploreTabTest, RowsOpenTheScannerTheMenusAndTheOrderPage)
     auto* page = qobject_cast<ZarvoWebView*>(navigation()->topViewController());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(ExploreView::orderManagerUrl(), serviceUrl("/api/order/index.velko"));
+}
+
+TEST_F(ExploreTabTest, WithoutACameraTheScannerSaysSoAndCanBeLeft)
+{
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
+    ExploreView* explore = openExplore();
+    QWidget* scanRow = row(explore, "ScanCode");
+    ASSERT_NE(scanRow, nullptr);
+    ASSERT_TRUE(driver.tapAt(window(), scanRow->mapTo(window(), scanRow->rect().center())));
+    driver.advance(0.5);
+    CodeCamera::setFactory({});
+    auto* scanner = qobject_cast<ZCZBarViewController*>(main_->presentedViewController());
+    ASSERT_NE(scanner, nullptr);
+    ASSERT_NE(driver.lastAlert(), nullptr);
+    EXPECT_EQ(driver.lastAlert()->message, QString::fromUtf8("无法使用摄像头，请检查设备或权限设置。"));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
+    driver.advance(0.5);
+    EXPECT_EQ(main_->presentedViewController(), scanner);
+    ASSERT_TRUE(driver.tap(QString::fromUtf8("取消")));
+    driver.advance(0.5);
+    EXPECT_EQ(main_->presentedViewController(), nullptr);
 }
 
 TEST_F(ExploreTabTest, ClearingTheListEmptiesTheConversationsWithoutAsking)

@@ -1,6 +1,7 @@
 // Signing out from the me tab (log out, clear cache) and from the settings
 // screen, signed in through prosody: the push registration is switched off
-// first, and the login screen shows only once the whole sequence has ended.
+// first, and the login screen shows only once the whole sequence has ended;
+// clearing the cache keeps the deployment's settings.
 #include "ProfileTestSupport.h"
 
 #include "profile/me/LogoutSequence.h"
@@ -12,12 +13,14 @@
 #include "app/login/RemoteLoginViewController.h"
 #include "app/login/WebLoginVC.h"
 #include "app/navigation/ZarvoNavController.h"
+#include "app/platform/DeploymentSettings.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/appearance/ChatColors.h"
 #include "general/appearance/ZRCommon.h"
 #include "im/manager/KX_IMManager.h"
 #include "service/ServicePaths.h"
+#include "store/DeploymentAddresses.h"
 #include "store/ZarvoUserCacheManager.h"
 
 #include "toolkit/lists/TableView.h"
@@ -118,6 +121,25 @@ TEST_F(LogoutTest, ClearingTheCacheAsksFirstThenLogsOutKeepingTheColours)
     EXPECT_FLOAT_EQ(ZRCommon::sharedInstance().currentFontSize(), 18);
     EXPECT_EQ(ZarvoUserCacheManager::shareInstance().appObjectForKey(ChatColors::kChatColorInfo), ChatColors::defaults());
     EXPECT_FALSE(KX_IMManager::sharedInstance()->getLastUserName().has_value());
+}
+
+TEST_F(LogoutTest, ClearingTheCacheKeepsTheDeploymentsAddressesForTheNextLogin)
+{
+    const std::string site = "http://www.app.localhost:9";
+    DeploymentSettings::apply(base::Value{{DeploymentAddresses::kWebLoginSite, site}, {"ZarvoTestSwitch", 7}});
+    MySelfView* me = openMeTab();
+    // Where a person sees the row and then the alert's button.
+    QWidget* row = showRow(me, "clearcache");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(driver.tapAt(window(), row->mapTo(window(), row->rect().center())));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("确定")));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<WebLoginVC*>(window()->rootViewController()) != nullptr; }));
+    const std::string kept = DeploymentAddresses::value(DeploymentAddresses::kWebLoginSite);
+    const base::Value flag = ZarvoUserCacheManager::shareInstance().appObjectForKey("ZarvoTestSwitch");
+    DeploymentSettings::reset();
+    EXPECT_FALSE(KX_IMManager::sharedInstance()->getLastUserName().has_value());
+    EXPECT_EQ(kept, site);
+    EXPECT_EQ(flag, base::Value(7));
 }
 
 TEST_F(LogoutTest, TheSettingsScreenSwitchesThePushOffTooAndShowsTheCodeLogin)

@@ -1,10 +1,12 @@
 // The me tab on the main tabs: its rows by user type with their heights at
 // two font sizes, the header (avatar over the first row, name, signature
 // from the service), the notification switch, the web name editor through
-// the stand-in, and the screens its rows open.
+// the stand-in, the signature editor, and the screens its rows open.
 #include "ProfileTestSupport.h"
 
 #include "profile/info/InfoEditViewController.h"
+#include "contacts/card/MySignatureViewController.h"
+#include "contacts/common/LimitedTextView.h"
 #include "profile/me/MySelfView.h"
 #include "profile/privacy/FriendSettingViewController.h"
 #include "profile/qrcode/QRCodeViewDisplayController.h"
@@ -216,6 +218,30 @@ TEST(MySelfViewTaps, TheSignatureEditorOpensRightOfTheAvatarNearTheSignatureOnly
     EXPECT_FALSE(MySelfView::tapOpensSignatureEditor({125, 270}, signatureTop));
     EXPECT_TRUE(MySelfView::tapOpensSignatureEditor({126, 241}, signatureTop));
     EXPECT_FALSE(MySelfView::tapOpensSignatureEditor({126, 239}, signatureTop));
+}
+
+TEST_F(MeTabTest, TappingTheSignatureOpensItsEditorWhichSavesAndComesBack)
+{
+    MySelfView* me = openMeTab();
+    ASSERT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
+    // Where a person sees "编辑个性签名", through the window system.
+    QLabel* label = me->descLabel();
+    ASSERT_TRUE(driver.tapAt(window(), label->mapTo(window(), QPoint(30, label->height() / 2))));
+    driver.advance(0.5);
+    auto* editor = qobject_cast<MySignatureViewController*>(navigation()->topViewController());
+    ASSERT_NE(editor, nullptr) << navigation()->topViewController()->objectName().toStdString();
+    // It can be left: the bar with its back button shows.
+    EXPECT_FALSE(navigation()->isNavigationBarHidden());
+    ASSERT_TRUE(driver.isShown(driver.find<QWidget>("backButton")));
+    qttest::ScreenDriver::savePng(window(), "profile_me_signature_editor");
+
+    ASSERT_TRUE(driver.type(editor->textView(), "今天也要加油"));
+    ASSERT_TRUE(driver.tap("doneButton"));
+    driver.advance(0.5);
+    ASSERT_EQ(navigation()->topViewController(), navigation()->viewControllers().front());
+    EXPECT_TRUE(navigation()->isNavigationBarHidden());
+    EXPECT_TRUE(waitUntil([&] { return me->descLabel()->text() == QString::fromUtf8("今天也要加油"); }))
+        << me->descLabel()->text().toStdString();
 }
 
 TEST_F(MeTabTest, TheNotificationSwitchIsOnUntilTheUserTurnsItOff)

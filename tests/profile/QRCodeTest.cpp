@@ -17,7 +17,16 @@
 
 #include "media/pickers/photos/ZRPHImagePickerController.h"
 
+#include "chat/ChatLayer.h"
+#include "chat/single/ImChatVC.h"
+#include "contacts/ZarvoContactsScreens.h"
+#include "im/model/Message.h"
+
+#include "base/NotificationCenter.h"
+
 #include "app/navigation/ZarvoNavController.h"
+#include "app/seams/ChatScreens.h"
+#include "app/seams/ContactsScreens.h"
 #include "app/seams/PlaceholderScreen.h"
 #include "app/tabs/ZarvoMainVC.h"
 #include "app/web/UIActivityViewController.h"
@@ -171,6 +180,56 @@ TEST_F(QRCardTest, TheCardCarriesItsCodeAndReadsBack)
     EXPECT_TRUE(navigation()->isNavigationBarHidden());
 }
 
+// Sending my card to a friend from the me tab (where the bar is hidden):
+// the picker opens the chat in place of the card, which must keep its bar,
+// and the card reaches that chat as a picture.
+TEST_F(QRCardTest, MyCardSentToAFriendReachesTheChatWhichKeepsItsBar)
+{
+    ZarvoContactsScreens::install();
+    ChatLayer::install();
+    struct SeamsBack {
+        ~SeamsBack()
+        {
+            ContactsScreens::install(std::make_unique<ContactsScreens>());
+            ChatScreens::install(std::make_unique<ChatScreens>());
+        }
+    } seamsBack;
+    showMainTabs();
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
+    driver.settle();
+    ASSERT_TRUE(navigation()->isNavigationBarHidden());
+    auto* card = new QRCodeViewDisplayController;
+    card->setQRtype(QRCodeViewDisplayController::kUser);
+    card->setJid("alice");
+    card->setName("Alice");
+    navigation()->pushViewController(card, false);
+    driver.settle();
+    EXPECT_FALSE(navigation()->isNavigationBarHidden());
+
+    // What the picker does with a chosen friend.
+    const std::unique_ptr<ContactSelection> picker = ContactsScreens::shared().makeContactSelection();
+    toolkit::ViewController* chat = ChatScreens::shared().makeChatVC("bob@localhost", "Bob");
+    popToRootVCThenPush(navigation(), chat, false);
+    card->contactSelectionViewControllerChatVC(*picker, chat);
+    driver.advance(0.5);
+    ASSERT_EQ(navigation()->topViewController(), chat);
+    EXPECT_FALSE(navigation()->isNavigationBarHidden());
+    EXPECT_TRUE(driver.isShown(driver.find<QWidget>("backButton")));
+    auto* single = qobject_cast<ImChatVC*>(chat);
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const MessagePtr& m : single->messageList())
+            if (m->imageData && m->imageData->size() > 2 && (*m->imageData)[0] == 0xFF && (*m->imageData)[1] == 0xD8)
+                return true;
+        return false;
+    }));
+
+    // Back on the me tab the bar is hidden again.
+    navigation()->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_TRUE(navigation()->isNavigationBarHidden());
+}
+
 TEST_F(QRCardTest, ARefusedIdShowsNoCode)
 {
     QRCodeViewDisplayController* card = pushCard(QRCodeViewDisplayController::kRobot, "shop&type=user", "Shop");
@@ -209,9 +268,13 @@ TEST_F(QRCardTest, ASavedCardReadByTheScannerOpensTheUserCard)
         succeeded = success;
         if (success && text) QrTextDispatcher::openScanned(*text);
     });
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
     main_->presentViewController(scanner, true);
     driver.advance(0.5);
+    CodeCamera::setFactory({});
     EXPECT_EQ(scanner->camera(), nullptr);
+    // It says there is no camera, and stays.
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
     EXPECT_TRUE(scanner->isScanLineTimerRunning());
     qttest::ScreenDriver::savePng(window(), "profile_code_scanner");
     ASSERT_TRUE(driver.tap("photoButton"));
@@ -246,8 +309,11 @@ TEST_F(QRCardTest, APictureWithoutACodeReturnsToScanningAndCancelAnswersOnce)
         lastSuccess = success;
         EXPECT_FALSE(text.has_value());
     });
+    CodeCamera::setFactory([](QRCodeReader::Kinds) { return std::unique_ptr<CodeCamera>(); });
     main_->presentViewController(scanner, true);
     driver.advance(0.5);
+    CodeCamera::setFactory({});
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("知道了")));
     // A cancelled picker, then a picture without a code: scanning goes on.
     ASSERT_TRUE(driver.tap("photoButton"));
     driver.advance(0.5);

@@ -68,10 +68,12 @@ password_b="$(openssl rand -hex 8)"
   printf '[{"user":"alice","password":"%s","type":"merchant"},{"user":"bob","password":"%s"}]\n' \
       "$password_a" "$password_b" >"$work/accounts.json" )
 service_port="$(free_port)"
+# The demonstration's own profile (alice's me tab) lies
+# over the stand-in's shared data set, which the tests keep seeing unchanged.
 "$build/tools/service/zarvo-service" --port "$service_port" \
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
     --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
-    --routed-history "$work/routed.jsonl" \
+    --routed-history "$work/routed.jsonl" --user-data "$repo/tools/demo/demo-users.json" \
     >"$work/service.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do

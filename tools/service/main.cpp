@@ -4,7 +4,7 @@
 //   zarvo-service [--port N] [--fixtures DIR]
 //                 [--xmpp-host H --xmpp-port N --xmpp-domain D]
 //                 [--login-secret-file F --accounts F --bundle-dir DIR]
-//                 [--routed-history F]
+//                 [--routed-history F] [--user-data F]
 //
 // With the XMPP options the navigation reply points the client at that chat
 // server. With the login options it also plays the login side (get_power,
@@ -18,6 +18,8 @@
 // With --routed-history the history endpoints also answer with what prosody
 // routed, as the service module appends it to that file
 // (zarvo_history_file), so a client recovers what it lost through its sync.
+// --user-data adds a data set of the same form over the folder's users.json
+// (a demonstration's own profiles, say), leaving the folder as it is.
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
@@ -69,13 +71,13 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if ((name == "--xmpp-host" || name == "--xmpp-port" || name == "--xmpp-domain" ||
                     name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir" ||
-                    name == "--routed-history") &&
+                    name == "--routed-history" || name == "--user-data") &&
                    i + 1 < argc) {
             options[name] = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--fixtures DIR] [--xmpp-host H --xmpp-port N --xmpp-domain D]\n"
-                         "          [--login-secret-file F --accounts F --bundle-dir DIR] [--routed-history F]\n",
+                         "          [--login-secret-file F --accounts F --bundle-dir DIR] [--routed-history F] [--user-data F]\n",
                          argv[0]);
             return 2;
         }
@@ -163,6 +165,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
+    }
+    if (options.count("--user-data") && !userData.loadFile(options["--user-data"], &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
     if (options.count("--routed-history")) userData.followRoutedHistory(options["--routed-history"]);
     std::printf("listening on %s\n", service.url().c_str());

@@ -13,6 +13,7 @@
 // URLs of the application's scheme are opened once the window shows.
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/platform/AppSettings.h"
+#include "app/platform/DeploymentSettings.h"
 #include "app/platform/ImManagerSetup.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/SoundEffects.h"
@@ -39,7 +40,6 @@
 #include "media/preview/ZarvoFilePreviewVC.h"
 #include "profile/ZarvoProfileScreens.h"
 #include "store/KX_NavConfigManager.h"
-#include "store/ZarvoUserCacheManager.h"
 
 #include "toolkit/core/MainQueuePump.h"
 #include "toolkit/platform/ApplicationState.h"
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read the settings in %s\n", settingsFile.c_str());
             return 1;
         }
-        for (const auto& [key, value] : settings.items()) ZarvoUserCacheManager::shareInstance().setAppObject(value, key);
+        // Kept, so that clearing the cache does not drop them.
+        DeploymentSettings::apply(settings);
         // The IM manager and the advert were made before the settings: their
         // addresses again.
         KX_IMManager::sharedInstance()->setServiceAddresses(AppSettings::serviceAddresses());

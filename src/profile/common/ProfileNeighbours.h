@@ -12,18 +12,20 @@ class ViewController;
 }
 
 // What the profile screens open of the screens other subsystems own. The
-// file preview (the media layer's) and the file kind icons (the chat cells')
-// are those layers' own; the signature editor (conversations and contacts),
-// the business-notice screen (public accounts) and handing a picture to a
-// chat screen that a picker opened wait for their subsystems, which install
-// their own: until then a placeholder screen says nothing is there.
+// file preview (the media layer's), the file kind icons (the chat cells'),
+// the signature editor (the contacts layer's) and handing a picture to a
+// one-to-one chat are those layers' own; the business-notice screen (public
+// accounts) and handing a picture to a group chat wait for their
+// subsystems, which install their own: until then a placeholder screen says
+// nothing is there, and a group chat takes no picture.
 class ProfileNeighbours {
 public:
     virtual ~ProfileNeighbours() = default;
     static ProfileNeighbours& shared();
     static void install(std::unique_ptr<ProfileNeighbours> neighbours);
 
-    // MySignatureViewController for a jid, starting with the signature shown.
+    // MySignatureViewController for a jid, starting with the signature shown
+    // (none: empty).
     virtual toolkit::ViewController* makeSignatureEditor(const std::string& jid, const std::string& signature);
     // ZarvoFilePreviewVC of a file message.
     virtual toolkit::ViewController* makeFilePreview(const MessagePtr& message);

@@ -3,6 +3,7 @@
 #include "app/VelkoUGCAppDelegate.h"
 #include "app/login/LoginViewController.h"
 #include "app/login/WebLoginVC.h"
+#include "app/platform/DeploymentSettings.h"
 
 #include "im/manager/KX_IMManager.h"
 #include "store/KX_NavConfigManager.h"
@@ -39,7 +40,12 @@ bool LogoutSequence::start(Steps steps, std::function<void()> then)
         auto manager = KX_IMManager::sharedInstance();
         manager->sendNoPush();
         manager->quitLogin();
-        if (steps.clearCache) manager->clearcache();
+        if (steps.clearCache) {
+            manager->clearcache();
+            // The deployment's addresses and switches were in what was
+            // cleared: the next login still goes to the same service.
+            DeploymentSettings::applyAgain();
+        }
         if (steps.forgetAccount) manager->clearLogginUser();
         base::MainQueue::shared()->async([then = std::move(then)] {
             if (VelkoUGCAppDelegate* app = VelkoUGCAppDelegate::current()) app->setNeedRelogin(false);

@@ -4,7 +4,8 @@
 // Signing out, as the me tab (log out, clear cache) and the settings screen
 // do it: on a background queue the device's push registration is switched
 // off, the session is logged out (the database closed), the cache cleared
-// when asked and the stored account forgotten when asked; the application
+// when asked (the deployment's settings then written again) and the stored
+// account forgotten when asked; the application
 // no longer logs in again by itself; and only when all of that has ended
 // does `then` run on the main queue (it shows a login screen). A login
 // screen shown earlier could start a new login that the rest of the

@@ -148,7 +148,12 @@ void QRCodeViewDisplayController::viewWillAppear(bool animated)
 {
     ZarvoViewController::viewWillAppear(animated);
     if (toolkit::NavigationController* nav = navigationController()) {
-        oldNavHidden_ = nav->isNavigationBarHidden();
+        const auto stack = nav->viewControllers();
+        const int at = stack.indexOf(this);
+        if (at > 0 && stack.at(at - 1) != below_) {
+            below_ = stack.at(at - 1);
+            oldNavHidden_ = nav->isNavigationBarHidden();
+        }
         nav->setNavigationBarHidden(false, animated);
     }
 }
@@ -156,7 +161,11 @@ void QRCodeViewDisplayController::viewWillAppear(bool animated)
 void QRCodeViewDisplayController::viewWillDisappear(bool animated)
 {
     ZarvoViewController::viewWillDisappear(animated);
-    if (toolkit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(oldNavHidden_, animated);
+    // The bar goes back as it was only for the screen this one came over; a
+    // screen opened above or instead of it (a chat the send-to-friend picker
+    // opens) keeps the bar.
+    toolkit::NavigationController* nav = navigationController();
+    if (nav && below_ && nav->topViewController() == below_) nav->setNavigationBarHidden(oldNavHidden_, animated);
 }
 
 QImage QRCodeViewDisplayController::convertViewToImage() const

@@ -4,6 +4,7 @@
 #include "profile/qrcode/KXActivityToFriend.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ private:
     toolkit::ImageView* headView_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* tipLabel_ = nullptr;
+    // The screen under this one when it came, and the bar's state then.
+    QPointer<toolkit::ViewController> below_;
     bool oldNavHidden_ = false;
     std::unique_ptr<UIActivityViewController> sheet_;
     std::unique_ptr<ContactSelection> picker_;

@@ -97,15 +97,23 @@ void ZCZBarViewController::viewDidLoad()
 void ZCZBarViewController::setUpCapture()
 {
     camera_ = CodeCamera::makeDefault(liveKinds(codeType_));
-    if (!camera_) return;
+    // No camera at all is said as a camera that fails: the screen stays,
+    // without live scanning, for the photo button.
+    if (!camera_) {
+        showCameraFailed();
+        return;
+    }
     connect(camera_.get(), &CodeCamera::frameShown, this, [this](const QImage& frame) { preview_->setImage(frame); });
     connect(camera_.get(), &CodeCamera::codeFound, this, &ZCZBarViewController::liveCodeFound);
-    connect(camera_.get(), &CodeCamera::failed, this, [this](const QString&) {
-        (new toolkit::AlertView(ProfileStyle::text("common_error"), ProfileStyle::text("common_camera_faild"), nullptr,
-                                ProfileStyle::text("common_got_it")))
-            ->show();
-    });
+    connect(camera_.get(), &CodeCamera::failed, this, [](const QString&) { showCameraFailed(); });
     camera_->start();
+}
+
+void ZCZBarViewController::showCameraFailed()
+{
+    (new toolkit::AlertView(ProfileStyle::text("common_error"), ProfileStyle::text("common_camera_faild"), nullptr,
+                            ProfileStyle::text("common_got_it")))
+        ->show();
 }
 
 void ZCZBarViewController::buildOverlay()

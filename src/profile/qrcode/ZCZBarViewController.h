@@ -64,6 +64,7 @@ protected:
 
 private:
     void setUpCapture();
+    static void showCameraFailed();
     void buildOverlay();
     void scheduleLineTimer();
     void resetLine();

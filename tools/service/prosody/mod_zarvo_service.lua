@@ -9,6 +9,8 @@
 --  * the service's friend protocol: verification modes, friend requests
 --    (with a reason, an answer or none) and their answers, confirming a
 --    request, the friend list, deleting friends, the receive-message limit;
+--  * push notices per peer ("mac_push_notice"): shielding a peer, lifting
+--    it, reading one peer's state and the list of shielded peers;
 --  * a peer's read mark (type "readmark", read_type "1", written to the
 --    user's own account with the peer in the body's extendInfo) also goes to
 --    that peer;
@@ -119,6 +121,7 @@ local friendships = {};      -- user -> { friend = true }
 local requests = {};         -- target user -> { requester = true }
 local modes_set = {};        -- user -> { mode, question, answer }
 local recv_limits = {};      -- user -> mode
+local shielded = {};         -- user -> { "peer@domain" = true }
 
 local function user_of(jid)
 	local node, host = jid_split(jid_bare(jid or ""));
@@ -253,16 +256,25 @@ end
 
 -- A user's verification mode, asked by whoever wants to add the user. The
 -- question goes out; the answer stays here.
-module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", function(event)
+-- (A user reading her own asks her own account: prosody hands that on as
+-- "self", with the address taken off.)
+local function own_or_addressed(origin, stanza)
+	if stanza.attr.to == nil then return origin.username; end
+	return user_of(stanza.attr.to);
+end
+
+local function get_verify_friend_mode(event)
 	local origin, stanza = event.origin, event.stanza;
-	local target = user_of(stanza.attr.to);
+	local target = own_or_addressed(origin, stanza);
 	if not target then return; end
 	local mode, question = mode_of(target);
 	local attrs = { xmlns = "jabber:iq:verify_friend_mode", mode = tostring(mode) };
 	if mode == 2 and question then attrs.question = question; end
 	origin.send(st.reply(stanza):tag("get_verify_friend_mode", attrs));
 	return true;
-end);
+end
+module:hook("iq-get/bare/jabber:iq:verify_friend_mode:get_verify_friend_mode", get_verify_friend_mode);
+module:hook("iq-get/self/jabber:iq:verify_friend_mode:get_verify_friend_mode", get_verify_friend_mode);
 
 module:hook("iq-set/self/jabber:iq:verify_friend_mode:set_verify_friend_mode", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -298,14 +310,16 @@ module:hook("iq-set/self/jabber:x:delete_friend:delete_friend", function(event)
 	return true;
 end);
 
-module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", function(event)
+local function get_recv_msg_limit(event)
 	local origin, stanza = event.origin, event.stanza;
-	local target = user_of(stanza.attr.to);
+	local target = own_or_addressed(origin, stanza);
 	if not target then return; end
 	origin.send(st.reply(stanza):tag("get_recv_msg_limit", {
 		xmlns = "jabber:x:recv_msg_limit", mode = tostring(recv_limits[target] or 2) }));
 	return true;
-end);
+end
+module:hook("iq-get/bare/jabber:x:recv_msg_limit:recv_msg_limit", get_recv_msg_limit);
+module:hook("iq-get/self/jabber:x:recv_msg_limit:recv_msg_limit", get_recv_msg_limit);
 
 module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -316,6 +330,48 @@ module:hook("iq-set/self/jabber:x:recv_msg_limit:recv_msg_limit", function(event
 	end
 	recv_limits[origin.username] = mode;
 	origin.send(st.reply(stanza));
+	return true;
+end);
+
+-- Push notices per peer: a user shields a peer ("mac_push_notice"), lifts
+-- it again ("cancel_mac_push_notice"), reads one peer's state
+-- ("get_mac_push_notice", result "shield") or the list of shielded peers.
+local push_ns = "http://jabber.org/protocol/mac_push_notice";
+
+local function peer_of(child)
+	if not child.attr.jid or child.attr.jid == "" then return nil; end
+	return child.attr.jid .. "@" .. (child.attr.domain or module.host);
+end
+
+local function shield_handler(on)
+	return function(event)
+		local origin, stanza = event.origin, event.stanza;
+		local peer = peer_of(stanza.tags[1]);
+		if not peer then origin.send(st.error_reply(stanza, "modify", "bad-request")); return true; end
+		shielded[origin.username] = shielded[origin.username] or {};
+		shielded[origin.username][peer] = on or nil;
+		origin.send(st.reply(stanza));
+		return true;
+	end;
+end
+module:hook("iq-set/self/"..push_ns..":mac_push_notice", shield_handler(true));
+module:hook("iq-set/self/"..push_ns..":cancel_mac_push_notice", shield_handler(false));
+
+module:hook("iq-get/self/"..push_ns..":get_mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local peer = peer_of(stanza.tags[1]);
+	local on = peer and shielded[origin.username] and shielded[origin.username][peer];
+	origin.send(st.reply(stanza):tag("get_mac_push_notice", { xmlns = push_ns, result = on and "shield" or "none" }));
+	return true;
+end);
+
+module:hook("iq-get/self/"..push_ns..":mac_push_notice", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local reply = st.reply(stanza);
+	for peer in pairs(shielded[origin.username] or {}) do
+		reply:tag("mac_push_notice", { xmlns = push_ns, shield_user = (jid_split(peer)) }):up();
+	end
+	origin.send(reply);
 	return true;
 end);
 
