@@ -125,12 +125,15 @@ void IMDataManager::bulkUpdateUserCardsV2(const Value& cards) {
             const Value& detail = StoreValues::required(card, "I");
             const Value& version = StoreValues::required(card, "V");
             inserts.push_back(Value::array({userId, jid, name, desc, head, detail, version}));
-            updates.push_back(Value::array({name, name, desc, head, detail, version, jid}));
+            updates.push_back(Value::array({name, name, desc, desc, head, detail, version, jid}));
         }
         writeBulk(db, kInsertOrIgnoreUser, inserts);
+        // The service's cards carry no department: a card without one keeps
+        // the department the organisation tree stored.
         writeBulk(db,
                   "Update IM_User Set Name = (CASE WHEN :Name ISNULL then Name else :Name1 end), "
-                  "DescInfo = :DescInfo, HeaderSrc = :HeaderSrc, UserInfo = :UserInfo, "
+                  "DescInfo = (CASE WHEN :DescInfo ISNULL then DescInfo else :DescInfo1 end), "
+                  "HeaderSrc = :HeaderSrc, UserInfo = :UserInfo, "
                   "LastUpdateTime=:LastUpdateTime Where XmppId = :XmppId;",
                   updates);
     });

@@ -16,6 +16,7 @@
 #include "app/seams/ChatScreens.h"
 #include "app/seams/ContactSelection.h"
 #include "app/seams/ContactsScreens.h"
+#include "app/seams/PlaceholderScreen.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/controls/SearchBar.h"
@@ -29,6 +30,9 @@
 
 #include <QLabel>
 #include <QPointer>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,33 @@ public:
     std::vector<std::string> chats;
     std::vector<std::string> groups;
     base::Value info;
+};
+
+// Chat screens that note what their conversation holds when they load,
+// which is what their first page shows.
+class LoadWatchingChatScreens : public ChatScreens {
+public:
+    explicit LoadWatchingChatScreens(std::function<void(const std::string&)> loaded) : loaded_(std::move(loaded)) {}
+    toolkit::ViewController* makeChatVC(const std::string& userId, const std::string& name) override {
+        auto* screen = new Screen(QString::fromStdString(name), [this, userId] { loaded_(userId); });
+        screen->setProperty("userId", QString::fromStdString(userId));
+        return screen;
+    }
+
+private:
+    class Screen : public PlaceholderScreen {
+    public:
+        Screen(const QString& title, std::function<void()> loaded)
+            : PlaceholderScreen("ImChatVC", title), loaded_(std::move(loaded)) {}
+        void viewDidLoad() override {
+            PlaceholderScreen::viewDidLoad();
+            loaded_();
+        }
+
+    private:
+        std::function<void()> loaded_;
+    };
+    std::function<void(const std::string&)> loaded_;
 };
 
 class PickersTest : public contactstest::ContactsScreenTest {
@@ -129,6 +160,27 @@ TEST_F(PickersTest, ForwardingAnImageOpensTheChatAndSendsACopy) {
         EXPECT_EQ(row.value("MsgDirection", -1), 0);
     }
     EXPECT_TRUE(copied);
+}
+
+TEST_F(PickersTest, TheChatOpenedForAForwardFindsTheCopyOnItsFirstPage) {
+    std::vector<std::string> storedAtLoad;
+    ChatScreens::install(std::make_unique<LoadWatchingChatScreens>([&](const std::string& userId) {
+        for (const auto& row : store().getMgsListBySessionIdWithLimitWihtOffset(userId, 10, 0))
+            storedAtLoad.push_back(row.value("Content", ""));
+    }));
+    struct Restore {
+        ~Restore() { ChatScreens::install(std::make_unique<ChatScreens>()); }
+    } restore;
+    auto text = std::make_shared<Message>();
+    text->message = "转发的话";
+    text->messageType = 1;
+    text->setMessageId("ORIGINAL");
+    ContactSelectionViewController* picker = present(text, nullptr);
+    ASSERT_TRUE(driver.tap(cellAt(picker->tableView(), recentRow(picker, jid("bob")))));
+    driver.advance(0.5);
+    EXPECT_EQ(topScreen()->property("userId").toString().toStdString(), jid("bob"));
+    EXPECT_NE(std::find(storedAtLoad.begin(), storedAtLoad.end(), "转发的话"), storedAtLoad.end())
+        << "the chat loaded before the copy was stored";
 }
 
 TEST_F(PickersTest, SharingWithoutAMessageHandsTheChatToTheDelegate) {

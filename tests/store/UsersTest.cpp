@@ -56,25 +56,33 @@ TEST_F(UsersTest, RequiredValuesMissingStoreNoneOfTheList) {
     }
 }
 
-TEST_F(UsersTest, CardUpdateKeepsTheStoredNameWhenTheCardHasNone) {
+TEST_F(UsersTest, CardUpdateKeepsTheStoredNameAndDepartmentWhenTheCardHasNone) {
     store_->bulkInsertUserInfos(Value::array({{{"U", "li"}, {"N", "Li"}, {"D", "Sales"}}}));
     struct Case {
         const char* name;
         Value n;
         const char* storedName;
+        Value d;
+        const char* storedDesc;
     };
-    const std::vector<Case> cases = {
-        {"Undefined", "Undefined", "Li"}, {"empty", "", "Li"}, {"absent", nullptr, "Li"}, {"new name", "Lei", "Lei"}};
+    // The department from the organisation tree stays unless a card brings
+    // one (the service's cards bring none).
+    const std::vector<Case> cases = {{"Undefined", "Undefined", "Li", nullptr, "Sales"},
+                                     {"empty", "", "Li", nullptr, "Sales"},
+                                     {"absent", nullptr, "Li", nullptr, "Sales"},
+                                     {"new name", "Lei", "Lei", nullptr, "Sales"},
+                                     {"new department", nullptr, "Lei", "Ops", "Ops"}};
     int version = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Value card = {{"U", "li"}, {"X", "li@example.com"}, {"I", Value::binary({1, 2})}, {"V", ++version}};
         if (!c.n.is_null()) card["N"] = c.n;
+        if (!c.d.is_null()) card["D"] = c.d;
         store_->bulkUpdateUserCardsV2(Value::array({card}));
         auto row = raw().query("select Name, DescInfo, HeaderSrc, hex(UserInfo), LastUpdateTime from IM_User where UserId = 'li'");
         ASSERT_EQ(row.size(), 1u);
-        // Description, head, detail and version are always overwritten.
-        EXPECT_EQ(row[0], (RawDb::Row{c.storedName, std::nullopt, "li@example.com.jpg", "0102", std::to_string(version)}));
+        // Head, detail and version are always overwritten.
+        EXPECT_EQ(row[0], (RawDb::Row{c.storedName, c.storedDesc, "li@example.com.jpg", "0102", std::to_string(version)}));
     }
     // A new user from a card without a name: NULL name, the user id as "Name".
     store_->bulkUpdateUserCardsV2(Value::array({{{"U", "wang"}, {"X", "wang@example.com"}, {"N", "undefined"},

@@ -231,15 +231,15 @@ void ContactSelectionViewController::selectContactWithJid(const std::string& jid
     toolkit::NavigationController* navigation = appNavigation();
     const std::shared_ptr<ContactSelectionState> state = state_;
     close();
-    popToRootVCThenPush(navigation, chat, true);
-    if (state->message) {
+    // The copy is stored before the chat loads its first page, which then
+    // shows it: an open chat adds only what arrives and what its own bar sends.
+    if (state->message && manager) {
         const Message& message = *state->message;
-        if (manager)
-            manager->sendMessageWithInfoToUserIdWihtMsgType(message.message, message.extendInformation, jid,
-                                                            message.messageType);
-        return;
+        manager->sendMessageWithInfoToUserIdWihtMsgType(message.message, message.extendInformation, jid,
+                                                        message.messageType);
     }
-    tellDelegate(false, chat);
+    popToRootVCThenPush(navigation, chat, true);
+    if (!state->message) tellDelegate(false, chat);
 }
 
 void ContactSelectionViewController::selectGroupWithJid(const std::string& groupJid) {
