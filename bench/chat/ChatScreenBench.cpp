@@ -12,6 +12,8 @@
 //                         screen built, pushed, its page painted
 //   BM_BarePage           the store's page query plus laying out the visible
 //                         rows' texts with QTextLayout (the floor)
+//   BM_PageHeights        the same query, then the chat's own text layout of
+//                         the page's text rows for their heights (no widgets)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
 //                         longest step ("longest_frame_ms")
 //   BM_BareTableScroll    the toolkit's table of plain labels, same rows
@@ -284,6 +286,26 @@ void BM_BarePage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BarePage)->Unit(benchmark::kMillisecond);
+
+// The screen's own part of what the bare does, without widgets: the same
+// page query, then each text row laid out as the chat's text cell does for
+// its height (markup, attributed text, typesetting at the bubble width).
+void BM_PageHeights(benchmark::State& state) {
+    world();
+    auto db = IMDataManager::shareInstance();
+    const auto cls = TextCellClass::current();
+    for (auto _ : state) {
+        const base::Value rows = db->getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
+        double height = 0;
+        for (const auto& row : rows) {
+            const MessagePtr message = KX_IMManager::messageFromStoreRow(row);
+            if (message->messageType != 1) continue;
+            height += cls->getCellCacheByMessage(*message)->CellSize.height();
+        }
+        benchmark::DoNotOptimize(height);
+    }
+}
+BENCHMARK(BM_PageHeights)->Unit(benchmark::kMillisecond);
 
 void perRow(benchmark::State& state, int rows) {
     state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows * 1e-6,

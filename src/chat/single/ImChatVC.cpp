@@ -44,6 +44,7 @@
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -166,6 +167,11 @@ void ImChatVC::prepareAhead() {
     prepareViews();
     stockCommonCells();
     textBar_->setObservesNotifications(false);
+    // Qt asks each widget for its accessibility interface the first time the
+    // widget shows, whether or not a screen reader listens, and keeps it for
+    // the widget's life: asked here, the open finds them made.
+    QAccessible::queryAccessibleInterface(this);
+    for (QWidget* widget : findChildren<QWidget*>()) QAccessible::queryAccessibleInterface(widget);
 }
 
 void ImChatVC::bindConversation() {

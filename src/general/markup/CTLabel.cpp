@@ -556,6 +556,7 @@ void CTLabel::paintEvent(QPaintEvent* e)
         drawActiveLinkHighlight(painter);
     }
     QTextLayout* layout = frameRef_->layoutAt(drawingRect_.width());
+    frameRef_->applyPen(painter);
     const QPointF at = drawingRect_.topLeft();
     // Only the lines of the frame: the layout skips lines that start below
     // the clip's bottom.

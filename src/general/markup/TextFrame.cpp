@@ -73,8 +73,11 @@ void TextFrame::draw(QPainter& painter) const
         return;
     }
     QTextLayout* layout = framesetter_->layoutAt(rect_.width());
+    painter.save();
+    framesetter_->applyPen(painter);
     const QPointF base = rect_.topLeft();
     for (const Line& line : lines_) {
         layout->lineAt(line.layoutIndex).draw(&painter, base + layout->position());
     }
+    painter.restore();
 }

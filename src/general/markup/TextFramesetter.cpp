@@ -3,6 +3,7 @@
 #include "general/markup/TextPlaceholderObject.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -118,6 +119,14 @@ void TextFramesetter::makePlainLayout()
     const QFont base = text_.runs().empty() ? QFont() : text_.runs().front().font;
     plain_ = std::make_unique<QTextLayout>(oneParagraph(text_.string()), base);
     plain_->setCacheEnabled(true);
+    // One run in the layout's own font needs no formats: its colour goes on
+    // the pen when it is drawn. Formats make shaping look the font up again
+    // for every item of the text.
+    const std::vector<AttributedString::Run>& runs = text_.runs();
+    if (runs.size() == 1 && runs.front().start == 0 && runs.front().length == text_.length()) {
+        penColor_ = runs.front().color;
+        return;
+    }
     QList<QTextLayout::FormatRange> formats;
     for (const AttributedString::Run& run : text_.runs()) {
         formats.push_back(QTextLayout::FormatRange{run.start, run.length, runFormat(run)});
@@ -190,6 +199,14 @@ QTextLayout* TextFramesetter::layoutAt(double width)
         }
     }
     return plain_.get();
+}
+
+void TextFramesetter::applyPen(QPainter& painter) const
+{
+    if (penColor_.isValid()) {
+        // The pen a format's foreground would have set.
+        painter.setPen(QPen(QBrush(penColor_), 0));
+    }
 }
 
 QSizeF TextFramesetter::suggestFrameSize(double width)

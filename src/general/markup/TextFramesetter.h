@@ -1,11 +1,13 @@
 #pragma once
 #include "general/markup/AttributedString.h"
 
+#include <QColor>
 #include <QSizeF>
 
 #include <cstddef>
 #include <memory>
 
+class QPainter;
 class QTextDocument;
 class QTextLayout;
 
@@ -39,6 +41,13 @@ public:
     QTextLayout* layoutAt(double width);
     double laidOutWidth() const { return width_; }
 
+    // The one colour of a text in one font and colour, which its layout
+    // leaves to the painter's pen (a layout without formats shapes faster);
+    // invalid when the layout carries its runs' colours itself. Drawing the
+    // layout goes through this pen.
+    const QColor& penColor() const { return penColor_; }
+    void applyPen(QPainter& painter) const;
+
     // Framesetters made and line layouts done in this process (how often
     // text was typeset and broken into lines).
     static size_t typesetCount();
@@ -55,6 +64,7 @@ private:
     double width_ = -1;
     double widest_ = 0;  // the widest line at width_
     bool laidOut_ = false;
+    QColor penColor_;
 };
 
 using TextFramesetterPtr = std::shared_ptr<TextFramesetter>;

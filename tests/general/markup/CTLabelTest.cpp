@@ -488,6 +488,71 @@ TEST_F(CTLabelTest, PicturesAreDecodedOnceHoweverOftenTheTextIsLaidOut)
     EXPECT_EQ(DecodedPictureCache::shared().decodeCount() - decodes, 2u);
 }
 
+// A text in one font and colour is laid out without formats and drawn with
+// its colour on the pen: it must look exactly like the same text given as
+// several runs (laid out with formats), plain, highlighted and shadowed, and
+// never take the label's own text colour.
+TEST_F(CTLabelTest, OneRunDrawsAsTheSameTextInSeveralRuns)
+{
+    const QString text = QString::fromUtf8("好的 👍 see you at 十点 ");
+    const QColor ink(200, 30, 60);
+    const int split = static_cast<int>(text.indexOf(QLatin1String("see")));
+    AttributedString one;
+    one.append(text, font(), ink);
+    AttributedString several;
+    several.append(text.left(split), font(), ink);
+    several.append(text.mid(split), font(), ink);
+    ASSERT_EQ(one.runs().size(), 1u);
+    ASSERT_EQ(several.runs().size(), 2u);
+
+    struct Look {
+        const char* name;
+        bool highlighted;
+        bool shadowed;
+    };
+    for (const Look& look : {Look{"plain", false, false}, Look{"highlighted", true, false}, Look{"shadowed", false, true}}) {
+        SCOPED_TRACE(look.name);
+        auto shot = [&](const AttributedString& string) {
+            auto* label = new CTLabel(host_);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::blue);
+            label->setPalette(palette);
+            toolkit::setFrame(label, 10, 10, 260, 40);
+            label->setAttributedText(string);
+            if (look.highlighted) {
+                label->setHighlightedTextColor(QColor(20, 160, 40));
+                label->setHighlighted(true);
+            }
+            if (look.shadowed) {
+                label->setShadowColor(QColor(0, 0, 0, 120));
+                label->setShadowOffset(QPointF(1, 1));
+            }
+            label->show();
+            qttest::ScreenDriver::settle();
+            const QImage image = label->grab().toImage();
+            delete label;
+            return image;
+        };
+        const QImage fromOne = shot(one);
+        const QImage fromSeveral = shot(several);
+        EXPECT_EQ(fromOne, fromSeveral);
+        // The text has its own colour, not the label's.
+        const QColor wanted = ink;
+        int nearest = 3 * 255;
+        bool blue = false;
+        for (int y = 0; y < fromOne.height(); ++y) {
+            for (int x = 0; x < fromOne.width(); ++x) {
+                const QColor c = fromOne.pixelColor(x, y);
+                nearest = std::min(nearest, std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
+                                                std::abs(c.blue() - wanted.blue()));
+                blue = blue || (c.blue() > 200 && c.red() < 60 && c.green() < 60);
+            }
+        }
+        if (!look.highlighted) EXPECT_LT(nearest, 40);
+        EXPECT_FALSE(blue);
+    }
+}
+
 TEST_F(CTLabelTest, PlainTextAndFontAfterLayout)
 {
     auto* label = new CTLabel(host_);
