@@ -41,11 +41,9 @@ public:
     QTextLayout* layoutAt(double width);
     double laidOutWidth() const { return width_; }
 
-    // The one colour of a text in one font and colour, which its layout
-    // leaves to the painter's pen (a layout without formats shapes faster);
-    // invalid when the layout carries its runs' colours itself. Drawing the
-    // layout goes through this pen.
-    const QColor& penColor() const { return penColor_; }
+    // A text in one font and colour leaves its colour to the painter's pen
+    // (a layout without formats shapes faster): drawing the layout sets that
+    // pen first. Nothing for a layout that carries its runs' colours itself.
     void applyPen(QPainter& painter) const;
 
     // Framesetters made and line layouts done in this process (how often
@@ -64,7 +62,7 @@ private:
     double width_ = -1;
     double widest_ = 0;  // the widest line at width_
     bool laidOut_ = false;
-    QColor penColor_;
+    QColor penColor_;  // invalid unless the text is one run
 };
 
 using TextFramesetterPtr = std::shared_ptr<TextFramesetter>;
