@@ -10,6 +10,8 @@
 #include "profile/me/MySelfView.h"
 #include "profile/privacy/FriendSettingViewController.h"
 #include "profile/qrcode/QRCodeViewDisplayController.h"
+#include "profile/common/TabNavigation.h"
+#include "profile/settings/SettingViewController.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/tabs/ZarvoMainVC.h"
@@ -332,6 +334,28 @@ TEST_F(MeTabTest, RowsOpenTheQRCardAndThePrivacySettings)
     ASSERT_NE(privacy, nullptr);
     EXPECT_TRUE(privacy->oldNavHidden());
     EXPECT_FALSE(navigation()->isNavigationBarHidden());
+}
+
+// The settings list, pushed from the me tab (whose bar is hidden) the way
+// the tab pushes its screens: its title and back button show, and going back
+// leaves the tab as it was.
+TEST_F(MeTabTest, TheSettingsListPushedFromTheTabShowsItsBarAndCanBeLeft)
+{
+    MySelfView* me = openMeTab();
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(navigation()->isNavigationBarHidden());
+    auto* settings = new SettingViewController;
+    TabNavigation::push(main_, settings);
+    driver.advance(0.5);
+    ASSERT_EQ(navigation()->topViewController(), settings);
+    EXPECT_FALSE(navigation()->isNavigationBarHidden());
+    ASSERT_TRUE(driver.isShown(driver.find<QWidget>("backButton")));
+    qttest::ScreenDriver::savePng(window(), "profile_me_settings_list");
+
+    ASSERT_TRUE(driver.tap("backButton"));
+    driver.advance(0.5);
+    EXPECT_EQ(navigation()->topViewController(), navigation()->viewControllers().front());
+    EXPECT_TRUE(navigation()->isNavigationBarHidden());
 }
 
 }  // namespace

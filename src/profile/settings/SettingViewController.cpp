@@ -16,6 +16,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
+#include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
 #include <QLabel>
@@ -46,6 +47,14 @@ void SettingViewController::viewDidLoad()
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     layoutSubviews();
+}
+
+// The me tab that pushes the list hides the bar: its title and back button
+// come back with the list.
+void SettingViewController::viewWillAppear(bool animated)
+{
+    ZarvoViewController::viewWillAppear(animated);
+    if (toolkit::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void SettingViewController::layoutSubviews()

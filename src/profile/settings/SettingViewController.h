@@ -32,6 +32,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void layoutSubviews() override;
 
 private:
