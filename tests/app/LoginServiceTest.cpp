@@ -17,10 +17,14 @@
 #include "base/MainQueue.h"
 #include "base/RsaPublicKey.h"
 #include "base/SystemClock.h"
+#include "base/Uuid.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 namespace {
@@ -105,6 +109,30 @@ TEST_F(LoginServiceTest, VerificationCodeIsExchangedOnceForAToken) {
     EXPECT_TRUE(login_.tickets().validToken("bob", token, std::time(nullptr)));
     EXPECT_FALSE(login_.tickets().validToken("alice", token, std::time(nullptr)));
     EXPECT_EQ(post(LoginService::kToken, {{"rtx_id", "bob"}, {"verify_code", *code}}).value("status_id", -1), 502);
+}
+
+// A person at the stand-in reads the codes from its outbox, which only its
+// owner may read; a code that cannot be delivered is no code sent.
+TEST_F(LoginServiceTest, CodesGoToAnOutboxOnlyItsOwnerReads) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / base::Uuid::random();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path outbox = folder / "codes";
+    login_.setCodeOutbox(outbox.string());
+    ASSERT_EQ(post(LoginService::kVerifyCode, {{"rtx_id", "bob"}}).value("status_id", -1), 0);
+    ASSERT_EQ(post(LoginService::kVerifyCode, {{"rtx_id", "alice"}}).value("status_id", -1), 0);
+    std::ifstream in(outbox);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_EQ(lines.str(), "bob " + login_.codeSentTo("bob").value_or("?") + "\n" + "alice " +
+                               login_.codeSentTo("alice").value_or("?") + "\n");
+    EXPECT_EQ(std::filesystem::status(outbox).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    login_.setCodeOutbox((folder / "missing" / "codes").string());
+    const Value refused = post(LoginService::kVerifyCode, {{"rtx_id", "bob"}});
+    EXPECT_NE(refused.value("status_id", 0), 0);
+    EXPECT_FALSE(refused.value("msg", "").empty());
+    std::filesystem::remove_all(folder);
 }
 
 // prosody with the sign-in module: a login with each kind of proof, on a

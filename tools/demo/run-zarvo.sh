@@ -73,7 +73,7 @@ service_port="$(free_port)"
 "$build/tools/service/zarvo-service" --port "$service_port" \
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
     --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
-    --routed-history "$work/routed.jsonl" --user-data "$repo/tools/demo/demo-users.json" \
+    --code-outbox "$work/codes" --routed-history "$work/routed.jsonl" --user-data "$repo/tools/demo/demo-users.json" \
     >"$work/service.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
@@ -83,6 +83,7 @@ done
 service="http://127.0.0.1:$service_port"
 web="http://www.app.localhost:$service_port"
 echo "run-zarvo: the service's stand-in answers on $service (web login site $web)"
+echo "run-zarvo: verification codes the stand-in sends are written to $work/codes"
 
 # Every address the client knows is one setting (DeploymentAddresses):
 # each points at the stand-in here, so nothing leaves this machine.

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 StandInResponse jsonReply(const base::Value& value) { return StandInResponse::json(value.dump()); }
@@ -46,6 +49,15 @@ std::string htmlEscape(const std::string& text) {
 
 std::string formValue(const RecordedRequest& request, const char* name) {
     return request.formValue(name).value_or("");
+}
+
+// Appends "<user> <code>" to the outbox, made readable by its owner only.
+bool deliverCode(const std::string& outbox, const std::string& user, const std::string& code) {
+    const int fd = ::open(outbox.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string line = user + " " + code + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    return ::close(fd) == 0 && written;
 }
 
 }  // namespace
@@ -88,6 +100,11 @@ std::string LoginService::webSite() const {
 }
 
 std::string LoginService::verificationService() const { return service_.url(kVerificationService); }
+
+void LoginService::setCodeOutbox(std::string path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    codeOutbox_ = std::move(path);
+}
 
 std::optional<std::string> LoginService::codeSentTo(const std::string& user) const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -139,6 +156,9 @@ StandInResponse LoginService::verifyCode(const RecordedRequest& request) {
     const uint32_t n = (uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
     char code[8];
     std::snprintf(code, sizeof code, "%06u", n % 1000000u);
+    if (!codeOutbox_.empty() && !deliverCode(codeOutbox_, user, code)) {
+        return jsonReply({{"status_id", 503}, {"msg", "验证码发送失败"}});
+    }
     codes_[user] = code;
     return jsonReply({{"status_id", 0}, {"msg", "验证码已发送"}});
 }

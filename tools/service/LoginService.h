@@ -59,6 +59,10 @@ public:
     std::string verificationService() const;
     // The code last sent to the user, if any.
     std::optional<std::string> codeSentTo(const std::string& user) const;
+    // Where a person at the stand-in reads the codes it "sends" (the real
+    // service texts them): one line "<user> <code>" a code, appended to a
+    // file only its owner may read. Empty: codes are only kept.
+    void setCodeOutbox(std::string path);
     const LoginTickets& tickets() const { return tickets_; }
     // The time cookies and tokens are issued and checked at (default: now).
     void setClock(std::function<int64_t()> now);
@@ -79,5 +83,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<Account> accounts_;
     std::map<std::string, std::string> codes_;
+    std::string codeOutbox_;
     std::function<int64_t()> now_;
 };

@@ -3,7 +3,7 @@
 //
 //   zarvo-service [--port N] [--fixtures DIR]
 //                 [--xmpp-host H --xmpp-port N --xmpp-domain D]
-//                 [--login-secret-file F --accounts F --bundle-dir DIR]
+//                 [--login-secret-file F --accounts F --bundle-dir DIR [--code-outbox F]]
 //                 [--routed-history F] [--user-data F]
 //
 // With the XMPP options the navigation reply points the client at that chat
@@ -12,7 +12,9 @@
 // (shared with prosody's mod_auth_zarvo) and the accounts ([{"user",
 // "password", "email", "mobile", "type"}]) are read from files, and the
 // public half of a fresh password key is written into the bundle folder
-// for the client. Neither secrets nor passwords are printed. When the
+// for the client. Neither secrets nor passwords are printed; the
+// verification codes it "sends" go, with --code-outbox, into that file (mode
+// 0600), where a person signing in by hand reads them. When the
 // fixtures folder holds "users.json", the service's per-user data (history,
 // rooms, cards, trees; see ServiceAccounts) answers the sync endpoints.
 // With --routed-history the history endpoints also answer with what prosody
@@ -71,13 +73,14 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if ((name == "--xmpp-host" || name == "--xmpp-port" || name == "--xmpp-domain" ||
                     name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir" ||
-                    name == "--routed-history" || name == "--user-data") &&
+                    name == "--routed-history" || name == "--user-data" || name == "--code-outbox") &&
                    i + 1 < argc) {
             options[name] = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--fixtures DIR] [--xmpp-host H --xmpp-port N --xmpp-domain D]\n"
-                         "          [--login-secret-file F --accounts F --bundle-dir DIR] [--routed-history F] [--user-data F]\n",
+                         "          [--login-secret-file F --accounts F --bundle-dir DIR [--code-outbox F]] [--routed-history F]\n"
+                         "          [--user-data F]\n",
                          argv[0]);
             return 2;
         }
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
             account.type = a.value("type", "user");
             login->addAccount(account);
         }
+        if (options.count("--code-outbox")) login->setCodeOutbox(options["--code-outbox"]);
         login->install();
         std::printf("login side on, %zu accounts; web login site %s\n", accounts.size(), login->webSite().c_str());
     }
