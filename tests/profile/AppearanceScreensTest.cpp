@@ -5,6 +5,8 @@
 // the server copy through the stand-in.
 #include "ProfileTestSupport.h"
 
+#include "input/widgets/PageControl.h"
+
 #include "profile/common/ColorPickerView.h"
 #include "profile/common/TextInputAlert.h"
 #include "profile/dressup/AppearanceSampleChatCell.h"
@@ -223,6 +225,31 @@ TEST_F(AppearanceTest, TheSamplePagesAtTheSmallestAndTheLargestSize)
         leave();
     }
     store->closeDataBase();
+}
+
+// The sample pages turn under the pointer as under a finger: a drag to the
+// left shows the conversation list and moves the dots, a drag back returns.
+TEST_F(AppearanceTest, DraggingTheSamplePagesTurnsThemAndTheDotsFollow)
+{
+    auto* screen = push(new ZRFontSettingVC);
+    auto* dots = driver.find<PageControl>("pageControl");
+    ASSERT_NE(dots, nullptr);
+    auto* sessions = driver.find<QWidget>("sampleSessionTable");
+    ASSERT_NE(sessions, nullptr);
+    const QPoint right = screen->mapTo(window(), QPoint(screen->width() - 40, 200));
+    const QPoint left = screen->mapTo(window(), QPoint(40, 200));
+
+    ASSERT_TRUE(driver.dragAt(window(), right, left));
+    driver.advance(0.5);
+    EXPECT_EQ(screen->currentPage(), 1);
+    EXPECT_EQ(dots->currentPage(), 1);
+    EXPECT_EQ(sessions->mapTo(window(), QPoint(0, 0)).x(), screen->mapTo(window(), QPoint(0, 0)).x());
+
+    ASSERT_TRUE(driver.dragAt(window(), left, right));
+    driver.advance(0.5);
+    EXPECT_EQ(screen->currentPage(), 0);
+    EXPECT_EQ(dots->currentPage(), 0);
+    leave();
 }
 
 struct SessionRowsCase {

@@ -1,6 +1,7 @@
 #include "profile/dressup/ZRFontSettingVC.h"
 
 #include "input/widgets/PageControl.h"
+#include "input/widgets/PagingScrollView.h"
 #include "profile/common/ProfileStyle.h"
 #include "profile/dressup/AppearanceSampleChatCell.h"
 #include "profile/dressup/AppearanceSampleSessionCell.h"
@@ -13,7 +14,6 @@
 #include "store/IMDataManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
-#include "toolkit/core/Animator.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
@@ -23,6 +23,8 @@
 #include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
+
+#include <algorithm>
 
 ZRFontSettingVC::ZRFontSettingVC(QWidget* parent) : ZarvoViewController(parent)
 {
@@ -73,19 +75,26 @@ void ZRFontSettingVC::viewDidLoad()
     toolkit::setBackgroundColor(view(), Qt::white);
     chatDatasource_ = AppearanceSamples::fontSamples();
 
-    // The two pages side by side in a window one page wide.
-    pagesClip_ = ProfileStyle::makeFilledView(view(), Qt::white);
-    pagesClip_->setObjectName(QStringLiteral("fontPages"));
-    pagesClip_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    pages_ = new QWidget(pagesClip_);
-    chatTable_ = new toolkit::TableView(pages_);
+    // The two pages side by side in a view one page wide that pages when
+    // dragged or turned by the wheel, as well as by its dots.
+    pages_ = new PagingScrollView(view());
+    pages_->setObjectName(QStringLiteral("fontPages"));
+    pages_->setPagingEnabled(true);
+    toolkit::setBackgroundColor(pages_, Qt::white);
+    connect(pages_, &PagingScrollView::didScroll, this, [this](const QPointF& offset) {
+        const double w = width();
+        if (w <= 0) return;
+        page_ = std::clamp(static_cast<int>((offset.x() + w / 2) / w), 0, 1);
+        static_cast<PageControl*>(pageControl_)->setCurrentPage(page_);
+    });
+    chatTable_ = new toolkit::TableView(pages_->contentView());
     chatTable_->setObjectName(QStringLiteral("sampleChatTable"));
     chatTable_->setSeparatorsVisible(false);
     chatTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolkit::setBackgroundColor(chatTable_, UIColorUtility::zarvoChatBgColor());
     chatTable_->setDataSource(this);
     chatTable_->setDelegate(this);
-    sessionTable_ = new toolkit::TableView(pages_);
+    sessionTable_ = new toolkit::TableView(pages_->contentView());
     sessionTable_->setObjectName(QStringLiteral("sampleSessionTable"));
     sessionTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolkit::setBackgroundColor(sessionTable_, Qt::white);
@@ -114,8 +123,9 @@ void ZRFontSettingVC::layoutSubviews()
     if (!slider_) return;
     const double w = width();
     const double h = height();
-    toolkit::setFrame(pagesClip_, 0, 0, w, h - 170);
-    toolkit::setFrame(pages_, -page_ * w, 0, 2 * w, h - 170);
+    toolkit::setFrame(pages_, 0, 0, w, h - 170);
+    pages_->setContentSize(QSizeF(2 * w, h - 170));
+    pages_->setContentOffset(QPointF(page_ * w, 0));
     toolkit::setFrame(chatTable_, 0, 0, w, h - 170);
     toolkit::setFrame(sessionTable_, w, 0, w, h - 170);
     toolkit::setFrame(slider_, 0, h - 170, w, 170);
@@ -127,9 +137,7 @@ void ZRFontSettingVC::showPage(int page)
 {
     page_ = std::clamp(page, 0, 1);
     static_cast<PageControl*>(pageControl_)->setCurrentPage(page_);
-    const double w = width();
-    toolkit::Animator::animateFrame(pages_, QRectF(-page_ * w, 0, 2 * w, height() - 170), 0.3,
-                                    toolkit::Animator::Curve::EaseInOut);
+    pages_->setContentOffset(QPointF(page_ * width(), 0), true);
 }
 
 void ZRFontSettingVC::loadSessions()

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class PagingScrollView;
 class QWidget;
 namespace toolkit {
 class TableView;
@@ -59,8 +60,7 @@ private:
 
     std::vector<AppearanceSample> chatDatasource_;
     std::vector<base::Value> sessionRows_;
-    QWidget* pagesClip_ = nullptr;
-    QWidget* pages_ = nullptr;
+    PagingScrollView* pages_ = nullptr;
     toolkit::TableView* chatTable_ = nullptr;
     toolkit::TableView* sessionTable_ = nullptr;
     QWidget* pageControl_ = nullptr;
