@@ -166,6 +166,28 @@ TEST_F(FileManagerTest, ListsFilesByDayWithWhatWasDownloaded)
     EXPECT_TRUE(preview->filePath().endsWith(QStringLiteral("/report.pdf")));
 }
 
+// A file not downloaded yet opens its preview with the download hint laid
+// out across the screen, its icon in the middle, no text cut off.
+TEST_F(FileManagerTest, ThePreviewOfAFileNotDownloadedIsLaidOutToTheScreen)
+{
+    addFile("F1", bob(), bob(), me(), fileBody("季度报告.pdf", "1.20MB", "f/abc/q3.pdf"), 1, now_ - 60);
+    FileManagerViewController* files = openFiles();
+    ASSERT_TRUE(driver.tap(cellAt(files, 0, 0)));
+    driver.advance(0.5);
+    auto* preview = qobject_cast<ZarvoFilePreviewVC*>(navigation()->topViewController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->state(), ZarvoFilePreviewVC::State::NotDownloaded);
+    qttest::ScreenDriver::savePng(window(), "profile_my_files_preview");
+    auto* icon = driver.find<QWidget>("fileIconView");
+    ASSERT_NE(icon, nullptr);
+    const QRect onScreen(icon->mapTo(window(), QPoint(0, 0)), icon->size());
+    EXPECT_EQ(onScreen.center().x(), window()->width() / 2);
+    auto* hint = driver.find<QWidget>("hintLabel");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->width(), preview->width());
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+}
+
 TEST_F(FileManagerTest, DeletingRemovesTheMessageTheDownloadedCopyAndAnEmptyDay)
 {
     addFile("F1", bob(), bob(), me(), fileBody("a.txt", "1B", "f/1/a.txt"), 1, now_ - 60);
