@@ -23,7 +23,11 @@
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <ostream>
@@ -257,6 +261,48 @@ TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
     ASSERT_TRUE(driver.tap(preview->bottomBar()->sendButton()));
     ASSERT_EQ(host.picked.size(), 1u);
     EXPECT_EQ(host.picked[0].size(), 3u);
+}
+
+// With a mouse, as with a finger: a drag across the preview turns one page,
+// a short one none, and each notch of the wheel one; the page stays whole.
+TEST_F(PhotoPicker, ThePreviewTurnsItsPagesByDragAndWheel) {
+    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Trip");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
+    driver.advance(0.5);
+    auto* preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
+    ASSERT_TRUE(preview);
+    auto* pager = preview->findChild<QScrollArea*>("pager");
+    ASSERT_TRUE(pager);
+    const QPoint middle = pager->mapTo(window, pager->rect().center());
+    const auto wheel = [&](int notches) {
+        const QPoint at = pager->viewport()->rect().center();
+        QWheelEvent event(at, pager->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pager->viewport(), &event);
+        driver.settle();
+    };
+    const auto restsOnPage = [&](int page) {
+        return preview->currentPage() == page && pager->horizontalScrollBar()->value() == page * pager->width();
+    };
+
+    ASSERT_TRUE(driver.dragAt(window, middle + QPoint(120, 0), middle - QPoint(120, 0)));
+    EXPECT_TRUE(restsOnPage(1)) << pager->horizontalScrollBar()->value();
+    ASSERT_TRUE(driver.dragAt(window, middle, middle - QPoint(20, 0)));
+    EXPECT_TRUE(restsOnPage(1)) << "a short drag turns nothing";
+    wheel(1);
+    EXPECT_TRUE(restsOnPage(2));
+    wheel(1);
+    EXPECT_TRUE(restsOnPage(2)) << "the last page stays";
+    ASSERT_TRUE(driver.dragAt(window, middle - QPoint(120, 0), middle + QPoint(120, 0)));
+    EXPECT_TRUE(restsOnPage(1));
+    wheel(-1);
+    EXPECT_TRUE(restsOnPage(0));
+    // The toggle follows the page a drag brought.
+    ASSERT_TRUE(driver.tap(preview->rightButton()));
+    EXPECT_FALSE(grid->collectionView()->isItemSelected(0));
 }
 
 TEST_F(PhotoPicker, TheGridFollowsRealFileChanges) {
