@@ -84,6 +84,17 @@ protected:
         driver.settle();
         return qobject_cast<ZRPHGridViewCell*>(grid->collectionView()->cellForItem(item));
     }
+    // Three pictures of the album "Trip", all selected, in the preview.
+    void previewThreePictures(ZRPHGridViewController*& grid, ZRPHImagePreviewController*& preview) {
+        for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
+        ASSERT_NO_FATAL_FAILURE(open());
+        grid = openAlbum("Trip");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
+        ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
+        driver.advance(0.5);
+        preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
+        ASSERT_TRUE(preview);
+    }
     QString shownTip(QWidget* in) {
         auto* tip = in->findChild<ZarvoTipsView*>();
         return tip ? tip->text() : QString();
@@ -235,14 +246,9 @@ TEST_F(PhotoPicker, TheQualityChoiceStaysWithThePickerAndCancelTellsTheHost) {
 }
 
 TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
-    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
-    ASSERT_NO_FATAL_FAILURE(open());
-    ZRPHGridViewController* grid = openAlbum("Trip");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
-    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
-    driver.advance(0.5);
-    auto* preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
-    ASSERT_TRUE(preview);
+    ZRPHGridViewController* grid = nullptr;
+    ZRPHImagePreviewController* preview = nullptr;
+    ASSERT_NO_FATAL_FAILURE(previewThreePictures(grid, preview));
     EXPECT_EQ(preview->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(3/9)"));
     EXPECT_TRUE(preview->rightButton()->isSelected());
     ASSERT_TRUE(waitUntil([&] { return preview->page(2) && preview->page(2)->hasImage(); }));
@@ -266,14 +272,9 @@ TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
 // With a mouse, as with a finger: a drag across the preview turns one page,
 // a short one none, and each notch of the wheel one; the page stays whole.
 TEST_F(PhotoPicker, ThePreviewTurnsItsPagesByDragAndWheel) {
-    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
-    ASSERT_NO_FATAL_FAILURE(open());
-    ZRPHGridViewController* grid = openAlbum("Trip");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
-    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
-    driver.advance(0.5);
-    auto* preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
-    ASSERT_TRUE(preview);
+    ZRPHGridViewController* grid = nullptr;
+    ZRPHImagePreviewController* preview = nullptr;
+    ASSERT_NO_FATAL_FAILURE(previewThreePictures(grid, preview));
     auto* pager = preview->findChild<QScrollArea*>("pager");
     ASSERT_TRUE(pager);
     const QPoint middle = pager->mapTo(window, pager->rect().center());
