@@ -161,24 +161,35 @@ void ZarvoFilePreviewVC::initBottomView() {
 QWidget* ZarvoFilePreviewVC::makePanel(const QString& hint) {
     auto* panel = new QWidget(view());
     toolkit::setBackgroundColor(panel, Qt::white);
-    const double W = width() > 0 ? width() : 375;
     auto* icon = new toolkit::ImageView(UIImageBrom::imageWithName(FileKinds::iconName(kind_)), panel);
-    toolkit::setFrame(icon, (W - 60) / 2, 100, 60, 60);
+    icon->setObjectName("fileIcon");
     auto* name = panelLabel(QString::fromStdString(fileName_), panel, toolkit::Fonts::boldSystemFont(14), Qt::black, 2);
     name->setObjectName("fileNameLabel");
-    toolkit::setFrame(name, 0, 170, W, 40);
     auto* size = panelLabel(QString::fromStdString(fileSize_), panel, toolkit::Fonts::boldSystemFont(12),
                             QColor(0xAA, 0xAA, 0xAA), 1);
     size->setObjectName("fileSizeLabel");
-    toolkit::setFrame(size, 0, 220, W, 20);
     auto* tip = panelLabel(hint, panel, toolkit::Fonts::boldSystemFont(12), Qt::black, 1);
     tip->setObjectName("hintLabel");
-    toolkit::setFrame(tip, 0, 260, W, 20);
     for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(name), static_cast<QWidget*>(size),
                        static_cast<QWidget*>(tip)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     panel->show();
     return panel;
+}
+
+// A panel's contents are centred on its width, which is the screen's only
+// once the screen is laid out: placed again at every layout.
+void ZarvoFilePreviewVC::layoutPanel(QWidget* panel) {
+    const double W = panel->width();
+    const auto place = [panel](const char* name, double x, double y, double w, double h) {
+        if (auto* child = panel->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) toolkit::setFrame(child, x, y, w, h);
+    };
+    place("fileIcon", (W - 60) / 2, 100, 60, 60);
+    place("fileNameLabel", 0, 170, W, 40);
+    place("fileSizeLabel", 0, 220, W, 20);
+    place("hintLabel", 0, 260, W, 20);
+    place("openElsewhereButton", (W - 200) / 2, 300, 200, 36);
+    place("saveCopyButton", (W - 200) / 2, 346, 200, 36);
 }
 
 QRect ZarvoFilePreviewVC::viewerRect() const {
@@ -197,8 +208,11 @@ void ZarvoFilePreviewVC::layoutSubviews() {
     const double barW = W - 60;
     toolkit::setFrame(progressView_, 10, 19, barW, 2);
     toolkit::setFrame(cancelDownButton_, 10 + barW + 10, 0, 40, 40);
-    for (QWidget* panel : {downloadView_, notViewableView_})
-        if (panel) panel->setGeometry(0, 0, W, H - 40);
+    for (QWidget* panel : {downloadView_, notViewableView_}) {
+        if (!panel) continue;
+        panel->setGeometry(0, 0, W, H - 40);
+        layoutPanel(panel);
+    }
     if (viewer_) viewer_->setGeometry(viewerRect());
 }
 
@@ -268,7 +282,6 @@ void ZarvoFilePreviewVC::showNotViewable() {
     state_ = State::NotViewable;
     notViewableView_ = makePanel(QString::fromUtf8("当前文件暂不支持浏览。"));
     notViewableView_->setObjectName("notViewableView");
-    const double W = width();
     auto* open = new MediaButton(QString::fromUtf8("用其他应用打开"), notViewableView_);
     open->setObjectName("openElsewhereButton");
     auto* save = new MediaButton(QString::fromUtf8("保存到下载文件夹"), notViewableView_);
@@ -279,11 +292,10 @@ void ZarvoFilePreviewVC::showNotViewable() {
         b->setCornerRadius(5);
         b->show();
     }
-    toolkit::setFrame(open, (W - 200) / 2, 300, 200, 36);
-    toolkit::setFrame(save, (W - 200) / 2, 346, 200, 36);
     connect(open, &QAbstractButton::clicked, this, [this] { askOpenElsewhere(); });
     connect(save, &QAbstractButton::clicked, this, [this] { askSaveCopy(); });
     notViewableView_->setGeometry(0, 0, width(), height() - 40);
+    layoutPanel(notViewableView_);
     notViewableView_->show();
     if (downloadView_) downloadView_->hide();
 }

@@ -73,6 +73,7 @@ protected:
 private:
     void initBottomView();
     QWidget* makePanel(const QString& hint);
+    static void layoutPanel(QWidget* panel);
     void showFile();
     void showNotViewable();
     void setState(State state);
