@@ -15,11 +15,16 @@
 #include "general/markup/MarkupServices.h"
 #include "input/emotion/EmotionManager.h"
 #include "input/emotion/EmotionMarkupLookup.h"
+#include "im/KX_DataController.h"
+#include "input/services/InputServices.h"
+#include "input/stickers/CollectionFaceManager.h"
 #include "service/ServicePaths.h"
+#include "base/NotificationCenter.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/Window.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QImage>
@@ -142,6 +147,44 @@ TEST_F(ChatPictures, TappingAPictureOpensThePhotoBrowserAtItsPlaceInTheChat) {
     ASSERT_TRUE(driver.tap(browser->findChild<QPushButton*>("photoBrowserDone")));
     driver.advance(1);
     EXPECT_FALSE(chat_->presentedViewController());
+}
+
+// A sticker kept from a picture already sent is on the file server: it goes
+// out without an upload, and its row shows it from the start to the end.
+TEST_F(ChatPictures, AFavouriteStickerShowsInItsRowWhileItIsSent) {
+    openChat();
+    const std::string photo = photoJpeg();
+    chat_->sendImageData(photo);
+    ASSERT_TRUE(waitUntil([&] { return !chat_->messageList().empty(); }));
+    const MessagePtr picture = chat_->messageList().back();
+    ASSERT_TRUE(waitUntil([&] { return picture->messageState == Message::kSent; }));
+
+    auto& stickers = InputServices::stickers();
+    stickers.saveCollectionFaceWithImageData(photo, false, base::Value());
+    const base::Value list = stickers.getCollectionFaceList();
+    ASSERT_TRUE(list.is_array() && !list.empty());
+    const auto path = stickers.getSourcePath(list.back()["imageName"].get<std::string>());
+    ASSERT_TRUE(path);
+    driver.advance(1);
+    base::NotificationCenter::defaultCenter().post(IMTextBar::kCollectionEmotionHandleNotification, *path);
+    ASSERT_FALSE(chat_->messageList().empty());
+    const MessagePtr sticker = chat_->messageList().back();
+    ASSERT_NE(sticker, picture);
+    const auto shownPictures = [&] {
+        auto* cell = dynamic_cast<ChatTextCell*>(
+            chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf(sticker->messageId()), 0)));
+        auto* label = cell ? qobject_cast<CTLabel*>(cell->contentLabel()) : nullptr;
+        return label ? label->imagesRect().size() : size_t(0);
+    };
+    // The row is drawn as it goes in, before the sending has got anywhere,
+    // from the picture kept under the message's id.
+    EXPECT_FALSE(KX_DataController::getInstance().getResourceImage<QImage>(sticker->messageId()).isNull())
+        << "the sticker's row has nothing to show while it is sent";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shownPictures(), 1u) << "the sticker's row is empty while it is sent";
+    ASSERT_TRUE(waitUntil([&] { return sticker->messageState == Message::kSent; }));
+    EXPECT_TRUE(waitUntil([&] { return shownPictures() == 1; }, 5)) << "the sent sticker's row stays empty";
+    qttest::ScreenDriver::savePng(window_, "chat_sticker_sent");
 }
 
 }  // namespace

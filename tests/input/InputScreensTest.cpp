@@ -5,6 +5,7 @@
 #include "app/navigation/ZarvoNavController.h"
 #include "general/controls/ProgressHUD.h"
 #include "general/controls/SearchBar.h"
+#include "general/platform/LocalizedStrings.h"
 #include "input/bar/JJTextView.h"
 #include "input/dialogs/HistoryMsgListViewController.h"
 #include "input/dialogs/InputPopView.h"
@@ -16,6 +17,7 @@
 #include "input/stickereditor/CollectionEmotionEditorCell.h"
 #include "input/stickereditor/CollectionEmotionEditorViewController.h"
 #include "input/stickereditor/EmotionEditorImageView.h"
+#include "input/stickers/CollectionFaceManager.h"
 #include "input/widgets/StateButton.h"
 #include "media/MediaSamples.h"
 #include "media/controls/MediaButton.h"
@@ -235,6 +237,30 @@ TEST_F(StickerEditorTest, TheAddTileAddsAlbumPicturesAsUprightJpeg)
     EXPECT_EQ(uploadQuestions_, 1) << "the new local stickers may be uploaded";
     EXPECT_EQ(rows(editor), 1);
     EXPECT_EQ(tile(editor, 0, 2)->isAdd(), true);
+}
+
+// The process's own sticker manager asks with an alert before it uploads
+// stickers kept only on this device; cancel keeps them local.
+TEST_F(StickerEditorTest, TheProcessStickersAskWithAnAlertBeforeUploading)
+{
+    CollectionFaceManager& shared = CollectionFaceManager::shareInstance();
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QByteArray jpeg = toolkit::ImageCodec::encodeJpeg(picture, 90);
+    shared.saveCollectionFaceWithImageData(jpeg.toStdString(), false, base::Value());
+    ASSERT_TRUE(shared.hasLocalCollectionFace());
+    shared.checkForUploadLocalCollectionFace();
+    qttest::ScreenDriver::advance(0.5);
+    const auto alert = driver.lastAlert();
+    ASSERT_TRUE(alert && alert->isOpen()) << "nobody is asked";
+    EXPECT_EQ(alert->title, QString::fromStdString(LocalizedStrings::text("common_prompt")));
+    EXPECT_EQ(alert->buttons, (QStringList{QString::fromStdString(LocalizedStrings::text("common_cancel")),
+                                           QString::fromStdString(LocalizedStrings::text("common_done_roaming"))}));
+    qttest::ScreenDriver::savePng(window_, "input_sticker_upload_question");
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromStdString(LocalizedStrings::text("common_cancel"))));
+    qttest::ScreenDriver::advance(0.5);
+    EXPECT_TRUE(shared.hasLocalCollectionFace());
+    shared.delCollectionFaceArr(shared.getCollectionFaceList());
 }
 
 // ---------------------------------------------------------------- mention picker

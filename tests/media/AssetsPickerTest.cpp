@@ -21,6 +21,8 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -215,6 +217,23 @@ TEST_F(AssetsPicker, ThePreviewOpensOnTheLastPhotoAndTogglesTheTotals) {
     EXPECT_EQ(preview->title(), "2/3");
     EXPECT_GT(picker->originalDataLength, 0);
     EXPECT_LT(picker->originalDataLength, total);
+}
+
+TEST_F(AssetsPicker, ThePreviewTurnsItsPagesByDrag) {
+    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRImageAssetViewController* grid = openGroup("Trip");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tapAsset(grid, i));
+    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
+    driver.advance(0.5);
+    auto* preview = qobject_cast<ZRImagePreviewController*>(picker->topViewController());
+    ASSERT_TRUE(preview);
+    auto* pager = preview->findChild<QScrollArea*>();
+    ASSERT_TRUE(pager);
+    const QPoint middle = pager->mapTo(window, pager->rect().center());
+    ASSERT_TRUE(driver.dragAt(window, middle - QPoint(120, 0), middle + QPoint(120, 0)));
+    EXPECT_EQ(preview->title(), "2/3");
+    EXPECT_EQ(pager->horizontalScrollBar()->value(), pager->width());
 }
 
 }  // namespace assets_picker_test

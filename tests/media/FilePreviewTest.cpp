@@ -17,6 +17,7 @@
 #include "service/StandInService.h"
 
 #include "toolkit/platform/UrlOpener.h"
+#include "toolkit/screens/ViewController.h"
 #include "toolkit/screens/Window.h"
 
 #include "base/NotificationCenter.h"
@@ -121,6 +122,31 @@ protected:
     std::string folder;
     toolkit::Window* window = nullptr;
 };
+
+// Pushed over a chat, as a file cell does, the screen is laid out only after
+// it loads: the not-downloaded view is centred on the screen all the same.
+TEST_F(FilePreview, ANotDownloadedFilePushedOverAChatIsCentred) {
+    auto* nav = new ZarvoNavController(new toolkit::ViewController);
+    window->setRootViewController(nav);
+    driver.settle();
+    auto message = std::make_shared<Message>();
+    message->message = base::Value{{"HttpUrl", "d/minutes.txt"}, {"FileName", "minutes.txt"}, {"FileSize", "3KB"}}.dump();
+    auto* screen = new ZarvoFilePreviewVC;
+    screen->setMessage(message);
+    nav->pushViewController(screen, false);
+    driver.advance(1);
+    for (const char* name : {"fileNameLabel", "hintLabel"}) {
+        auto* label = screen->findChild<QWidget*>(name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->mapTo(window, QPoint(0, 0)).x(), 0) << name;
+        EXPECT_EQ(label->width(), window->width()) << name;
+    }
+    EXPECT_EQ(driver.clippedTexts(), QStringList());
+    auto* icon = screen->findChild<QWidget*>("fileIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->mapTo(window, icon->rect().center()).x(), window->width() / 2);
+    qttest::ScreenDriver::savePng(window, "media-file-preview-not-downloaded");
+}
 
 TEST_F(FilePreview, DownloadsShowsAndPostsWhenDone) {
     int posted = 0;

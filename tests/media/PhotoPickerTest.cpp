@@ -23,7 +23,11 @@
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <ostream>
@@ -79,6 +83,17 @@ protected:
         grid->collectionView()->scrollRectToVisible(grid->collectionView()->frameForItem(item));
         driver.settle();
         return qobject_cast<ZRPHGridViewCell*>(grid->collectionView()->cellForItem(item));
+    }
+    // Three pictures of the album "Trip", all selected, in the preview.
+    void previewThreePictures(ZRPHGridViewController*& grid, ZRPHImagePreviewController*& preview) {
+        for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
+        ASSERT_NO_FATAL_FAILURE(open());
+        grid = openAlbum("Trip");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
+        ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
+        driver.advance(0.5);
+        preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
+        ASSERT_TRUE(preview);
     }
     QString shownTip(QWidget* in) {
         auto* tip = in->findChild<ZarvoTipsView*>();
@@ -231,14 +246,9 @@ TEST_F(PhotoPicker, TheQualityChoiceStaysWithThePickerAndCancelTellsTheHost) {
 }
 
 TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
-    for (int i = 0; i < 3; ++i) addPicture("Trip/p" + std::to_string(i) + ".jpg", 300, 200);
-    ASSERT_NO_FATAL_FAILURE(open());
-    ZRPHGridViewController* grid = openAlbum("Trip");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(cell(grid, i)));
-    ASSERT_TRUE(driver.tap(grid->bottomBar()->previewButton()));
-    driver.advance(0.5);
-    auto* preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
-    ASSERT_TRUE(preview);
+    ZRPHGridViewController* grid = nullptr;
+    ZRPHImagePreviewController* preview = nullptr;
+    ASSERT_NO_FATAL_FAILURE(previewThreePictures(grid, preview));
     EXPECT_EQ(preview->bottomBar()->sendButton()->text(), QString::fromUtf8("确定(3/9)"));
     EXPECT_TRUE(preview->rightButton()->isSelected());
     ASSERT_TRUE(waitUntil([&] { return preview->page(2) && preview->page(2)->hasImage(); }));
@@ -257,6 +267,43 @@ TEST_F(PhotoPicker, ThePreviewTogglesThroughThePickerAndTheGridFollows) {
     ASSERT_TRUE(driver.tap(preview->bottomBar()->sendButton()));
     ASSERT_EQ(host.picked.size(), 1u);
     EXPECT_EQ(host.picked[0].size(), 3u);
+}
+
+// With a mouse, as with a finger: a drag across the preview turns one page,
+// a short one none, and each notch of the wheel one; the page stays whole.
+TEST_F(PhotoPicker, ThePreviewTurnsItsPagesByDragAndWheel) {
+    ZRPHGridViewController* grid = nullptr;
+    ZRPHImagePreviewController* preview = nullptr;
+    ASSERT_NO_FATAL_FAILURE(previewThreePictures(grid, preview));
+    auto* pager = preview->findChild<QScrollArea*>("pager");
+    ASSERT_TRUE(pager);
+    const QPoint middle = pager->mapTo(window, pager->rect().center());
+    const auto wheel = [&](int notches) {
+        const QPoint at = pager->viewport()->rect().center();
+        QWheelEvent event(at, pager->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pager->viewport(), &event);
+        driver.settle();
+    };
+    const auto restsOnPage = [&](int page) {
+        return preview->currentPage() == page && pager->horizontalScrollBar()->value() == page * pager->width();
+    };
+
+    ASSERT_TRUE(driver.dragAt(window, middle + QPoint(120, 0), middle - QPoint(120, 0)));
+    EXPECT_TRUE(restsOnPage(1)) << pager->horizontalScrollBar()->value();
+    ASSERT_TRUE(driver.dragAt(window, middle, middle - QPoint(20, 0)));
+    EXPECT_TRUE(restsOnPage(1)) << "a short drag turns nothing";
+    wheel(1);
+    EXPECT_TRUE(restsOnPage(2));
+    wheel(1);
+    EXPECT_TRUE(restsOnPage(2)) << "the last page stays";
+    ASSERT_TRUE(driver.dragAt(window, middle - QPoint(120, 0), middle + QPoint(120, 0)));
+    EXPECT_TRUE(restsOnPage(1));
+    wheel(-1);
+    EXPECT_TRUE(restsOnPage(0));
+    // The toggle follows the page a drag brought.
+    ASSERT_TRUE(driver.tap(preview->rightButton()));
+    EXPECT_FALSE(grid->collectionView()->isItemSelected(0));
 }
 
 TEST_F(PhotoPicker, TheGridFollowsRealFileChanges) {

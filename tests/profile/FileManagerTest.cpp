@@ -178,7 +178,7 @@ TEST_F(FileManagerTest, ThePreviewOfAFileNotDownloadedIsLaidOutToTheScreen)
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->state(), ZarvoFilePreviewVC::State::NotDownloaded);
     qttest::ScreenDriver::savePng(window(), "profile_my_files_preview");
-    auto* icon = driver.find<QWidget>("fileIconView");
+    auto* icon = driver.find<QWidget>("fileIcon");
     ASSERT_NE(icon, nullptr);
     const QRect onScreen(icon->mapTo(window(), QPoint(0, 0)), icon->size());
     EXPECT_EQ(onScreen.center().x(), window()->width() / 2);

@@ -241,8 +241,10 @@ void ImChatVC::onCollectionEmotion(const base::Notification& note) {
     const auto bytes = InputServices::stickers().getResourceWithFilePathName(object);
     const MessagePtr message = createMessage(MessageTexts::kImageUploading, std::nullopt, kMessageTypeText);
     if (bytes) message->imageData = std::make_shared<const base::Bytes>(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-    showNewRow(message);
+    // The upload caches the sticker under the message id first: the row
+    // shows it from there while it is sent.
     FileMessageManager::shareInstance()->uploadFile(object, message, userId_, false);
+    showNewRow(message);
 }
 
 void ImChatVC::onRedPack(const base::Notification& note) {

@@ -245,6 +245,7 @@ void FileMessageManager::updateLoadFileWithFileKey(const std::string& bytes, con
 void FileMessageManager::uploadFile(const std::string& path, const MessagePtr& message, const std::string& jid,
                                     bool isFile) {
     if (!message) return;
+    if (!isFile) KX_DataController::getInstance().saveResourceFromFile(message->messageId(), path);
     queue_->async([self = shared_from_this(), path, message, jid, isFile] {
         const auto account = self->account(self->context().get());
         if (!account) return;

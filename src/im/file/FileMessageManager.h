@@ -49,7 +49,8 @@ public:
                                    const std::string& pathExtension, const std::string& jid,
                                    const std::string& fileKey);
     // A file on disk: `isFile` for a file such as a video, else an image (a
-    // favourite sticker).
+    // favourite sticker), which is cached under the message id at once, so
+    // the row that shows it while it is sent finds it there.
     void uploadFile(const std::string& path, const MessagePtr& message, const std::string& jid, bool isFile);
     // The upload request of a file on disk whose key is known.
     void uploadFileWithFileKey(const std::string& path, const MessagePtr& message, const std::string& jid,

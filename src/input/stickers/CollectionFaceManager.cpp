@@ -1,4 +1,5 @@
 #include "input/stickers/CollectionFaceManager.h"
+#include "input/stickers/UploadQuestionAlert.h"
 #include "general/categories/NSStringUtility.h"
 
 #include "base/AppHome.h"
@@ -68,7 +69,10 @@ CollectionFaceManager& CollectionFaceManager::shareInstance()
     static CollectionFaceManager* manager = [] {
         Config config;
         config.cloud = std::make_shared<IMManagerCloudSettings>();
-        return new CollectionFaceManager(std::move(config));
+        auto* shared = new CollectionFaceManager(std::move(config));
+        // Its upload question is an alert of the window.
+        shared->setUploadAsker(UploadQuestionAlert::asker());
+        return shared;
     }();
     return *manager;
 }

@@ -162,7 +162,7 @@ QWidget* ZarvoFilePreviewVC::makePanel(const QString& hint) {
     auto* panel = new QWidget(view());
     toolkit::setBackgroundColor(panel, Qt::white);
     auto* icon = new toolkit::ImageView(UIImageBrom::imageWithName(FileKinds::iconName(kind_)), panel);
-    icon->setObjectName("fileIconView");
+    icon->setObjectName("fileIcon");
     auto* name = panelLabel(QString::fromStdString(fileName_), panel, toolkit::Fonts::boldSystemFont(14), Qt::black, 2);
     name->setObjectName("fileNameLabel");
     auto* size = panelLabel(QString::fromStdString(fileSize_), panel, toolkit::Fonts::boldSystemFont(12),
@@ -173,21 +173,18 @@ QWidget* ZarvoFilePreviewVC::makePanel(const QString& hint) {
     for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(name), static_cast<QWidget*>(size),
                        static_cast<QWidget*>(tip)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layoutPanel(panel);
     panel->show();
     return panel;
 }
 
-// The panel's contents follow the screen's width, which is known only once
-// the screen is laid out in its window.
+// A panel's contents are centred on its width, which is the screen's only
+// once the screen is laid out: placed again at every layout.
 void ZarvoFilePreviewVC::layoutPanel(QWidget* panel) {
-    if (!panel) return;
-    const double W = width() > 0 ? width() : 375;
-    auto place = [panel](const char* name, double x, double y, double w, double h) {
-        if (auto* child = panel->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
-            toolkit::setFrame(child, x, y, w, h);
+    const double W = panel->width();
+    const auto place = [panel](const char* name, double x, double y, double w, double h) {
+        if (auto* child = panel->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) toolkit::setFrame(child, x, y, w, h);
     };
-    place("fileIconView", (W - 60) / 2, 100, 60, 60);
+    place("fileIcon", (W - 60) / 2, 100, 60, 60);
     place("fileNameLabel", 0, 170, W, 40);
     place("fileSizeLabel", 0, 220, W, 20);
     place("hintLabel", 0, 260, W, 20);
@@ -295,10 +292,10 @@ void ZarvoFilePreviewVC::showNotViewable() {
         b->setCornerRadius(5);
         b->show();
     }
-    layoutPanel(notViewableView_);
     connect(open, &QAbstractButton::clicked, this, [this] { askOpenElsewhere(); });
     connect(save, &QAbstractButton::clicked, this, [this] { askSaveCopy(); });
     notViewableView_->setGeometry(0, 0, width(), height() - 40);
+    layoutPanel(notViewableView_);
     notViewableView_->show();
     if (downloadView_) downloadView_->hide();
 }

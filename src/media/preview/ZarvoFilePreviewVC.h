@@ -73,7 +73,7 @@ protected:
 private:
     void initBottomView();
     QWidget* makePanel(const QString& hint);
-    void layoutPanel(QWidget* panel);
+    static void layoutPanel(QWidget* panel);
     void showFile();
     void showNotViewable();
     void setState(State state);

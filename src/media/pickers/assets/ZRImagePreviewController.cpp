@@ -8,6 +8,7 @@
 #include "media/pickers/assets/ZRImagePickerControllerDelegate.h"
 #include "media/pickers/photos/PhotoPickerBottomBar.h"
 #include "media/pickers/photos/PreviewPage.h"
+#include "media/pickers/photos/PreviewPager.h"
 
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Screen.h"
@@ -46,6 +47,7 @@ void ZRImagePreviewController::viewDidLoad() {
         const int w = std::max(1, width());
         if (value / w != current_) showPhoto(value / w);
     });
+    new PreviewPager(pager_, [this](int step) { showPhoto(current_ + step); });
     bar_ = new PhotoPickerBottomBar(false, view());
     connect(bar_->editButton(), &QAbstractButton::clicked, this, [this] { onEditClick(); });
     connect(bar_->photoTypeButton(), &QAbstractButton::clicked, this, [this] { onPhotoTypeClick(); });

@@ -7,6 +7,7 @@
 #include "media/library/CachingImageManager.h"
 #include "media/pickers/photos/PhotoPickerBottomBar.h"
 #include "media/pickers/photos/PreviewPage.h"
+#include "media/pickers/photos/PreviewPager.h"
 #include "media/pickers/photos/ZRPHGridViewController.h"
 #include "media/pickers/photos/ZRPHImagePickerController.h"
 #include "media/pickers/photos/ZRPHImagePickerControllerDelegate.h"
@@ -25,6 +26,8 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 ZRPHImagePreviewController::ZRPHImagePreviewController(QWidget* parent) : ZarvoViewController(parent) {
     setObjectName("ZRPHImagePreviewController");
@@ -56,6 +59,9 @@ void ZRPHImagePreviewController::viewDidLoad() {
     toolkit::setBackgroundColor(pagesContent_, Qt::white);
     pager_->setWidget(pagesContent_);
     connect(pager_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshRightBtnState(); });
+    new PreviewPager(pager_, [this](int step) {
+        showPage(std::clamp(currentPage() + step, 0, std::max(0, int(photoArray_.size()) - 1)));
+    });
 
     bar_ = new PhotoPickerBottomBar(false, view());
     connect(bar_->editButton(), &QAbstractButton::clicked, this, [this] { onEditClick(); });
