@@ -94,6 +94,9 @@ protected:
 
 TEST_F(ChatSpare, OpensAConversationExactlyAsAScreenBuiltForTheRequest) {
     storeTwoConversations();
+    // Bob's stored card: its description goes under the title.
+    IMDataManager::shareInstance()->bulkInsertUserInfos(
+        base::Value::array({base::Value{{"U", "bob"}, {"N", "Bob"}, {"D", "销售部"}}}));
     // Carol's chat runs on a spare first and leaves input behind.
     ImChatVC* spare = idleUntilSpare();
     ASSERT_NE(spare, nullptr);
@@ -125,6 +128,7 @@ TEST_F(ChatSpare, OpensAConversationExactlyAsAScreenBuiltForTheRequest) {
 
     EXPECT_EQ(onSpare.title, "Bob");
     EXPECT_EQ(onSpare.title, fresh.title);
+    EXPECT_EQ(onSpare.subtitle, QString::fromUtf8("销售部"));
     EXPECT_EQ(onSpare.subtitle, fresh.subtitle);
     EXPECT_EQ(onSpare.input, QString::fromUtf8("给鲍勃的话"));
     EXPECT_EQ(onSpare.input, fresh.input);
