@@ -60,7 +60,9 @@ protected:
         ChatScreenTest::SetUp();
         if (IsSkipped()) return;
         auto& emotions = EmotionManager::shareInstance();
-        emotions.waitForStartup(20);
+        // Installing the built-in pack takes long on a loaded machine; the
+        // rows below need its pictures.
+        ASSERT_TRUE(emotions.waitForStartup(120)) << "the built-in emoticon pack was not installed";
         MarkupServices::setEmotions(std::make_shared<EmotionMarkupLookup>(emotions));
     }
     std::string emoticon(int index) {
