@@ -15,6 +15,7 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/ContactsScreens.h"
+#include "app/tabs/SearchDisplayController.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/controls/SearchBar.h"
@@ -144,6 +145,41 @@ TEST_F(ContactsTreeTest, DepartmentsOpenAndCloseWithTheirArrowAndIndent) {
     auto* card = qobject_cast<FYViewController*>(topScreen());
     ASSERT_TRUE(card);
     EXPECT_EQ(card->userId(), jid("lina"));
+}
+
+// Back from a person's card the tree stays scrolled where it was; a tab
+// change brings it back to its top under the global search.
+TEST_F(ContactsTreeTest, ComingBackFromACardKeepsTheTreeWhereItWas) {
+    std::string people;
+    for (int i = 0; i < 12; ++i)
+        people += std::string(i ? "," : "") + R"({"U":"p)" + std::to_string(i) + R"(","N":"同事)" + std::to_string(i) + "\"}";
+    fetchTree(R"({"D":"Zarvo","SD":[{"D":"销售部","UL":[)" + people + "]}]}");
+    UserListView* view = openTab();
+    toolkit::TableView* table = view->tableView();
+    view->selectTreeRow(rowNamed(view->treeRows(), "销售部"));
+    driver.settle();
+    table->setContentOffset(QPointF(0, 200), false);
+    driver.settle();
+    const double scrolled = table->contentOffset().y();
+    ASSERT_EQ(scrolled, 200);
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_GE(shown.size(), 2u);
+    const int far = shown[shown.size() - 2].row;  // wholly shown
+    ASSERT_EQ(view->treeRows()[static_cast<size_t>(far)]->nodeName.rfind("同事", 0), 0u);
+    ASSERT_TRUE(driver.tap(cellAt(table, far, 1)));
+    driver.advance(0.5);
+    ASSERT_TRUE(qobject_cast<FYViewController*>(topScreen()));
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    EXPECT_EQ(navigation_->navigationBar()->title(), "通讯录");
+
+    for (int tab : {0, 1}) {
+        base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, tab);
+        driver.settle();
+    }
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(table->tableHeaderView(), main_->mySearchDisplayController()->searchBar());
 }
 
 TEST_F(ContactsTreeTest, TheEntryButtonsSpreadOverTheRowWhenTheTabFirstShows) {

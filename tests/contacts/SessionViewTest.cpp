@@ -13,6 +13,8 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/PlaceholderScreen.h"
+#include "app/tabs/SearchDisplayController.h"
+#include "general/controls/SearchBar.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/markup/ChatFontSize.h"
@@ -512,6 +514,43 @@ TEST_F(SessionViewTest, NoUnreadRowsMeansEveryDoubleTapGoesToTheTop) {
         EXPECT_EQ(view->currentNotReaderIndex(), -1);
         EXPECT_EQ(view->tableView()->contentOffset().y(), 0);
     }
+}
+
+// A conversation opened from far down the list and closed again leaves the
+// list where it was; only coming back from another tab returns to its top,
+// with the global search above the first row.
+TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
+    for (int i = 0; i < 14; ++i) {
+        const std::string user = "p" + std::to_string(i);
+        addUser(user, "同事" + std::to_string(i));
+        addMessage(jid(user), "m" + std::to_string(i), "消息", todayAt(20, 0) - i * 60, 1, 16);
+    }
+    SessionView* view = openList();
+    toolkit::TableView* table = view->tableView();
+    QWidget* searchBar = main_->mySearchDisplayController()->searchBar();
+    ASSERT_EQ(table->tableHeaderView(), searchBar);
+    table->scrollToRowAtIndexPath({0, 10}, toolkit::TableView::ScrollPosition::Top, false);
+    driver.settle();
+    const double scrolled = table->contentOffset().y();
+    ASSERT_GT(scrolled, 0);
+    SessionCellV2* row = rowOf(view, jid("p11"));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(driver.tap(row));
+    driver.advance(0.5);
+    ASSERT_EQ(navigation_->viewControllers().size(), 2);
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    EXPECT_EQ(table->tableHeaderView(), searchBar);
+    EXPECT_TRUE(driver.isShown(row));
+    qttest::ScreenDriver::savePng(window_, "session-list-back-from-chat");
+
+    for (int tab : {1, 0}) {
+        base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, tab);
+        driver.settle();
+    }
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(table->tableHeaderView(), searchBar);
 }
 
 TEST_F(SessionViewTest, ATapOpensTheConversationsScreen) {

@@ -33,7 +33,6 @@
 #include "base/NotificationCenter.h"
 
 #include <QEvent>
-#include <QHideEvent>
 #include <QPointer>
 
 #include <cmath>
@@ -210,8 +209,9 @@ void UserListView::selectTreeRow(int row) {
 
 // --- showing and hiding
 
-void UserListView::showEvent(QShowEvent* event) {
-    MainTabView::showEvent(event);
+// A tab change, not the return from a card: that leaves the tree where the
+// user had scrolled it.
+void UserListView::tabDidShow() {
     ZarvoMainVC* root = rootViewController();
     if (!root) return;
     root->setTitle(localized("tab_title_contact"));
@@ -221,7 +221,4 @@ void UserListView::showEvent(QShowEvent* event) {
     tableView_->setContentOffset(QPointF(0, 0), false);
 }
 
-void UserListView::hideEvent(QHideEvent* event) {
-    MainTabView::hideEvent(event);
-    if (!event->spontaneous()) tableView_->takeTableHeaderView();
-}
+void UserListView::tabDidHide() { tableView_->takeTableHeaderView(); }
