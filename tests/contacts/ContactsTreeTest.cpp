@@ -5,6 +5,7 @@
 #include "ContactsTestSupport.h"
 
 #include "contacts/card/FYViewController.h"
+#include "contacts/common/UnreadBadge.h"
 #include "contacts/pickers/UserListVC.h"
 #include "contacts/tree/ArrowView.h"
 #include "contacts/tree/ContactTreeLoader.h"
@@ -148,7 +149,8 @@ TEST_F(ContactsTreeTest, DepartmentsOpenAndCloseWithTheirArrowAndIndent) {
 }
 
 // Back from a person's card the tree stays scrolled where it was; a tab
-// change brings it back to its top under the global search.
+// change brings it back to its top under the global search, with the
+// unread badges of now.
 TEST_F(ContactsTreeTest, ComingBackFromACardKeepsTheTreeWhereItWas) {
     std::string people;
     for (int i = 0; i < 12; ++i)
@@ -174,6 +176,25 @@ TEST_F(ContactsTreeTest, ComingBackFromACardKeepsTheTreeWhereItWas) {
     EXPECT_EQ(table->contentOffset().y(), scrolled);
     EXPECT_EQ(navigation_->navigationBar()->title(), "通讯录");
 
+    // Messages that came while the tree was out of sight show on their
+    // sender's row once it is back in sight.
+    table->setContentOffset(QPointF(0, 0), false);
+    driver.settle();
+    const int first = rowNamed(view->treeRows(), "同事0");
+    auto* person = qobject_cast<UIBuddyItemCell*>(cellAt(table, first, 1));
+    ASSERT_TRUE(person);
+    EXPECT_FALSE(person->notReadNumButton()->isVisible());
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
+    driver.settle();
+    for (const char* id : {"n1", "n2"}) addMessage(jid("p0"), id, "在吗", 1700000000, 1, 0);
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 1);
+    driver.settle();
+    person = qobject_cast<UIBuddyItemCell*>(cellAt(table, first, 1));
+    ASSERT_TRUE(person);
+    EXPECT_TRUE(person->notReadNumButton()->isVisible());
+    EXPECT_EQ(person->notReadNumButton()->text(), "2");
+
+    table->setContentOffset(QPointF(0, 200), false);
     for (int tab : {0, 1}) {
         base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, tab);
         driver.settle();

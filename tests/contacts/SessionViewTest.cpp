@@ -517,7 +517,7 @@ TEST_F(SessionViewTest, NoUnreadRowsMeansEveryDoubleTapGoesToTheTop) {
 }
 
 // A conversation opened from far down the list and closed again leaves the
-// list where it was; only coming back from another tab returns to its top,
+// list where it was, its row marked with the draft left there; only coming back from another tab returns to its top,
 // with the global search above the first row.
 TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
     for (int i = 0; i < 14; ++i) {
@@ -538,11 +538,15 @@ TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
     ASSERT_TRUE(driver.tap(row));
     driver.advance(0.5);
     ASSERT_EQ(navigation_->viewControllers().size(), 2);
+    // The conversation is left with a draft in its input bar.
+    EXPECT_FALSE(row->showsDraft());
+    im().setNotSendText(std::string("明天再说"), base::Value::array(), jid("p11"));
     navigation_->popViewControllerAnimated(false);
     driver.settle();
     EXPECT_EQ(table->contentOffset().y(), scrolled);
     EXPECT_EQ(table->tableHeaderView(), searchBar);
     EXPECT_TRUE(driver.isShown(row));
+    EXPECT_TRUE(row->showsDraft());
     qttest::ScreenDriver::savePng(window_, "session-list-back-from-chat");
 
     for (int tab : {1, 0}) {

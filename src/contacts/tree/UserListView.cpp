@@ -33,6 +33,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QEvent>
+#include <QShowEvent>
 #include <QPointer>
 
 #include <cmath>
@@ -208,6 +209,14 @@ void UserListView::selectTreeRow(int row) {
 }
 
 // --- showing and hiding
+
+// The people's unread badges are read as their rows are filled: the rows on
+// show are filled again whenever the tree comes into view, so they show the
+// counts of now, not those of when the tree was last opened or closed.
+void UserListView::showEvent(QShowEvent* event) {
+    MainTabView::showEvent(event);
+    if (!event->spontaneous()) tableView_->reloadData();
+}
 
 // A tab change, not the return from a card: that leaves the tree where the
 // user had scrolled it.

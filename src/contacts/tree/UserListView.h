@@ -57,6 +57,7 @@ public:
     void didSelectRowAtIndexPath(toolkit::TableView& tableView, const toolkit::IndexPath& indexPath) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void tabDidShow() override;
     void tabDidHide() override;
     void resizeEvent(QResizeEvent* event) override;
