@@ -538,15 +538,20 @@ TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
     ASSERT_TRUE(driver.tap(row));
     driver.advance(0.5);
     ASSERT_EQ(navigation_->viewControllers().size(), 2);
-    // The conversation is left with a draft in its input bar.
     EXPECT_FALSE(row->showsDraft());
-    im().setNotSendText(std::string("明天再说"), base::Value::array(), jid("p11"));
     navigation_->popViewControllerAnimated(false);
     driver.settle();
     EXPECT_EQ(table->contentOffset().y(), scrolled);
     EXPECT_EQ(table->tableHeaderView(), searchBar);
     EXPECT_TRUE(driver.isShown(row));
+    // The conversation, on its way out, keeps what was left in its input bar.
+    im().setNotSendText(std::string("明天再说"), base::Value::array(), jid("p11"));
+    rebuild(view);
     EXPECT_TRUE(row->showsDraft());
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    im().setNotSendText(std::string(), base::Value::array(), jid("p11"));
+    rebuild(view);
+    EXPECT_FALSE(row->showsDraft());
     qttest::ScreenDriver::savePng(window_, "session-list-back-from-chat");
 
     for (int tab : {1, 0}) {

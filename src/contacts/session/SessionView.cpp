@@ -255,18 +255,14 @@ void SessionView::install(std::vector<Value> next) {
     rows_ = std::move(next);
     if (!added.empty()) tableView_->insertRowsAtIndexPaths(added);
     if (!changed.empty()) tableView_->reloadRowsAtIndexPaths(changed);
-    refreshShownRows();
+    // What a row shows also hangs on the manager (a pin, a draft, a count)
+    // with its dictionary unchanged: the rows on screen look again, and only
+    // those that show something new are laid out again.
+    for (const auto& path : tableView_->indexPathsForVisibleRows())
+        if (auto* cell = static_cast<SessionCellV2*>(tableView_->cellForRowAtIndexPath(path))) cell->refreshUI();
     if (atTop && tableView_->contentOffset().y() > 0) tableView_->setContentOffset(QPointF(0, 0), false);
     if (currentCell_) swRow_ = rowOf(*currentCell_);
     rebuildUnreadRows();
-}
-
-// What a row shows also hangs on the manager (a pin, a draft, a count) with
-// its dictionary unchanged: the rows on screen look again, and only those
-// that show something new are laid out again.
-void SessionView::refreshShownRows() {
-    for (const auto& path : tableView_->indexPathsForVisibleRows())
-        if (auto* cell = static_cast<SessionCellV2*>(tableView_->cellForRowAtIndexPath(path))) cell->refreshUI();
 }
 
 // The unread rows are counted on the reader queue from a copy of the rows
@@ -362,9 +358,6 @@ void SessionView::showLoadingBar(bool shown) {
 
 void SessionView::showEvent(QShowEvent* event) {
     MainTabView::showEvent(event);
-    // Back from a conversation: a draft left there (and anything else the
-    // manager keeps for a row) shows on its row at once.
-    if (!event->spontaneous() && loaded_) refreshShownRows();
     updateNavBar();
 }
 

@@ -91,7 +91,6 @@ private:
     void prepareRowCells();
     void readShownHeadFiles();
     void rebuildUnreadRows();
-    void refreshShownRows();
     void showLoadingBar(bool shown);
     void setTitleForCount();
     void push(toolkit::ViewController* screen);

@@ -156,16 +156,23 @@ void KX_IMManager::setNotSendText(const std::optional<std::string>& text, const 
                                   const std::string& jid) {
     if (jid.empty()) return;
     Value table;
+    bool changed = false;
     {
         std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto found = notSendTextDic_.find(jid);
+        const std::string before = found != notSendTextDic_.end() ? ImPayload::text(*found, "text") : std::string();
         if (text && !text->empty()) {
             notSendTextDic_[jid] = Value{{"text", *text}, {"inputItems", inputItems.is_array() ? inputItems : Value::array()}};
         } else {
             notSendTextDic_.erase(jid);
         }
+        changed = before != text.value_or("");
         table = notSendTextDic_;
     }
     storeUserCache(ImSettingsKeys::kNotSendTextDic, table);
+    // The conversation's row marks its draft: the list looks again when the
+    // draft came, went or changed.
+    if (changed) postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, jid, nullptr, nullptr});
 }
 
 std::optional<std::string> KX_IMManager::getDownloadFilePath() const {
