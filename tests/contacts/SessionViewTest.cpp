@@ -562,6 +562,27 @@ TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
     EXPECT_EQ(table->tableHeaderView(), searchBar);
 }
 
+// Answering the newest friend request shows on its row in the list.
+TEST_F(SessionViewTest, TheFriendRequestRowTellsTheAnswerGiven) {
+    addFriendRequest("fang", "方圆", "我是方圆", 0, todayAt(7, 0));
+    SessionView* view = openList();
+    SessionCellV2* row = rowOf(view, "FriendNotify");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->previewText(), "方圆请求加为好友。");
+    struct Case {
+        void (KX_IMManager::*answer)(const std::string&);
+        QString shown;
+    } cases[] = {{&KX_IMManager::agreeFriendRequestWithXmppId, "方圆已同意加为好友。"},
+                 {&KX_IMManager::refusedFriendRequestWithXmppId, "方圆已拒绝加为好友。"}};
+    for (const auto& c : cases) {
+        (im().*c.answer)(jid("fang"));
+        rebuild(view);
+        row = rowOf(view, "FriendNotify");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->previewText(), c.shown);
+    }
+}
+
 TEST_F(SessionViewTest, ATapOpensTheConversationsScreen) {
     addUser("bob", "包博");
     addMessage(jid("bob"), "b1", "你好", todayAt(9, 0));

@@ -43,14 +43,18 @@ void KX_IMManager::validationFriendWihtXmppId(const std::string& jid, const std:
     xmpp_->validationFriendWihtXmppId(jid, reason);
 }
 
+// The conversation list's friend-request row tells the newest request's
+// state: it looks again once the answer is stored.
 void KX_IMManager::agreeFriendRequestWithXmppId(const std::string& jid) {
     xmpp_->agreeFriendRequestWithXmppId(jid);
     if (auto db = store()) db->updateFriendNotifyWithXmppId(jid, 1);
+    postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
 }
 
 void KX_IMManager::refusedFriendRequestWithXmppId(const std::string& jid) {
     xmpp_->refusedFriendRequestWithXmppId(jid);
     if (auto db = store()) db->updateFriendNotifyWithXmppId(jid, 2);
+    postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
 }
 
 bool KX_IMManager::deleteFriendWithXmppId(const std::string& jid, int32_t mode) {
