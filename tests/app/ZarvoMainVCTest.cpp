@@ -187,6 +187,26 @@ TEST_F(ZarvoMainVCTest, ResultsShowCachedHeadImagesInColourForOnlineUsers) {
     EXPECT_EQ(zhangwei.green(), zhangwei.blue());
 }
 
+// Each search reuses the rows of the last one: a row shows the result it is
+// given now, never the one it showed before.
+TEST_F(ZarvoMainVCTest, ARowShowsTheNewResultWhenTheSearchChanges) {
+    ASSERT_TRUE(driver.tap("globalSearchBar"));
+    main_->mySearchDisplayController()->setActive(true, false);
+    toolkit::TableView* results = main_->mySearchDisplayController()->searchResultsTableView();
+    auto firstRow = [&] {
+        driver.settle();
+        auto* cell = static_cast<SearchResultCell*>(results->cellForRowAtIndexPath({0, 0}));
+        return cell ? QStringList{cell->nameLabel()->text(), cell->descLabel()->text()} : QStringList();
+    };
+    search("李");
+    EXPECT_EQ(firstRow(), (QStringList{"李娜", "产品部"}));
+    search("张");
+    EXPECT_EQ(firstRow(), (QStringList{"张伟", "研发部"}));
+    search("team");
+    EXPECT_EQ(firstRow(), (QStringList{"Ops Team", ""}));
+    qttest::ScreenDriver::savePng(window(), "main-tabs-search-again");
+}
+
 TEST_F(ZarvoMainVCTest, ChoosingAResultOpensItsChatAboveTheTabsAndEndsTheSearch) {
     std::vector<base::Value> selected;
     auto token = base::NotificationCenter::defaultCenter().addObserver(

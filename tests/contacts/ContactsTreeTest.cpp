@@ -5,6 +5,7 @@
 #include "ContactsTestSupport.h"
 
 #include "contacts/card/FYViewController.h"
+#include "contacts/common/UnreadBadge.h"
 #include "contacts/pickers/UserListVC.h"
 #include "contacts/tree/ArrowView.h"
 #include "contacts/tree/ContactTreeLoader.h"
@@ -15,6 +16,7 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/ContactsScreens.h"
+#include "app/tabs/SearchDisplayController.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/controls/SearchBar.h"
@@ -144,6 +146,61 @@ TEST_F(ContactsTreeTest, DepartmentsOpenAndCloseWithTheirArrowAndIndent) {
     auto* card = qobject_cast<FYViewController*>(topScreen());
     ASSERT_TRUE(card);
     EXPECT_EQ(card->userId(), jid("lina"));
+}
+
+// Back from a person's card the tree stays scrolled where it was; a tab
+// change brings it back to its top under the global search, with the
+// unread badges of now.
+TEST_F(ContactsTreeTest, ComingBackFromACardKeepsTheTreeWhereItWas) {
+    std::string people;
+    for (int i = 0; i < 12; ++i)
+        people += std::string(i ? "," : "") + R"({"U":"p)" + std::to_string(i) + R"(","N":"同事)" + std::to_string(i) + "\"}";
+    fetchTree(R"({"D":"Zarvo","SD":[{"D":"销售部","UL":[)" + people + "]}]}");
+    UserListView* view = openTab();
+    toolkit::TableView* table = view->tableView();
+    view->selectTreeRow(rowNamed(view->treeRows(), "销售部"));
+    driver.settle();
+    table->setContentOffset(QPointF(0, 200), false);
+    driver.settle();
+    const double scrolled = table->contentOffset().y();
+    ASSERT_EQ(scrolled, 200);
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_GE(shown.size(), 2u);
+    const int far = shown[shown.size() - 2].row;  // wholly shown
+    ASSERT_EQ(view->treeRows()[static_cast<size_t>(far)]->nodeName.rfind("同事", 0), 0u);
+    ASSERT_TRUE(driver.tap(cellAt(table, far, 1)));
+    driver.advance(0.5);
+    ASSERT_TRUE(qobject_cast<FYViewController*>(topScreen()));
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    EXPECT_EQ(navigation_->navigationBar()->title(), "通讯录");
+
+    // Messages that came while the tree was out of sight show on their
+    // sender's row once it is back in sight.
+    table->setContentOffset(QPointF(0, 0), false);
+    driver.settle();
+    const int first = rowNamed(view->treeRows(), "同事0");
+    auto* person = qobject_cast<UIBuddyItemCell*>(cellAt(table, first, 1));
+    ASSERT_TRUE(person);
+    EXPECT_FALSE(person->notReadNumButton()->isVisible());
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 0);
+    driver.settle();
+    for (const char* id : {"n1", "n2"}) addMessage(jid("p0"), id, "在吗", 1700000000, 1, 0);
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 1);
+    driver.settle();
+    person = qobject_cast<UIBuddyItemCell*>(cellAt(table, first, 1));
+    ASSERT_TRUE(person);
+    EXPECT_TRUE(person->notReadNumButton()->isVisible());
+    EXPECT_EQ(person->notReadNumButton()->text(), "2");
+
+    table->setContentOffset(QPointF(0, 200), false);
+    for (int tab : {0, 1}) {
+        base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, tab);
+        driver.settle();
+    }
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(table->tableHeaderView(), main_->mySearchDisplayController()->searchBar());
 }
 
 TEST_F(ContactsTreeTest, TheEntryButtonsSpreadOverTheRowWhenTheTabFirstShows) {

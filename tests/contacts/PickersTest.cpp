@@ -28,7 +28,9 @@
 #include "base/NotificationCenter.h"
 #include "toolkit/screens/Window.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QPointer>
 
 #include <algorithm>
@@ -331,6 +333,19 @@ TEST_F(GroupListTest, SearchesByNameAndPinyinAndCountsEveryGroup) {
     list_->touchAt(QPointF(list_->width() - 40, 30));
     EXPECT_EQ(list_->searchBar()->text(), "");
     EXPECT_EQ(shown().size(), 3u);
+}
+
+// The search is typed into the field the user taps.
+TEST_F(GroupListTest, ATapOnTheSearchFieldLetsTheUserTypeASearch) {
+    auto* field = list_->searchBar()->findChild<QWidget*>("textField");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(driver.tap(field));
+    driver.settle();
+    EXPECT_TRUE(list_->searchBar()->isFirstResponder());
+    QTest::keyClicks(QApplication::focusWidget(), "team");
+    driver.settle();
+    EXPECT_EQ(list_->searchBar()->text(), "team");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Ops Team"});
 }
 
 TEST_F(GroupListTest, OpenedFromTheContactsTabItsHeaderShowsWhole) {

@@ -13,6 +13,8 @@
 
 #include "app/navigation/ZarvoNavController.h"
 #include "app/seams/PlaceholderScreen.h"
+#include "app/tabs/SearchDisplayController.h"
+#include "general/controls/SearchBar.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/markup/ChatFontSize.h"
@@ -511,6 +513,73 @@ TEST_F(SessionViewTest, NoUnreadRowsMeansEveryDoubleTapGoesToTheTop) {
         driver.advance(0.5);
         EXPECT_EQ(view->currentNotReaderIndex(), -1);
         EXPECT_EQ(view->tableView()->contentOffset().y(), 0);
+    }
+}
+
+// A conversation opened from far down the list and closed again leaves the
+// list where it was, its row marked with the draft left there; only coming back from another tab returns to its top,
+// with the global search above the first row.
+TEST_F(SessionViewTest, ComingBackFromAConversationKeepsTheListWhereItWas) {
+    for (int i = 0; i < 14; ++i) {
+        const std::string user = "p" + std::to_string(i);
+        addUser(user, "同事" + std::to_string(i));
+        addMessage(jid(user), "m" + std::to_string(i), "消息", todayAt(20, 0) - i * 60, 1, 16);
+    }
+    SessionView* view = openList();
+    toolkit::TableView* table = view->tableView();
+    QWidget* searchBar = main_->mySearchDisplayController()->searchBar();
+    ASSERT_EQ(table->tableHeaderView(), searchBar);
+    table->scrollToRowAtIndexPath({0, 10}, toolkit::TableView::ScrollPosition::Top, false);
+    driver.settle();
+    const double scrolled = table->contentOffset().y();
+    ASSERT_GT(scrolled, 0);
+    SessionCellV2* row = rowOf(view, jid("p11"));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(driver.tap(row));
+    driver.advance(0.5);
+    ASSERT_EQ(navigation_->viewControllers().size(), 2);
+    EXPECT_FALSE(row->showsDraft());
+    navigation_->popViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    EXPECT_EQ(table->tableHeaderView(), searchBar);
+    EXPECT_TRUE(driver.isShown(row));
+    // The conversation, on its way out, keeps what was left in its input bar.
+    im().setNotSendText(std::string("明天再说"), base::Value::array(), jid("p11"));
+    rebuild(view);
+    EXPECT_TRUE(row->showsDraft());
+    EXPECT_EQ(table->contentOffset().y(), scrolled);
+    im().setNotSendText(std::string(), base::Value::array(), jid("p11"));
+    rebuild(view);
+    EXPECT_FALSE(row->showsDraft());
+    qttest::ScreenDriver::savePng(window_, "session-list-back-from-chat");
+
+    for (int tab : {1, 0}) {
+        base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, tab);
+        driver.settle();
+    }
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(table->tableHeaderView(), searchBar);
+}
+
+// Answering the newest friend request shows on its row in the list.
+TEST_F(SessionViewTest, TheFriendRequestRowTellsTheAnswerGiven) {
+    addFriendRequest("fang", "方圆", "我是方圆", 0, todayAt(7, 0));
+    SessionView* view = openList();
+    SessionCellV2* row = rowOf(view, "FriendNotify");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->previewText(), "方圆请求加为好友。");
+    struct Case {
+        void (KX_IMManager::*answer)(const std::string&);
+        QString shown;
+    } cases[] = {{&KX_IMManager::agreeFriendRequestWithXmppId, "方圆已同意加为好友。"},
+                 {&KX_IMManager::refusedFriendRequestWithXmppId, "方圆已拒绝加为好友。"}};
+    for (const auto& c : cases) {
+        (im().*c.answer)(jid("fang"));
+        rebuild(view);
+        row = rowOf(view, "FriendNotify");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->previewText(), c.shown);
     }
 }
 

@@ -8,6 +8,14 @@
 
 MainTabView::MainTabView(QWidget* parent) : QWidget(parent) {}
 
+void MainTabView::setVisible(bool visible) {
+    const bool was = !isHidden();
+    QWidget::setVisible(visible);
+    if (visible == was) return;
+    if (visible) tabDidShow();
+    else tabDidHide();
+}
+
 EmptyTabView::EmptyTabView(QWidget* parent) : MainTabView(parent), empty_(new QLabel(this)) {
     empty_->setObjectName("nothingYetLabel");
     empty_->setText(QString::fromUtf8(PlaceholderScreen::kNothingYet));

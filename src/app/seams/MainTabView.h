@@ -24,6 +24,16 @@ public:
     // The chat tab: show or hide the connection overlay for the work state.
     virtual void updateNavBar() {}
 
+    // Only a tab change shows or hides the tab itself; a screen pushed over
+    // the tabs and popped again hides and shows it with them, which is not
+    // a tab change.
+    void setVisible(bool visible) override;
+
+protected:
+    // The tab was chosen, or another one was.
+    virtual void tabDidShow() {}
+    virtual void tabDidHide() {}
+
 private:
     ZarvoMainVC* root_ = nullptr;  // not retained: the root owns its tab views
 };

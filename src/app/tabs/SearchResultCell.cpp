@@ -40,6 +40,17 @@ SearchResultCell::SearchResultCell(const QString& reuseIdentifier)
     colour(desc_, Qt::gray);
 }
 
+void SearchResultCell::setResultInfo(const base::Value& info) {
+    resultInfo_ = info;
+    layoutSubviews();
+}
+
+void SearchResultCell::setIsGroup(bool group) {
+    if (group == isGroup_) return;
+    isGroup_ = group;
+    layoutSubviews();
+}
+
 void SearchResultCell::layoutSubviews() {
     toolkit::TableViewCell::layoutSubviews();
     const double w = contentView()->width();

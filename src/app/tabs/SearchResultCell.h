@@ -16,9 +16,10 @@ public:
     explicit SearchResultCell(const QString& reuseIdentifier);
 
     const base::Value& resultInfo() const { return resultInfo_; }
-    void setResultInfo(const base::Value& info) { resultInfo_ = info; }
+    // A reused row shows its new result at once, not at its next resize.
+    void setResultInfo(const base::Value& info);
     bool isGroup() const { return isGroup_; }
-    void setIsGroup(bool group) { isGroup_ = group; }
+    void setIsGroup(bool group);
 
     QLabel* nameLabel() const { return name_; }
     QLabel* descLabel() const { return desc_; }

@@ -35,6 +35,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -245,8 +246,15 @@ void GroupListVC::onMoreClick() {
     fadeMenu(effect->opacity() == 0);
 }
 
+// A press on the field hands it the focus before the press is watched here:
+// the editing that press began is not yet editing when the touch is judged.
+void GroupListVC::searchBarTextDidBeginEditing(SearchBar*) {
+    editingBeganWithPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
 void GroupListVC::touchAt(const QPointF& point) {
-    const bool editing = searchBar_->isFirstResponder();
+    const bool editing = searchBar_->isFirstResponder() && !editingBeganWithPress_;
+    editingBeganWithPress_ = false;
     if (toolkit::frame(menu_).contains(point) && editing) {
         searchBar_->setText(QString());
         searchBarTextDidChange(searchBar_, QString());

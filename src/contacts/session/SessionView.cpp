@@ -358,21 +358,26 @@ void SessionView::showLoadingBar(bool shown) {
 
 void SessionView::showEvent(QShowEvent* event) {
     MainTabView::showEvent(event);
+    updateNavBar();
+}
+
+void SessionView::hideEvent(QHideEvent* event) {
+    MainTabView::hideEvent(event);
+    if (!event->spontaneous()) updateNavBar();
+}
+
+// Coming back to the tab shows the global search above the first row; coming
+// back from a conversation leaves the list where the user had scrolled it.
+void SessionView::tabDidShow() {
     if (ZarvoMainVC* root = rootViewController()) {
         tableView_->setTableHeaderView(root->mySearchDisplayController()->searchBar());
         // To the very top: the search bar above the first row stays in reach
         // (a desktop cannot pull the list down to uncover it).
         if (!rows_.empty()) tableView_->setContentOffset(QPointF(0, 0), false);
     }
-    updateNavBar();
 }
 
-void SessionView::hideEvent(QHideEvent* event) {
-    MainTabView::hideEvent(event);
-    if (event->spontaneous()) return;
-    tableView_->takeTableHeaderView();
-    updateNavBar();
-}
+void SessionView::tabDidHide() { tableView_->takeTableHeaderView(); }
 
 // --- the unread jump
 

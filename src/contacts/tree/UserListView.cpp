@@ -33,7 +33,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QEvent>
-#include <QHideEvent>
+#include <QShowEvent>
 #include <QPointer>
 
 #include <cmath>
@@ -210,8 +210,17 @@ void UserListView::selectTreeRow(int row) {
 
 // --- showing and hiding
 
+// The people's unread badges are read as their rows are filled: the rows on
+// show are filled again whenever the tree comes into view, so they show the
+// counts of now, not those of when the tree was last opened or closed.
 void UserListView::showEvent(QShowEvent* event) {
     MainTabView::showEvent(event);
+    if (!event->spontaneous()) tableView_->reloadData();
+}
+
+// A tab change, not the return from a card: that leaves the tree where the
+// user had scrolled it.
+void UserListView::tabDidShow() {
     ZarvoMainVC* root = rootViewController();
     if (!root) return;
     root->setTitle(localized("tab_title_contact"));
@@ -221,7 +230,4 @@ void UserListView::showEvent(QShowEvent* event) {
     tableView_->setContentOffset(QPointF(0, 0), false);
 }
 
-void UserListView::hideEvent(QHideEvent* event) {
-    MainTabView::hideEvent(event);
-    if (!event->spontaneous()) tableView_->takeTableHeaderView();
-}
+void UserListView::tabDidHide() { tableView_->takeTableHeaderView(); }

@@ -58,7 +58,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void tabDidShow() override;
+    void tabDidHide() override;
     void resizeEvent(QResizeEvent* event) override;
     // The entry buttons follow their row's width.
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -43,14 +43,18 @@ void KX_IMManager::validationFriendWihtXmppId(const std::string& jid, const std:
     xmpp_->validationFriendWihtXmppId(jid, reason);
 }
 
+// The conversation list's friend-request row tells the newest request's
+// state: it looks again once the answer is stored.
 void KX_IMManager::agreeFriendRequestWithXmppId(const std::string& jid) {
     xmpp_->agreeFriendRequestWithXmppId(jid);
     if (auto db = store()) db->updateFriendNotifyWithXmppId(jid, 1);
+    postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
 }
 
 void KX_IMManager::refusedFriendRequestWithXmppId(const std::string& jid) {
     xmpp_->refusedFriendRequestWithXmppId(jid);
     if (auto db = store()) db->updateFriendNotifyWithXmppId(jid, 2);
+    postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
 }
 
 bool KX_IMManager::deleteFriendWithXmppId(const std::string& jid, int32_t mode) {
@@ -156,16 +160,23 @@ void KX_IMManager::setNotSendText(const std::optional<std::string>& text, const 
                                   const std::string& jid) {
     if (jid.empty()) return;
     Value table;
+    bool changed = false;
     {
         std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto found = notSendTextDic_.find(jid);
+        const std::string before = found != notSendTextDic_.end() ? ImPayload::text(*found, "text") : std::string();
         if (text && !text->empty()) {
             notSendTextDic_[jid] = Value{{"text", *text}, {"inputItems", inputItems.is_array() ? inputItems : Value::array()}};
         } else {
             notSendTextDic_.erase(jid);
         }
+        changed = before != text.value_or("");
         table = notSendTextDic_;
     }
     storeUserCache(ImSettingsKeys::kNotSendTextDic, table);
+    // The conversation's row marks its draft: the list looks again when the
+    // draft came, went or changed.
+    if (changed) postLaterOnMain({ImNotifications::kNotificationSessionListUpdate, jid, nullptr, nullptr});
 }
 
 std::optional<std::string> KX_IMManager::getDownloadFilePath() const {
