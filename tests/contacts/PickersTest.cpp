@@ -10,6 +10,7 @@
 #include "contacts/pickers/ContactSelectionViewController.h"
 #include "contacts/pickers/FriendListSelectionVC.h"
 #include "contacts/pickers/FriendListSelectionVCDelegate.h"
+#include "contacts/pickers/UserListVC.h"
 #include "contacts/tree/UserListView.h"
 
 #include "app/navigation/ZarvoNavController.h"
@@ -277,6 +278,41 @@ TEST_F(PickersTest, AChoiceInThePushedGroupListClosesTheWholePicker) {
     EXPECT_TRUE(window_->presentedViewControllers().isEmpty());
     EXPECT_EQ(topScreen()->objectName(), "ImGroupChatVC");
     EXPECT_EQ(topScreen()->property("groupID").toString(), "product@conference.localhost");
+}
+
+// A click on a picker's search field begins a search there: the press that
+// gives the field its focus is not taken for a touch beside a field being
+// edited, which would close it again.
+TEST_F(PickersTest, EachPickersSearchFieldTakesWhatTheUserTypesAfterAClick) {
+    const auto typesInto = [this](SearchBar* bar, const char* picker) {
+        SCOPED_TRACE(picker);
+        ASSERT_TRUE(bar);
+        auto* field = bar->findChild<QWidget*>("textField");
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(driver.tap(field));
+        driver.settle();
+        EXPECT_TRUE(bar->isFirstResponder());
+        QTest::keyClicks(QApplication::focusWidget(), "li");
+        driver.settle();
+        EXPECT_EQ(bar->text(), "li");
+    };
+    store().insertFriendWithUserId("lina", jid("lina"), "李娜", std::string(), std::string("研发部"), std::string(),
+                                   base::Value(), 1, 1);
+    ContactSelectionViewController* picker = present(nullptr, nullptr);
+    typesInto(picker->searchBar(), "send to");
+    ASSERT_TRUE(driver.tap(picker->friendsButton()));
+    driver.advance(0.5);
+    auto* friends = qobject_cast<FriendListSelectionVC*>(picker->navigationController()->topViewController());
+    ASSERT_TRUE(friends);
+    typesInto(friends->searchBar(), "friends");
+    picker->navigationController()->dismissViewControllerAnimated(false);
+    driver.settle();
+
+    auto* users = qobject_cast<UserListVC*>(ContactsScreens::shared().makeUserListVC(nullptr, true));
+    ASSERT_TRUE(users);
+    opener_->presentViewController(new ZarvoNavController(users), false);
+    driver.settle();
+    typesInto(users->searchBar(), "people");
 }
 
 class GroupListTest : public contactstest::ContactsScreenTest {

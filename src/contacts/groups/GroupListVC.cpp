@@ -35,7 +35,6 @@
 #include "base/NotificationCenter.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -64,7 +63,7 @@ GroupListVC::GroupListVC(QWidget* parent) : ContactsTableScreen(parent) { setObj
 
 void GroupListVC::viewDidLoad() {
     ContactsTableScreen::viewDidLoad();
-    new TouchWatcher(view(), [this](const QPointF& point) { touchAt(point); });
+    touches_ = new TouchWatcher(view(), [this](const QPointF& point) { touchAt(point); });
     auto& center = base::NotificationCenter::defaultCenter();
     QPointer<GroupListVC> self(this);
     for (const char* name : {ImNotifications::kMyGroupListUpdate, ImNotifications::kGroupNickNameChanged}) {
@@ -246,15 +245,9 @@ void GroupListVC::onMoreClick() {
     fadeMenu(effect->opacity() == 0);
 }
 
-// A press on the field hands it the focus before the press is watched here:
-// the editing that press began is not yet editing when the touch is judged.
-void GroupListVC::searchBarTextDidBeginEditing(SearchBar*) {
-    editingBeganWithPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
-}
-
 void GroupListVC::touchAt(const QPointF& point) {
-    const bool editing = searchBar_->isFirstResponder() && !editingBeganWithPress_;
-    editingBeganWithPress_ = false;
+    // The editing a press on the field begins is not yet editing for that press.
+    const bool editing = searchBar_->isFirstResponder() && !touches_->pressFocused(searchBar_);
     if (toolkit::frame(menu_).contains(point) && editing) {
         searchBar_->setText(QString());
         searchBarTextDidChange(searchBar_, QString());

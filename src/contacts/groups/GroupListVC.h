@@ -10,6 +10,7 @@
 
 class GroupListVCDelegate;
 class SearchBar;
+class TouchWatcher;
 class UIGroupViewCell;
 namespace toolkit {
 class TableView;
@@ -43,7 +44,6 @@ public:
     void selectRow(int row);
 
     void searchBarTextDidChange(SearchBar* searchBar, const QString& searchText) override;
-    void searchBarTextDidBeginEditing(SearchBar* searchBar) override;
 
     int numberOfRowsInSection(toolkit::TableView& tableView, int section) override;
     toolkit::TableViewCell* cellForRowAtIndexPath(toolkit::TableView& tableView,
@@ -67,6 +67,6 @@ private:
     std::vector<base::Value> groups_;
     std::vector<base::Value> results_;
     SearchBar* searchBar_ = nullptr;
-    bool editingBeganWithPress_ = false;  // the field took the focus from the press being handled
+    TouchWatcher* touches_ = nullptr;
     QWidget* menu_ = nullptr;
 };

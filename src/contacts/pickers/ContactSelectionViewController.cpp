@@ -54,7 +54,8 @@ base::Value ContactSelectionViewController::getSelectInfoDic() const { return st
 
 void ContactSelectionViewController::viewDidLoad() {
     ContactsTableScreen::viewDidLoad();
-    new TouchWatcher(view(), [this](const QPointF&) {
+    touches_ = new TouchWatcher(view(), [this](const QPointF&) {
+        if (touches_->pressFocused(searchBar_)) return;  // the press began the editing
         if (searchBar_ && searchBar_->isFirstResponder()) searchBar_->resignFirstResponder();
     });
     auto manager = ContactsIm::manager();

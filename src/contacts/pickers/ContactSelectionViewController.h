@@ -15,6 +15,7 @@
 
 class EntryButton;
 class SearchBar;
+class TouchWatcher;
 struct ContactSelectionState;
 namespace toolkit {
 class TableView;
@@ -77,6 +78,7 @@ private:
     std::vector<base::Value> groupResults_;
     std::vector<base::Value> groups_;
     SearchBar* searchBar_ = nullptr;
+    TouchWatcher* touches_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* recentStrip_ = nullptr;
     EntryButton* friendsButton_ = nullptr;

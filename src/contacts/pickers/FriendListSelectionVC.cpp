@@ -21,7 +21,8 @@ FriendListSelectionVC::FriendListSelectionVC(QWidget* parent) : ContactsTableScr
 
 void FriendListSelectionVC::viewDidLoad() {
     ContactsTableScreen::viewDidLoad();
-    new TouchWatcher(view(), [this](const QPointF&) {
+    touches_ = new TouchWatcher(view(), [this](const QPointF&) {
+        if (touches_->pressFocused(searchBar_)) return;  // the press began the editing
         if (!searchBar_ || !searchBar_->isFirstResponder()) return;
         searchBarTextDidChange(searchBar_, searchBar_->text());
         searchBar_->resignFirstResponder();

@@ -10,6 +10,7 @@
 
 class FriendListSelectionVCDelegate;
 class SearchBar;
+class TouchWatcher;
 namespace toolkit {
 class TableView;
 }
@@ -48,4 +49,5 @@ private:
     std::vector<base::Value> friends_;
     std::vector<base::Value> results_;
     SearchBar* searchBar_ = nullptr;
+    TouchWatcher* touches_ = nullptr;
 };

@@ -28,7 +28,8 @@ void UserListVC::viewDidLoad() {
     setTitle(QString::fromStdString(LocalizedStrings::text("tab_title_contact")));
     // A touch while no results show empties the search and closes the
     // keyboard; it still acts on what lies under it.
-    new TouchWatcher(view(), [this](const QPointF&) {
+    touches_ = new TouchWatcher(view(), [this](const QPointF&) {
+        if (touches_->pressFocused(searchBar_)) return;  // the press began the editing
         if (!results_.empty() || !searchBar_) return;
         searchBar_->setText(QString());
         searchBar_->resignFirstResponder();

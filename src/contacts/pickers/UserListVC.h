@@ -12,6 +12,7 @@
 #include <vector>
 
 class SearchBar;
+class TouchWatcher;
 namespace toolkit {
 class TableView;
 }
@@ -57,4 +58,5 @@ private:
     std::vector<base::Value> results_;
     std::vector<ZarvoDatasourceItemPtr> rows_;
     SearchBar* searchBar_ = nullptr;
+    TouchWatcher* touches_ = nullptr;
 };
