@@ -222,9 +222,13 @@ struct World {
     ZarvoNavController* nav = nullptr;
 };
 
+// Made once and never destroyed: its widgets and managers outlive the
+// benchmarks, and the process ends without tearing them down.
+World* theWorld = nullptr;
+
 World& world() {
-    static World* w = new World;
-    return *w;
+    if (!theWorld) theWorld = new World;
+    return *theWorld;
 }
 
 void BM_OpenChat(benchmark::State& state) {
@@ -423,5 +427,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     base::MainQueue::shared()->drain();
+    // The world is not torn down, so its home would stay behind in /tmp.
+    if (theWorld) {
+        std::error_code ignored;
+        std::filesystem::remove_all(theWorld->home.root(), ignored);
+    }
     std::_Exit(0);
 }
