@@ -34,6 +34,7 @@
 #include "base/GlobalQueue.h"
 #include "base/NotificationCenter.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 #include <cmath>
@@ -246,10 +247,15 @@ TEST_F(ContactsTreeTest, TheEntryButtonsFollowTheFontSize) {
         for (EntryButton* button : {view->friendBtn(), view->groupBtn(), view->notReadBtn(), view->publicNumberBtn()}) {
             EXPECT_EQ(toolkit::frame(button), QRectF(gap + k * (c.side + gap), 0, c.side, c.side)) << c.font;
             EXPECT_EQ(button->font().pointSizeF() > 0 ? button->font().pointSizeF() : button->font().pixelSize(), c.title);
+            // The title shows whole inside its row, below its icon.
+            const double strip = view->findChild<QWidget*>("entryStrip")->height();
+            EXPECT_LE(button->titleTop() + QFontMetricsF(button->font()).height(), std::min(strip, c.side)) << c.font;
+            EXPECT_GE(button->titleTop(), button->iconOrigin().y() + EntryButton::kIconSide) << c.font;
             ++k;
         }
         EXPECT_EQ(view->tableView()->rectForRowAtIndexPath({0, 0}).height(), UserListView::kEntryRowHeight);
     }
+    qttest::ScreenDriver::savePng(window_, "contacts_entries_largest_font");
     EXPECT_EQ(view->friendBtn()->text(), "好友");
     EXPECT_EQ(view->groupBtn()->text(), "群组");
     EXPECT_EQ(view->notReadBtn()->text(), "未读消息");

@@ -33,6 +33,7 @@
 #include "base/NotificationCenter.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QShowEvent>
 #include <QPointer>
 
@@ -130,15 +131,19 @@ void UserListView::updateFont() {
     const double n = static_cast<double>(buttons.size());
     const double rowWidth = strip_->parentWidget()->width();
     const double gap = (rowWidth - n * side) / (n + 1);
+    // The strip fills its row, with the line along the row's bottom.
+    const double height = std::min(side + 10, kEntryRowHeight);
+    // At the largest sizes the titles would run past the row's bottom: they
+    // rise just enough to show whole.
+    const QFont titleFont = toolkit::Fonts::systemFont(titleSize);
+    const double titleTop = std::min(57 + d / 2.0, std::min(side, height) - QFontMetricsF(titleFont).height());
     for (size_t k = 0; k < buttons.size(); ++k) {
         EntryButton* button = buttons[k];
         toolkit::setFrame(button, gap + k * (side + gap), 0, side, side);
-        button->setFont(toolkit::Fonts::systemFont(titleSize));
+        button->setFont(titleFont);
         button->setIconOrigin(QPointF((side - EntryButton::kIconSide) / 2, button == publicNumberBtn_ ? 13 : 15));
-        button->setTitleTop(57 + d / 2.0);
+        button->setTitleTop(titleTop);
     }
-    // The strip fills its row, with the line along the row's bottom.
-    const double height = std::min(side + 10, kEntryRowHeight);
     toolkit::setFrame(strip_, 0, 0, rowWidth, height);
     toolkit::setFrame(stripLine_, Hairline::snap(QRectF(0, height - 0.5, rowWidth, 0.5)));
 }
