@@ -1,5 +1,7 @@
 #include "MediaSamples.h"
 
+#include "qtsupport/EndOfRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,6 +23,7 @@ std::string folder() {
         const std::string p = std::filesystem::temp_directory_path().string() + "/zarvo-media-samples-" +
                               std::to_string(::getpid());
         std::filesystem::create_directories(p);
+        qttest::removeAtEndOfRun(p);
         return p;
     }();
     return path;

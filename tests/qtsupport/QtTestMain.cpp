@@ -2,6 +2,8 @@
 // platform (unless a display platform is asked for), Fusion style and a
 // pinned font so every machine lays text out alike, the virtual clock as the
 // project's clock, and platform services that only record.
+#include "qtsupport/EndOfRun.h"
+
 #include "base/BackgroundWork.h"
 #include "base/Clock.h"
 #include "base/VirtualClock.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
         // A folder that does not exist yet: Qt makes it with the mode it wants.
         const QString dir = QDir::tempPath() + QStringLiteral("/zarvo-xdg-%1").arg(::getpid());
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+        qttest::removeAtEndOfRun(dir.toStdString());
     }
     // Web views (later layers) run Chromium, which refuses its sandbox as root.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
     // keeps for such threads among its static objects, and the threads free
     // it again when they end: a test program ends here, with its report
     // written, and leaves static teardown out.
+    qttest::endRun();
     std::fflush(nullptr);
     std::_Exit(rc);
 }
