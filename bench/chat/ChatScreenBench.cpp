@@ -11,7 +11,9 @@
 //                         sign-in, before the program was idle), the whole
 //                         screen built, pushed, its page painted
 //   BM_BarePage           the store's page query plus laying out the visible
-//                         rows' texts with QTextLayout (the floor)
+//                         rows' texts with QTextLayout (the floor), back to
+//                         back (pause:0) and after a pause like the opens'
+//                         (pause:1)
 //   BM_PageHeights        the same query, then the chat's own text layout of
 //                         the page's text rows for their heights (no widgets)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
@@ -270,11 +272,21 @@ void BM_OpenChat(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
 
+// pause:0 runs the bare work back to back, every cache warm from the
+// iteration before; pause:1 starts each iteration after a pause like the one
+// before each open (30 ms asleep, then the event loop run), so the
+// processor's caches are about as cold as they are for an open.
 void BM_BarePage(benchmark::State& state) {
     world();
     auto db = IMDataManager::shareInstance();
     const QFont font = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
+    const bool pause = state.range(0) != 0;
     for (auto _ : state) {
+        if (pause) {
+            state.PauseTiming();
+            World::letBackgroundWorkEnd();
+            state.ResumeTiming();
+        }
         const base::Value rows = db->getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
         double height = 0;
         for (const auto& row : rows) {
@@ -289,7 +301,7 @@ void BM_BarePage(benchmark::State& state) {
         benchmark::DoNotOptimize(height);
     }
 }
-BENCHMARK(BM_BarePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePage)->Arg(0)->Arg(1)->ArgNames({"pause"})->Unit(benchmark::kMillisecond);
 
 // The screen's own part of what the bare does, without widgets: the same
 // page query, then each text row laid out as the chat's text cell does for
