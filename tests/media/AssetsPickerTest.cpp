@@ -17,6 +17,7 @@
 #include "media/video/ZarvoVideoAssetViewController.h"
 
 #include "toolkit/lists/TableView.h"
+#include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/Window.h"
 
 #include <QBuffer>
@@ -110,6 +111,12 @@ TEST_F(AssetsPicker, TheGroupListPutsTheCameraRollFirstAndHidesEmptyGroups) {
     EXPECT_EQ(row->countLabel()->text(), "1");
     EXPECT_EQ(row->accessibilityText(), QString::fromUtf8("Family1 张照片"));
     EXPECT_EQ(row->height(), 90);
+    // A dark bar: white titles on the accent blue.
+    toolkit::NavigationBar* bar = picker->navigationBar();
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(bar->mapTo(window, QPoint(3, bar->height() - 3))).rgb(), QColor(0x29B8E7).rgb());
+    EXPECT_EQ(bar->titleColor(), QColor(Qt::white));
+    qttest::ScreenDriver::savePng(window, "media-assets-group-list");
 }
 
 TEST_F(AssetsPicker, TheGridCountsItsKindsAndKeepsTheRunningTotals) {

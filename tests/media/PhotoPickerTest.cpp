@@ -20,6 +20,7 @@
 
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
 
@@ -140,6 +141,12 @@ TEST_F(PhotoPicker, TheAlbumListShowsThreeSectionsAndHidesEmptyAlbums) {
     auto* family = qobject_cast<ZRPHAlbumsViewCell*>(albums->tableView()->cellForRowAtIndexPath({2, 0}));
     EXPECT_FALSE(family->imageView1()->image().isNull());
     EXPECT_TRUE(family->imageView2()->image().isNull()) << "one item, one thumbnail";
+    // The picker's own bar: white titles on the accent blue.
+    toolkit::NavigationBar* bar = picker->navigation()->navigationBar();
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(bar->mapTo(window, QPoint(3, bar->height() - 3))).rgb(), QColor(0x29B8E7).rgb());
+    EXPECT_EQ(bar->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->tintColor(), QColor(Qt::white));
     qttest::ScreenDriver::savePng(window, "media-album-list");
 }
 

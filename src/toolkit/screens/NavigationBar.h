@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "toolkit/screens/NavigationItem.h"
+
 #include <functional>
 
 class QLabel;
 class QToolButton;
 
 namespace toolkit {
-
-class NavigationItem;
 
 // The bar of a navigation controller: the top screen's title in the middle,
 // its left items (or a back button "返回" when a screen lies below and it has

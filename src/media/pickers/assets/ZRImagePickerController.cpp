@@ -1,9 +1,13 @@
 #include "media/pickers/assets/ZRImagePickerController.h"
 
+#include "general/categories/UIColorUtility.h"
+#include "general/categories/UIImageUtility.h"
 #include "media/imaging/StringTransformTools.h"
 #include "media/library/AssetImageLoader.h"
 #include "media/library/PhotoLibrary.h"
 #include "media/pickers/assets/ZRImageAlbumViewController.h"
+
+#include "toolkit/screens/NavigationBar.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,6 +18,10 @@ ZRImagePickerController::ZRImagePickerController(QWidget* parent)
     : toolkit::NavigationController(nullptr, parent), library_(PhotoLibrary::sharedPhotoLibrary()) {
     setObjectName("ZRImagePickerController");
     setViewControllers({new ZRImageAlbumViewController}, false);
+    // A dark bar: white titles and buttons on the accent blue.
+    navigationBar()->setBackgroundImage(UIImageUtility::imageFromColor(UIColorUtility::spectralColorBlueColor()));
+    navigationBar()->setTintColor(Qt::white);
+    navigationBar()->setTitleColor(Qt::white);
 }
 
 ZRImagePickerController::~ZRImagePickerController() = default;

@@ -4,8 +4,10 @@
 #include "media/pickers/photos/ZRPHAlbumsViewController.h"
 #include "media/pickers/photos/ZRPHImagePickerControllerDelegate.h"
 
+#include "general/categories/UIImageUtility.h"
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/core/Colors.h"
+#include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationController.h"
 
 #include <algorithm>
@@ -32,6 +34,9 @@ ZRPHImagePickerController::ZRPHImagePickerController(QWidget* parent)
     auto* albums = new ZRPHAlbumsViewController(this);
     navigation_ = new toolkit::NavigationController(albums, this);
     navigation_->setParentViewController(this);
+    // Made with the default colours: a later change of the option colours
+    // the bar, not its picture.
+    navigation_->navigationBar()->setBackgroundImage(UIImageUtility::imageFromColor(navigationBarBackgroundColor));
 }
 
 ZRPHImagePickerController::~ZRPHImagePickerController() {
@@ -40,10 +45,19 @@ ZRPHImagePickerController::~ZRPHImagePickerController() {
 }
 
 void ZRPHImagePickerController::viewDidLoad() {
-    toolkit::setBackgroundColor(this, Qt::white);
     navigation_->setParent(view());
     navigation_->show();
     layoutSubviews();
+}
+
+// The colours are read each time the picker shows, so a caller may change
+// them after making it.
+void ZRPHImagePickerController::viewWillAppear(bool) {
+    toolkit::setBackgroundColor(this, pickerBackgroundColor);
+    toolkit::NavigationBar* bar = navigation_->navigationBar();
+    bar->setBarTintColor(navigationBarBackgroundColor);
+    bar->setTintColor(navigationBarTintColor);
+    bar->setTitleColor(navigationBarTextColor);
 }
 
 void ZRPHImagePickerController::layoutSubviews() {

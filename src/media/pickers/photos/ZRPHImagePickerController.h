@@ -51,6 +51,13 @@ public:
     double pickerFontNormalSize = 14.0;
     double pickerFontHeaderSize = 14.0;
     QColor pickerTextColor = QColor(0x33, 0x33, 0x33);
+    QColor pickerBackgroundColor = QColor(0x29, 0xB8, 0xE7);
+    QColor toolbarBarTintColor = Qt::white;
+    QColor toolbarTextColor = QColor(0x33, 0x33, 0x33);
+    QColor toolbarTintColor = QColor(0x33, 0x33, 0x33);
+    QColor navigationBarBackgroundColor = QColor(0x29, 0xB8, 0xE7);
+    QColor navigationBarTextColor = Qt::white;
+    QColor navigationBarTintColor = Qt::white;
     int pickerStatusBarStyle = 0;
     QString customDoneButtonTitle;
     QString customCancelButtonTitle;
@@ -77,6 +84,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void layoutSubviews() override;
     QList<toolkit::ViewController*> appearanceChildren() const override;
 
