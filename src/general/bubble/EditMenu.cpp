@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 EditMenu& EditMenu::shared()
 {
     static EditMenu* menu = new EditMenu;  // lives as long as the process
@@ -71,6 +73,12 @@ void EditMenu::setMenuVisible(bool visible, bool)
     QPoint at = rect_.topLeft().toPoint();
     if (view_) {
         at = view_->mapToGlobal(at);
+        // Inside the window the bubble is in: a bubble at its right or
+        // bottom edge gets its menu moved in, not cut off.
+        const QRect area = view_->window()->geometry();
+        const QSize size = menu_->sizeHint();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     }
     menu_->popup(at);
 }

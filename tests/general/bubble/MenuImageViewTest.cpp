@@ -230,6 +230,27 @@ TEST_F(MenuImageViewTest, ChosenEntriesReachTheCell)
     EXPECT_FALSE(view->isFirstResponder());
 }
 
+// The menu opens at the bubble but never reaches past the window, even for
+// a wide menu over a bubble at the window's right or bottom edge.
+TEST_F(MenuImageViewTest, TheMenuStaysInsideTheWindow)
+{
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (const QPointF at : {QPointF(200, 100), QPointF(330, 100), QPointF(200, 600)}) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        MenuImageView* view = bubble(own(), all, at.y());
+        toolkit::setFrame(view, at.x(), at.y(), 40, 40);
+        ASSERT_TRUE(longPress(view));
+        const QRect menu = EditMenu::shared().menu()->geometry();
+        const QRect window = host_->window()->geometry();
+        EXPECT_TRUE(window.contains(menu)) << "menu " << menu.x() << "," << menu.y() << " " << menu.width() << "x"
+                                           << menu.height();
+        EXPECT_LE(std::abs(menu.top() - view->mapToGlobal(QPoint()).y()), menu.height())
+            << "the menu stays by its bubble";
+        MenuImageView::cancelHighlighted();
+        delete view;
+    }
+}
+
 TEST_F(MenuImageViewTest, OneBubbleAtATimeAndCancelling)
 {
     MenuImageView* first = bubble(own(), std::vector<int>{0});
