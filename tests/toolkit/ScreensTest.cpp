@@ -236,6 +236,30 @@ TEST_F(ScreensTest, BarItemsReplaceTheBackButtonAndRunTheirActions) {
     EXPECT_EQ(second->geometry(), window->rect());
 }
 
+// The bar's buttons are touched, not focused: when the field being edited
+// goes, the focus does not land on one (which would draw a focus frame).
+TEST_F(ScreensTest, TheBarsButtonsNeverTakeTheFocusFromAFieldThatGoes) {
+    auto* window = makeWindow();
+    auto* nav = new NavigationController(new ViewController);
+    window->setRootViewController(nav);
+    auto* chat = new ViewController;
+    chat->navigationItem()->setRightBarButtonItem(new toolkit::BarButtonItem("名片", [] {}));
+    nav->pushViewController(chat, false);
+    auto* editor = new ViewController;
+    auto* field = new QLineEdit(editor->view());
+    field->setGeometry(10, 10, 200, 30);
+    nav->pushViewController(editor, false);
+    driver.settle();
+    field->setFocus(Qt::MouseFocusReason);
+    driver.settle();
+    ASSERT_TRUE(field->hasFocus());
+    nav->popViewControllerAnimated(false);
+    driver.settle();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_FALSE(focused && nav->navigationBar()->isAncestorOf(focused))
+        << "the focus went to " << qPrintable(focused->objectName());
+}
+
 TEST_F(ScreensTest, TabsSwitchScreensTellThemAndShowBadges) {
     auto* window = makeWindow();
     auto* tabs = new TabBarController;

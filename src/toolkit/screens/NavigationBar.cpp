@@ -30,6 +30,9 @@ NavigationBar::NavigationBar(QWidget* parent)
     backButton_->setObjectName("backButton");
     backButton_->setText(QStringLiteral("‹ 返回"));
     backButton_->setAutoRaise(true);
+    // Bar buttons are tapped, never focused: the focus leaving a screen's
+    // field must not land on one and draw a focus frame there.
+    backButton_->setFocusPolicy(Qt::NoFocus);
     backButton_->setFont(Fonts::systemFont(16));
     backButton_->hide();
     connect(backButton_, &QToolButton::clicked, this, [this] {
@@ -117,6 +120,7 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
     b->setProperty("zarvoBarButton", true);
     b->setObjectName(item->objectName());
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setFont(Fonts::systemFont(16));
     if (!item->image().isNull()) {
         QPixmap pm = QPixmap::fromImage(item->image());
