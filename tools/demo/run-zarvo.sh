@@ -82,6 +82,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 service="http://127.0.0.1:$service_port"
+red_packet_host="pay.app.localhost"
 web="http://www.app.localhost:$service_port"
 echo "run-zarvo: the service's stand-in answers on $service (web login site $web)"
 echo "run-zarvo: verification codes the stand-in sends are written to $work/codes"
@@ -107,7 +108,7 @@ cat >"$work/settings.json" <<JSON
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
   "ZarvoServiceWebSite": "$service",
-  "ZarvoRedPacketHosts": ["pay.app.localhost"],
+  "ZarvoRedPacketHosts": ["$red_packet_host"],
   "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
   "ZarvoMapTileUrlTemplate": "$service/map/tiles/{z}/{x}/{y}.png",
   "ZarvoGeocoderAddress": "$service/geocoder",
@@ -160,7 +161,8 @@ done
 # Sends alice a message as bob: $work/bob --kind KIND [options] (see zarvo-send).
 ZARVO_SEND_PASSWORD="\$(cat "$work/bob.password")" exec "$build/tools/demo/zarvo-send" --service "$service" \\
     --key "$work/bundle/pub_key_chat_release" --host 127.0.0.1 --port "$xmpp_port" --domain "$domain" \\
-    --ca "$work/certs/$domain.crt" --home "$work/bob-home" --user bob --to "alice@$domain" "\$@"
+    --ca "$work/certs/$domain.crt" --home "$work/bob-home" --user bob --to "alice@$domain" \\
+    --url "http://$red_packet_host:$service_port/redpacket/open.jsp?id=\$RANDOM" "\$@"
 BOB
   chmod 700 "$work/bob" )
 # bob stays online until alice answers, and prints what he received.
