@@ -1,5 +1,5 @@
 // The red-packet overlay on a real web engine: its callback URLs, the host
-// rule, passing a packet on through the contact picker to the page's
+// rule, the stand-in's packet page closing it, passing a packet on through the contact picker to the page's
 // relay_red_env, and the escaping of what goes into the page's script.
 #include "AppTestSupport.h"
 
@@ -13,6 +13,8 @@
 #include "app/web/ZarvoWebView.h"
 
 #include "toolkit/screens/Window.h"
+
+#include "service/RedPacketPages.h"
 
 #include "base/Digest.h"
 #include "base/NotificationCenter.h"
@@ -120,6 +122,19 @@ TEST_F(RedPackageViewTest, OneOverlayAtATime) {
     EXPECT_EQ(RedPackageView::overlayWindow(), first);
     EXPECT_EQ(service_.requestCount("/other"), 0u);
     EXPECT_EQ(RedPackageView::current()->property("tag").toInt(), 9999);
+}
+
+// The stand-in's red-packet page, as the demonstration's packets open it:
+// its close button closes the overlay.
+TEST_F(RedPackageViewTest, TheServicesPacketPageClosesTheOverlay) {
+    RedPacketPages(service_).install();
+    RedPackageView::showRedPackagerViewByUrl(urlOnHost("pay.app.localhost", RedPacketPages::kOpenPage) +
+                                             "?id=7&username=alice");
+    RedPackageView* view = RedPackageView::current();
+    ASSERT_TRUE(view && waitUntil([&] { return view->webView()->title() == "红包"; }));
+    view->webView()->page()->runJavaScript("document.getElementById('close').click();");
+    EXPECT_TRUE(waitUntil([&] { return !isOpen(); }));
+    EXPECT_TRUE(posted_.empty());
 }
 
 // Passing a packet on: the picker over the page, then the page's

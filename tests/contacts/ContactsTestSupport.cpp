@@ -59,7 +59,7 @@ void ContactsScreenTest::SetUp() {
     ZarvoContactsScreens::install();
     auto& registry = ZarvoMessageManager::shareInstance();
     for (const auto& [type, text] : std::vector<std::pair<int32_t, const char*>>{
-             {2, "[语音]"}, {3, "[图片]"}, {5, "[文件]"}, {6, "[群公告]"}, {32, "[视频]"}})
+             {2, "[语音]"}, {3, "[图片]"}, {5, "[文件]"}, {6, "[群公告]"}, {32, "[视频]"}, {-1, "[撤回消息]"}})
         registry.setMsgShowText(std::string(text), type);
 }
 

@@ -150,6 +150,25 @@ TEST_F(ProsodyContactsTest, AMessageFromBobMovesOnlyHisRowToTheTop) {
     EXPECT_EQ(im().getNotReadMsgCountByJid(jid("bob")), 0);
 }
 
+TEST_F(ProsodyContactsTest, AMessageBobWithdrawsLeavesHisRowsPreview) {
+    SKIP_WITHOUT_PROSODY();
+    SessionView* view = openList();
+    ASSERT_TRUE(bob().sendMessageWithInfo("刚才那句发错了", "", jid("alice"), "BOB-W", 1, "")) << live_->serverLog();
+    ASSERT_TRUE(listSettles(view, [&] {
+        SessionCellV2* row = cellOf(view, jid("bob"));
+        return row && row->previewText() == "刚才那句发错了";
+    })) << live_->serverLog();
+
+    // While alice stays on the list, the row tells of the withdrawal rather
+    // than showing the withdrawn text.
+    const std::string notice = base::Value{{"fromId", jid("bob")}, {"messageId", "BOB-W"}, {"message", "刚才那句发错了"}}.dump();
+    ASSERT_TRUE(bob().revokeMessageId("BOB-W", notice, jid("alice"))) << live_->serverLog();
+    EXPECT_TRUE(listSettles(view, [&] {
+        SessionCellV2* row = cellOf(view, jid("bob"));
+        return row && row->previewText() == "[撤回消息]";
+    })) << cellOf(view, jid("bob"))->previewText().toStdString();
+}
+
 TEST_F(ProsodyContactsTest, BobsRequestIsAgreedToAndTheChatOpens) {
     SKIP_WITHOUT_PROSODY();
     SessionView* view = openList();

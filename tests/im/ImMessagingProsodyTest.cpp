@@ -1,12 +1,15 @@
 // Messages between the manager's account and a second real account through
 // prosody with the service's module: receiving, sending with its receipt,
-// sending while the stream is down, read receipts both ways, a peer's revoke
-// and typing.
+// sending while the stream is down, read receipts both ways (and the
+// service's record of what was read), a peer's revoke and typing.
 #include "ImProsodyFixture.h"
 
 #include "im/manager/ImNotifications.h"
 
 #include "xmpp/facade/XmppEventType.h"
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -103,6 +106,36 @@ TEST_F(ImMessagingProsody, ReadReceiptsMarkBothSidesAndAPeersMarkStaysInItsConve
     EXPECT_TRUE(waitUntil([&] { return row(mine->messageId())["MsgState"] == 16; }, 20)) << server_->logTail();
     settle();
     EXPECT_EQ(row(other->messageId())["MsgState"], 2);
+}
+
+// With the record of what prosody routed, as the service keeps it.
+class ImMessagingRecorded : public ImMessagingProsody {
+protected:
+    void SetUp() override {
+        extraProsodyConfig_ = "zarvo_history_file = \"" + routedFile() + "\"\n";
+        ImMessagingProsody::SetUp();
+    }
+    std::string routedFile() const { return home_.path() + "/routed.jsonl"; }
+    std::vector<Value> routed() const {
+        std::vector<Value> lines;
+        std::ifstream in(routedFile());
+        for (std::string line; std::getline(in, line);) lines.push_back(Value::parse(line, nullptr, false));
+        return lines;
+    }
+};
+
+TEST_F(ImMessagingRecorded, TheServiceKeepsWhatHerReadMarksList) {
+    ASSERT_TRUE(bobSays("read me", "BOB-K"));
+    settle();
+    const Value kept{{"RM", "alice"}, {"ids", {"BOB-K"}}};
+    auto keptNow = [&] {
+        const auto lines = routed();
+        return std::find(lines.begin(), lines.end(), kept) != lines.end();
+    };
+    EXPECT_FALSE(keptNow());
+    manager_->clearNotReadMsgByJid("bob@localhost");
+    ASSERT_TRUE(bob().waitFor(XmppEventReadState)) << server_->logTail();
+    EXPECT_TRUE(waitUntil(keptNow, 10)) << server_->logTail();
 }
 
 TEST_F(ImMessagingProsody, APeerRevokesOnlyItsOwnMessages) {

@@ -167,6 +167,8 @@ TEST_P(ImRevokes, ChangeAMessageOnlyForItsSender) {
     } else {
         EXPECT_EQ(after, before);
     }
+    // A revoked message may be its conversation row's last one: the list reads it again.
+    EXPECT_EQ(log_->count(N::kNotificationSessionListUpdate), c.changes ? 1u : 0u);
     ASSERT_EQ(log_->count(N::kRevokeMsg), c.announced ? 1u : 0u);
     if (c.announced) {
         auto note = log_->named(N::kRevokeMsg)[0];

@@ -1,7 +1,8 @@
 // The stand-in's history answers with what prosody routed, read from the
 // file the service module appends to: a one-to-one message in the history of
-// both users (unread for the one it went to), a group message in the room's
-// history; "since" counts inclusively; a line still being written waits.
+// both users (unread for the one it went to, until her read mark), a group
+// message in the room's history; "since" counts inclusively; a line still
+// being written waits.
 #include "service/ServiceAccounts.h"
 #include "service/ServicePaths.h"
 #include "service/StandInService.h"
@@ -79,6 +80,24 @@ TEST_F(RoutedHistory, AOneToOneMessageIsInTheHistoryOfBothUsers) {
     EXPECT_EQ(historyIds("alice", 1700000002), std::vector<std::string>{});
     append(next.substr(40));
     EXPECT_EQ(historyIds("alice", 1700000002), std::vector<std::string>{"R3"});
+}
+
+TEST_F(RoutedHistory, AMessageStaysUnreadForItsAddresseeUntilHerReadMark) {
+    append(chat("bob", "alice", "U1", "20231114T22:13:20"));
+    append(chat("bob", "alice", "U2", "20231114T22:13:21"));
+    append(chat("alice", "bob", "U3", "20231114T22:13:22"));
+    auto stillUnread = [&](const std::string& user) {
+        const Value reply = post(P::kReadState, user,
+                                 Value::array({Value{{"get_unread", "true"}, {"msg_ids", {"U1", "U2", "U3"}}}}));
+        return reply["data"];
+    };
+    EXPECT_EQ(stillUnread("alice"), Value::array({"U1", "U2"}));
+    EXPECT_EQ(stillUnread("bob"), Value::array({"U3"}));
+    // Her read mark of one of them; another user's mark changes nothing for her.
+    append(Value{{"RM", "alice"}, {"ids", {"U1"}}}.dump() + "\n");
+    append(Value{{"RM", "carol"}, {"ids", {"U2"}}}.dump() + "\n");
+    EXPECT_EQ(stillUnread("alice"), Value::array({"U2"}));
+    EXPECT_EQ(stillUnread("bob"), Value::array({"U3"}));
 }
 
 TEST_F(RoutedHistory, AGroupMessageIsInTheRoomsHistory) {

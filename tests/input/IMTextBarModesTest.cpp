@@ -181,6 +181,28 @@ TEST_F(BarTest, OnlyTheFirstKeyboardReportAsksToScrollUnlessSomethingWasSent)
     EXPECT_TRUE(host_->heights.back().second);
 }
 
+TEST_F(BarTest, ASendTellsTheHostWhatTheBarStillCovers)
+{
+    // From a field that never had the keyboard (the text handed in as an
+    // input method commits it) the bar stays at rest, and so must the host's
+    // table; from the emoticon panel the panel stays up.
+    IMTextBar* bar = makeBar();
+    const double field = toolkit::frame(bar->textView()).height();
+    ASSERT_FALSE(bar->textView()->isFirstResponder());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("typed elsewhere"));
+    QCoreApplication::sendEvent(bar->textView(), &commit);
+    QTest::keyClick(bar->textView(), Qt::Key_Return);
+    ASSERT_EQ(host_->sentTexts.back(), "typed elsewhere");
+    EXPECT_EQ(host_->heights.back().first, field - 30);
+
+    driver.tap(bar->emotionButton());
+    bar->textView()->setPlainText(QStringLiteral("from the panel"));
+    bar->sendButtonClick();
+    ASSERT_EQ(host_->sentTexts.back(), "from the panel");
+    EXPECT_EQ(host_->heights.back().first, toolkit::frame(bar->textView()).height() + 216 - 30);
+}
+
 TEST_F(BarTest, TheTextViewGrowsLineByLineUpToItsLimit)
 {
     IMTextBar* bar = makeBar();

@@ -1,6 +1,7 @@
 #include "DemoImClient.h"
 
 #include "im/manager/ImNotifications.h"
+#include "im/payloads/MessageTypes.h"
 
 #include "service/ServicePaths.h"
 
@@ -30,17 +31,18 @@ const char* const kPrinted[] = {N::kAppWorkStateChange, N::kNotificationLoginSta
 }  // namespace
 
 DemoImClient::DemoImClient(std::string user, std::string password, const Settings& settings,
-                           StandInService& service)
+                           const std::string& serviceRoot)
     : user_(std::move(user)), password_(std::move(password)), settings_(settings) {
     namespace P = ServicePaths;
+    auto url = [&](const char* path) { return serviceRoot + path; };
     // The server list as the navigation service would have handed it over.
     auto& cache = ZarvoUserCacheManager::shareInstance();
     cache.setAppObject(1, "kClearCacheCheck");
     cache.setAppObject(Value{{"baseaddess",
                               {{"xmpp", settings.host},
                                {"domain", settings.domain},
-                               {"apiurl", service.url(P::kApiRoot)},
-                               {"fileurl", service.url(P::kFileRoot)},
+                               {"apiurl", url(P::kApiRoot)},
+                               {"fileurl", url(P::kFileRoot)},
                                {"xmppmport", std::to_string(settings.port)}}}},
                        KX_NavConfigManager::kNavConfigKey);
     nav_ = std::make_unique<KX_NavConfigManager>();
@@ -52,12 +54,12 @@ DemoImClient::DemoImClient(std::string user, std::string password, const Setting
     KX_IMManager::Dependencies deps;
     deps.xmpp = facade_;
     deps.navConfig = nav_.get();
-    deps.addresses.clientConfigService = service.url(P::kClientConfigService);
-    deps.addresses.clientIpService = service.url(P::kClientIpService);
-    deps.addresses.versionService = service.url(P::kVersionService);
-    deps.addresses.usageCollector = service.url(P::kUsageCollector);
-    deps.addresses.devCollector = service.url(P::kDevCollector);
-    deps.addresses.operationsService = service.url(P::kOperationsService);
+    deps.addresses.clientConfigService = url(P::kClientConfigService);
+    deps.addresses.clientIpService = url(P::kClientIpService);
+    deps.addresses.versionService = url(P::kVersionService);
+    deps.addresses.usageCollector = url(P::kUsageCollector);
+    deps.addresses.devCollector = url(P::kDevCollector);
+    deps.addresses.operationsService = url(P::kOperationsService);
     deps.addresses.webCookieDomain = ".localhost";
     manager_ = KX_IMManager::create(deps);
     manager_->setAllowUnencryptedLogin(settings.allowUnencryptedLogin);
@@ -71,7 +73,9 @@ DemoImClient::DemoImClient(std::string user, std::string password, const Setting
                 if (!note.object.is_null()) line += " " + note.object.dump();
                 if (!note.userInfo.is_null()) line += " " + note.userInfo.dump();
                 if (note.name == N::kNotificationLoginState && note.object == false) failed_ = true;
-                if (auto message = N::messageOf(note); message && note.name == N::kNotificationMessageUpdate) {
+                // The time rows the manager inserts are announced too: not messages.
+                if (auto message = N::messageOf(note); message && note.name == N::kNotificationMessageUpdate &&
+                                                       message->messageType != kMessageTypeTimestamp) {
                     announced_.emplace_back(note.object.is_string() ? note.object.get<std::string>() : "",
                                             message->message);
                 }
@@ -121,6 +125,19 @@ bool DemoImClient::reply(const std::string& jid, const std::string& text, double
             return db && db->getMsgsByMsgId(message->messageId()).value("MsgState", 0) == Message::kSent;
         },
         seconds);
+}
+
+std::vector<std::string> DemoImClient::messagesFrom(const std::string& jid) const {
+    std::vector<std::string> texts;
+    for (const auto& [from, text] : announced_) {
+        if (from == jid) texts.push_back(text);
+    }
+    return texts;
+}
+
+std::optional<std::string> DemoImClient::waitForMessageFrom(const std::string& jid, size_t heard, double seconds) {
+    if (!runUntil([&] { return messagesFrom(jid).size() > heard; }, seconds)) return std::nullopt;
+    return messagesFrom(jid)[heard];
 }
 
 void DemoImClient::printConversation(const std::string& jid) {

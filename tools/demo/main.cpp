@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     auto peer = std::make_shared<DemoSession>(options["--user-b"], passwordB, peerSettings);
     peer->login();
     bool ok = peer->waitForLogin(30);
-    auto client = std::make_unique<DemoImClient>(options["--user-a"], passwordA, peerSettings, service);
+    auto client = std::make_unique<DemoImClient>(options["--user-a"], passwordA, peerSettings, service.url());
     ok = ok && client->signIn(30);
 
     const std::string text = "Hello " + options["--user-a"] + ", this is " + peer->user() + ".";

@@ -24,6 +24,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S "$repo" -B "$build" -G Ninja >/dev/null
 fi
 cmake --build "$build" --target zarvo zarvo-service zarvo-send >/dev/null
+build="$(cd "$build" && pwd)"
 
 for tool in prosody prosodyctl openssl; do
     command -v "$tool" >/dev/null || { echo "run-zarvo: $tool is not installed" >&2; exit 1; }
@@ -81,6 +82,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 service="http://127.0.0.1:$service_port"
+red_packet_host="pay.app.localhost"
 web="http://www.app.localhost:$service_port"
 echo "run-zarvo: the service's stand-in answers on $service (web login site $web)"
 echo "run-zarvo: verification codes the stand-in sends are written to $work/codes"
@@ -106,7 +108,7 @@ cat >"$work/settings.json" <<JSON
   "ZarvoBrowserDefaultPage": "$web/mobile/index.jsp",
   "ZarvoProductServiceRoot": "$service",
   "ZarvoServiceWebSite": "$service",
-  "ZarvoRedPacketHosts": ["pay.app.localhost"],
+  "ZarvoRedPacketHosts": ["$red_packet_host"],
   "ZarvoPageSignatureSuffix": "$(openssl rand -hex 16)",
   "ZarvoMapTileUrlTemplate": "$service/map/tiles/{z}/{x}/{y}.png",
   "ZarvoGeocoderAddress": "$service/geocoder",
@@ -149,11 +151,22 @@ for _ in $(seq 1 300); do
     grep -q "^screens saved in" "$work/client.out" 2>/dev/null && break
     sleep 0.1
 done
+# bob is a second client with a store of his own: "$work/bob" sends alice
+# any kind of message as him (zarvo-send's options, e.g. --kind image --file
+# PICTURE); his password stays in a file only its owner reads.
+( umask 077
+  printf '%s' "$password_b" >"$work/bob.password"
+  cat >"$work/bob" <<BOB
+#!/usr/bin/env bash
+# Sends alice a message as bob: $work/bob --kind KIND [options] (see zarvo-send).
+ZARVO_SEND_PASSWORD="\$(cat "$work/bob.password")" exec "$build/tools/demo/zarvo-send" --service "$service" \\
+    --key "$work/bundle/pub_key_chat_release" --host 127.0.0.1 --port "$xmpp_port" --domain "$domain" \\
+    --ca "$work/certs/$domain.crt" --home "$work/bob-home" --user bob --to "alice@$domain" \\
+    --url "http://$red_packet_host:$service_port/redpacket/open.jsp?id=\$RANDOM" "\$@"
+BOB
+  chmod 700 "$work/bob" )
 # bob stays online until alice answers, and prints what he received.
-ZARVO_SEND_PASSWORD="$password_b" "$build/tools/demo/zarvo-send" --service "$service" \
-    --key "$work/bundle/pub_key_chat_release" --host 127.0.0.1 --port "$xmpp_port" --domain "$domain" \
-    --ca "$work/certs/$domain.crt" --user bob --to "alice@$domain" --text "你好 alice，我是 bob。" \
-    --wait-reply 120 >"$work/send.out" 2>"$work/send.err" &
+"$work/bob" --text "你好 alice，我是 bob。" --wait-reply 120 >"$work/send.out" 2>"$work/send.err" &
 sender=$!
 pids+=($sender)
 echo "run-zarvo: bob sends alice a message and waits for her answer"
@@ -161,6 +174,7 @@ send_status=0
 wait "$sender" || send_status=$?
 if [[ $send_status -eq 0 ]]; then
     grep "^bob received:" "$work/send.out" | sed 's/^/run-zarvo: /'
+    [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && echo "run-zarvo: send alice more as bob with $work/bob --kind KIND ..."
 else
     echo "run-zarvo: bob got no answer" >&2
     cat "$work/send.err" >&2 || true

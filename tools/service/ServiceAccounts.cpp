@@ -8,6 +8,7 @@
 #include "base/XmlElement.h"
 
 #include <algorithm>
+#include <optional>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,15 @@ double messageTime(const Value& item) {
     auto element = base::XmlElement::parse(xml);
     if (!element) return 0;
     return base::XmlDelayTime::delayedDeliveryDate(*element).value_or(0);
+}
+
+// The id of a message's body, when it has one.
+std::optional<std::string> bodyId(const Value& item) {
+    auto element = base::XmlElement::parse(textOf(item, "B"));
+    auto body = element ? element->child("body") : nullptr;
+    auto id = body ? body->attribute("id") : std::nullopt;
+    if (!id || id->empty()) return std::nullopt;
+    return id;
 }
 
 // Indexes of `times` that pass `keep`, oldest first; the newest `limit` when
@@ -270,6 +280,18 @@ void ServiceAccounts::readRoutedHistory() {
 }
 
 void ServiceAccounts::addRouted(const Value& entry) {
+    if (entry.contains("RM")) {
+        // A user's read mark: what it lists is read for her.
+        Value& unread = account(textOf(entry, "RM")).data["unread"];
+        const Value ids = entry.value("ids", Value::array());
+        if (!unread.is_array() || !ids.is_array()) return;
+        Value left = Value::array();
+        for (const auto& id : unread) {
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) left.push_back(id);
+        }
+        unread = std::move(left);
+        return;
+    }
     const double time = messageTime(entry);
     if (entry.contains("room")) {
         RoomLog& log = routedRooms_[textOf(entry, "room")];
@@ -287,8 +309,15 @@ void ServiceAccounts::addRouted(const Value& entry) {
         if (!sender && to == from && textOf(entry, "FH") == textOf(entry, "TH")) continue;  // a note to oneself
         Value item{{"F", from}, {"FH", textOf(entry, "FH")}, {"T", to}, {"TH", textOf(entry, "TH")},
                    {"B", textOf(entry, "B")}};
-        if (!sender) item["R"] = 0;
         Account& a = account(user);
+        if (!sender) {
+            item["R"] = 0;
+            if (const auto id = bodyId(item)) {
+                Value& unread = a.data["unread"];
+                if (!unread.is_array()) unread = Value::array();
+                unread.push_back(*id);
+            }
+        }
         Value& history = a.data["history"];
         if (!history.is_array()) history = Value::array();
         history.push_back(std::move(item));
@@ -430,6 +459,7 @@ void ServiceAccounts::install() {
     s.setHandler("POST", P::kReadState, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         const Value& unread = memberOf(a.data, "unread");
         Value data = Value::array();

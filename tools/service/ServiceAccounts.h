@@ -66,10 +66,12 @@ public:
 
     // The messages prosody routed, as the service module appends them to
     // `path` (zarvo_history_file; one JSON object a line): read as they come,
-    // before every history answer, into the history of both users of a
-    // one-to-one message and into the room's history for a group message.
-    // So the history endpoints answer with what was really delivered, as the
-    // service's do.
+    // before every history and read-state answer, into the history of both
+    // users of a one-to-one message (and the addressee's unread ids, until a
+    // read mark of hers, {"RM": user, "ids": [...]}, lists them) and into the
+    // room's history for a group message. So the history endpoints answer
+    // with what was really delivered, and the read states with what was
+    // really read, as the service's do.
     void followRoutedHistory(const std::string& path);
 
     // A copy of what the service holds now.

@@ -26,6 +26,7 @@
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
 #include "service/MapEndpoints.h"
+#include "service/RedPacketPages.h"
 #include "service/ServiceAccounts.h"
 #include "service/ServicePaths.h"
 #include "service/StandInFileStore.h"
@@ -117,6 +118,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     map.install();
+    // The red-packet page the chat's overlay opens.
+    RedPacketPages redPackets(service);
+    redPackets.install();
 
     if (options.count("--xmpp-port")) {
         const base::Value navigation = {

@@ -59,6 +59,9 @@ void KX_IMManager::onRevoke(const Value& payload) {
                 return;
             }
             db->revokeMessageByMsgId(msgId, request.content, kRevokedType);
+            // The conversation list may show the withdrawn text as its row's
+            // last message: it reads the row again.
+            self.postOnMain({ImNotifications::kNotificationSessionListUpdate, nullptr, nullptr, nullptr});
         } else if (!msgId.empty()) {
             // Its message is still on its way: kept until it is stored.
             std::lock_guard<std::mutex> lock(self.revokeMutex_);

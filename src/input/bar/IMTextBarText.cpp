@@ -236,7 +236,10 @@ void IMTextBar::sendButtonClick()
     textViewDidChange(textView_);
     const QRectF field = toolkit::frame(textView_);
     if (textView_->isFirstResponder()) reportHeight(keyboardFrame_.height() + field.height() - 30);
-    else reportHeight(field.height() + 216 - 30);
+    else if (isExpand_) reportHeight(field.height() + 216 - 30);
+    // Neither keyboard nor panel (text that reached the field without the
+    // keyboard): the bar is at rest, and the host's table stays so.
+    else reportHeight(toolkit::frame(voiceOrTextView()).height() - 30);
 }
 
 void IMTextBar::textChanged()

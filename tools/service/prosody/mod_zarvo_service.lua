@@ -24,7 +24,8 @@
 --    zarvo_history_file set, each such message is appended to that file as
 --    one JSON line, where the stand-in's history endpoints read it
 --    ({"F", "FH", "T", "TH", "B"} for a one-to-one message, {"room", "N",
---    "B"} for a group message; "B" is the message as routed);
+--    "B"} for a group message; "B" is the message as routed), and so is
+--    each read mark of a user's ({"RM": user, "ids": [message ids]});
 --  * a revoke a member sends to a room goes to every occupant from the
 --    member's occupant address (room@conference/nick), as the service's
 --    rooms relay it; a non-occupant's is refused.
@@ -393,13 +394,17 @@ module:hook("iq-get/self/jabber:x:get_friend:get_user_friends", function(event)
 	return true;
 end);
 
+local keep_read_mark;  -- below, beside the routed messages' record
+
 -- The client writes a peer's read mark to its own account; the service
--- hands a copy to the peer named in the body's extendInfo.
+-- keeps which messages it read and hands a copy to the peer named in the
+-- body's extendInfo.
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
 	if origin.type ~= "c2s" or not event.to_self then return; end
 	if stanza.attr.type ~= "readmark" or stanza.attr.read_type ~= "1" then return; end
 	local body = stanza:get_child("body");
+	keep_read_mark(origin.username, body);
 	local peer = body and jid_prep(body.attr.extendInfo or "");
 	if not peer or jid_bare(peer) ~= peer then return; end
 	local copy = st.clone(stanza);
@@ -436,6 +441,17 @@ local function keep(entry)
 	if not history_file then return; end
 	history_file:write(json.encode(entry), "\n");
 	history_file:flush();
+end
+
+-- A read mark's body lists the read messages: [{"id": ...}, ...].
+function keep_read_mark(user, body)
+	local list = body and json.decode(body:get_text() or "");
+	if type(list) ~= "table" then return; end
+	local ids = {};
+	for _, item in ipairs(list) do
+		if type(item) == "table" and type(item.id) == "string" then ids[#ids + 1] = item.id; end
+	end
+	if #ids > 0 then keep({ RM = user, ids = ids }); end
 end
 
 local function stamp(stanza)
