@@ -50,6 +50,12 @@ std::string requestUser(const RecordedRequest& request) {
     return {};
 }
 
+std::string messageId(const Value& item) {
+    auto element = base::XmlElement::parse(textOf(item, "B"));
+    auto body = element ? element->child("body") : nullptr;
+    return body ? body->attributeValue("id") : std::string();
+}
+
 double messageTime(const Value& item) {
     const std::string xml = textOf(item, "B");
     auto element = base::XmlElement::parse(xml);
@@ -270,6 +276,10 @@ void ServiceAccounts::readRoutedHistory() {
 }
 
 void ServiceAccounts::addRouted(const Value& entry) {
+    if (entry.contains("readmark")) {
+        applyReadMark(entry);
+        return;
+    }
     const double time = messageTime(entry);
     if (entry.contains("room")) {
         RoomLog& log = routedRooms_[textOf(entry, "room")];
@@ -287,12 +297,33 @@ void ServiceAccounts::addRouted(const Value& entry) {
         if (!sender && to == from && textOf(entry, "FH") == textOf(entry, "TH")) continue;  // a note to oneself
         Value item{{"F", from}, {"FH", textOf(entry, "FH")}, {"T", to}, {"TH", textOf(entry, "TH")},
                    {"B", textOf(entry, "B")}};
-        if (!sender) item["R"] = 0;
         Account& a = account(user);
+        if (!sender) {
+            item["R"] = 0;
+            if (const std::string id = messageId(entry); !id.empty()) a.routedUnread[id] = time;
+        }
         Value& history = a.data["history"];
         if (!history.is_array()) history = Value::array();
         history.push_back(std::move(item));
         a.historyTimes.push_back(time);
+    }
+}
+
+// A user's read mark as the service takes it: "1" names the messages read,
+// "0" reads everything up to its time (milliseconds).
+void ServiceAccounts::applyReadMark(const Value& entry) {
+    const std::string user = textOf(entry, "U");
+    if (user.empty() || textOf(entry, "UH") != domain_) return;
+    Account& a = account(user);
+    const Value body = Value::parse(textOf(entry, "B"), nullptr, false);
+    const std::string type = textOf(entry, "readmark");
+    if (type == "1" && body.is_array()) {
+        for (const auto& read : body) {
+            if (read.is_object()) a.routedUnread.erase(textOf(read, "id"));
+        }
+    } else if (type == "0" && body.is_object()) {
+        const double before = static_cast<double>(numberOf(body, "T")) / 1000;
+        std::erase_if(a.routedUnread, [before](const auto& routed) { return routed.second <= before; });
     }
 }
 
@@ -426,16 +457,19 @@ void ServiceAccounts::install() {
         return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
-    // Which of the asked ids are still unread.
+    // Which of the asked ids are still unread: those the user's data lists,
+    // and those routed to the user that no read mark of the user covers.
     s.setHandler("POST", P::kReadState, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
         std::lock_guard<std::mutex> lock(mutex_);
+        readRoutedHistory();
         Account& a = account(requestUser(r));
         const Value& unread = memberOf(a.data, "unread");
         Value data = Value::array();
         if (body.is_array() && !body.empty() && body[0].contains("msg_ids")) {
             for (const auto& id : body[0]["msg_ids"]) {
-                if (std::find(unread.begin(), unread.end(), id) != unread.end()) data.push_back(id);
+                const bool routedUnread = id.is_string() && a.routedUnread.count(id.get<std::string>()) > 0;
+                if (routedUnread || std::find(unread.begin(), unread.end(), id) != unread.end()) data.push_back(id);
             }
         }
         return replyJson(Value{{"errcode", 0}, {"data", data}});

@@ -24,7 +24,10 @@
 --    zarvo_history_file set, each such message is appended to that file as
 --    one JSON line, where the stand-in's history endpoints read it
 --    ({"F", "FH", "T", "TH", "B"} for a one-to-one message, {"room", "N",
---    "B"} for a group message; "B" is the message as routed);
+--    "B"} for a group message; "B" is the message as routed), and so are
+--    the user's one-to-one read marks ({"readmark": read_type "0" or "1",
+--    "U", "UH", "B": the body text}), which end what the service counts as
+--    unread;
 --  * a revoke a member sends to a room goes to every occupant from the
 --    member's occupant address (room@conference/nick), as the service's
 --    rooms relay it; a non-occupant's is refused.
@@ -450,6 +453,18 @@ local function has_body_id(stanza)
 	local body = stanza:get_child("body");
 	return body and body.attr.id and body.attr.id ~= "";
 end
+
+-- A user's one-to-one read marks, kept beside the messages they read.
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" or not event.to_self or stanza.attr.type ~= "readmark" then return; end
+	local read_type = stanza.attr.read_type;
+	if read_type ~= "0" and read_type ~= "1" then return; end
+	local body = stanza:get_child("body");
+	local node, host = jid_split(origin.full_jid);
+	if not body or not node then return; end
+	keep({ readmark = read_type, U = node, UH = host, B = body:get_text() or "" });
+end, 900);
 
 local function route_chat(event)
 	local origin, stanza = event.origin, event.stanza;
