@@ -131,7 +131,8 @@ public:
     void updateMessageWithExtendInfo(const OptString& extendInfo, const OptString& msgId);
     void updateMsgsContent(const OptString& content, const OptString& msgId);
     void updateMsgState(int state, const OptString& msgId);
-    void updateMessageFromState(int fromState, int toState);
+    // Every message in one state moves to another; the ids of those it moved.
+    std::vector<std::string> updateMessageFromState(int fromState, int toState);
     void updateMessageReadStateWithMsgId(const OptString& msgId);
     void updateMessageReadStateWithSessionId(const OptString& sessionId);
     void updateMsgIdToDidreadForNotReadMsgIdList(const IdList& notReadMsgIds,

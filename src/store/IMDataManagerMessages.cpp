@@ -95,11 +95,21 @@ void IMDataManager::updateMsgState(int state, const OptString& msgId) {
     });
 }
 
-void IMDataManager::updateMessageFromState(int fromState, int toState) {
+std::vector<std::string> IMDataManager::updateMessageFromState(int fromState, int toState) {
+    std::vector<std::string> moved;
     storeCall([&](Database& db) {
+        if (fromState != toState) {
+            auto reader = db.executeReader("Select MsgId From IM_Message Where State = :State Order By rowid;",
+                                           Value::array({fromState}));
+            while (reader && reader->read()) {
+                const Value id = reader->objectForColumnIndex(0);
+                if (!id.is_null()) moved.push_back(StoreValues::textOf(id));
+            }
+        }
         write(db, "Update IM_Message Set State=:tMsgState Where State=:fMsgState;",
               Value::array({toState, fromState}));
     });
+    return moved;
 }
 
 void IMDataManager::updateMessageReadStateWithMsgId(const OptString& msgId) {

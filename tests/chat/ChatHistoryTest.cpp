@@ -1,15 +1,18 @@
 // The one-to-one chat opening on its history: the newest page, older pages
 // pulled in above with the top row kept in place, a pull while a page loads
-// ignored, and read marks for exactly the received rows that were shown.
+// ignored, read marks for exactly the received rows that were shown, and
+// what the history sync stores while the chat is open.
 #include "ChatScreenFixture.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "chat/single/ImChatVC.h"
 #include "chat/widgets/PullRefreshHeaderView.h"
+#include "im/manager/KX_IMManager.h"
 #include "im/manager/ImNotifications.h"
 #include "toolkit/lists/TableView.h"
 #include "xmpp/facade/XmppEventType.h"
 
+#include "base/GlobalQueue.h"
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 
@@ -103,6 +106,32 @@ TEST_F(ChatHistory, AMessageArrivingWhileTheFirstPageLoadsFollowsTheHistoryOnce)
     std::vector<std::string> ids;
     for (const auto& m : chat_->messageList()) ids.push_back(m->messageId());
     EXPECT_EQ(ids, (std::vector<std::string>{"h0", "h1", "h2", "new"}));
+}
+
+TEST_F(ChatHistory, MessagesTheHistorySyncStoresWhileTheChatIsOpenAreShown) {
+    // After a reconnect the sync may store bob's messages before their live
+    // copies come, which are then dropped as known: the open chat must still
+    // show them.
+    storeHistory(3);
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 3; }));
+    accounts_->setUser("alice", base::Value{{"history", base::Value::array({ServiceAccounts::chatItem(
+                                                             kBob, kAlice, "synced-1", "while you were away",
+                                                             static_cast<double>(now() - 5), 1, false)})}});
+    accounts_->install();
+    auto manager = im();
+    base::GlobalQueue::shared()->async([manager] { manager->updateOfflineMessages(); });
+    ASSERT_TRUE(waitUntil([&] { return rowOf("synced-1") >= 0; }));
+    driver.settle();
+    std::vector<std::string> ids;
+    for (const auto& m : chat_->messageList()) {
+        if (m->messageType != 101) ids.push_back(m->messageId());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"h0", "h1", "h2", "synced-1"}));
+    // Shown in the open chat, so marked read.
+    const auto mark = bob().waitFor(XmppEventReadState);
+    ASSERT_TRUE(mark);
+    EXPECT_NE(mark->dump().find("synced-1"), std::string::npos);
 }
 
 TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {

@@ -206,6 +206,25 @@ TEST_F(ImLoginEvents, MessagesLeftSendingFailAtTheNextLogin) {
     EXPECT_EQ(row(m->messageId())["MsgState"], 3);
 }
 
+TEST_F(ImLoginEvents, MessagesLeftSendingAtALoginAgainFailAndSayWhich) {
+    // The connection went while a message waited for its receipt: the login
+    // after the reconnection fails it, and an open chat must learn of it.
+    manager_->initDB();
+    keyAndTime("K-1", now());
+    auto unsent = manager_->createImageDefaultMessageToUserId("unsent", "bob@localhost");
+    auto sent = manager_->createImageDefaultMessageToUserId("sent", "bob@localhost");
+    db().updateMsgState(Message::kSent, sent->messageId());
+    NotificationLog failures({N::kXmppStreamSendMessageFailed});
+    keyAndTime("K-2", now());
+    ASSERT_TRUE(failures.waitFor(N::kXmppStreamSendMessageFailed));
+    settle();
+    EXPECT_EQ(row(unsent->messageId())["MsgState"], 3);
+    EXPECT_EQ(row(sent->messageId())["MsgState"], 2);
+    const auto told = failures.named(N::kXmppStreamSendMessageFailed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].object, (Value{{"messageId", unsent->messageId()}}));
+}
+
 TEST_F(ImLoginEvents, TheFirstSyncAfterAnInstallationForgetsStoredMessagesOnce) {
     manager_->initDB();
     manager_->createImageDefaultMessageToUserId("old", "bob@localhost");

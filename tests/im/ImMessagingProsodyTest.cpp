@@ -127,10 +127,14 @@ protected:
 TEST_F(ImMessagingRecorded, TheServiceKeepsWhatHerReadMarksList) {
     ASSERT_TRUE(bobSays("read me", "BOB-K"));
     settle();
-    const Value kept{{"RM", "alice"}, {"ids", {"BOB-K"}}};
+    // Her read mark of it, kept as she wrote it.
     auto keptNow = [&] {
-        const auto lines = routed();
-        return std::find(lines.begin(), lines.end(), kept) != lines.end();
+        for (const Value& line : routed()) {
+            if (line.value("readmark", std::string()) == "1" && line.value("U", std::string()) == "alice" &&
+                line.value("B", std::string()).find("BOB-K") != std::string::npos)
+                return true;
+        }
+        return false;
     };
     EXPECT_FALSE(keptNow());
     manager_->clearNotReadMsgByJid("bob@localhost");

@@ -1,8 +1,9 @@
 // The stand-in's history answers with what prosody routed, read from the
 // file the service module appends to: a one-to-one message in the history of
-// both users (unread for the one it went to, until her read mark), a group
-// message in the room's history; "since" counts inclusively; a line still
-// being written waits.
+// both users (unread for the one it went to), a group message in the room's
+// history; "since" counts inclusively; a line still being written waits; a
+// routed message stays unread in the read-state answer until the receiver's
+// read mark covers it.
 #include "service/ServiceAccounts.h"
 #include "service/ServicePaths.h"
 #include "service/StandInService.h"
@@ -56,6 +57,19 @@ protected:
         return ids;
     }
 
+    void readMark(const std::string& user, const std::string& type, const Value& body) {
+        append(Value{{"readmark", type}, {"U", user}, {"UH", "localhost"}, {"B", body.dump()}}.dump() + "\n");
+    }
+    std::vector<std::string> stillUnread(const std::string& user, const std::vector<std::string>& asked) {
+        Value ids = Value::array();
+        for (const auto& id : asked) ids.push_back(id);
+        const Value reply =
+            post(P::kReadState, user, Value::array({Value{{"get_unread", "true"}, {"msg_ids", ids}}}));
+        std::vector<std::string> unread;
+        for (const auto& id : reply["data"]) unread.push_back(id.get<std::string>());
+        return unread;
+    }
+
     TempHome home_;
     StandInService service_;
     std::unique_ptr<ServiceAccounts> accounts_;
@@ -82,22 +96,23 @@ TEST_F(RoutedHistory, AOneToOneMessageIsInTheHistoryOfBothUsers) {
     EXPECT_EQ(historyIds("alice", 1700000002), std::vector<std::string>{"R3"});
 }
 
-TEST_F(RoutedHistory, AMessageStaysUnreadForItsAddresseeUntilHerReadMark) {
-    append(chat("bob", "alice", "U1", "20231114T22:13:20"));
-    append(chat("bob", "alice", "U2", "20231114T22:13:21"));
-    append(chat("alice", "bob", "U3", "20231114T22:13:22"));
-    auto stillUnread = [&](const std::string& user) {
-        const Value reply = post(P::kReadState, user,
-                                 Value::array({Value{{"get_unread", "true"}, {"msg_ids", {"U1", "U2", "U3"}}}}));
-        return reply["data"];
-    };
-    EXPECT_EQ(stillUnread("alice"), Value::array({"U1", "U2"}));
-    EXPECT_EQ(stillUnread("bob"), Value::array({"U3"}));
-    // Her read mark of one of them; another user's mark changes nothing for her.
-    append(Value{{"RM", "alice"}, {"ids", {"U1"}}}.dump() + "\n");
-    append(Value{{"RM", "carol"}, {"ids", {"U2"}}}.dump() + "\n");
-    EXPECT_EQ(stillUnread("alice"), Value::array({"U2"}));
-    EXPECT_EQ(stillUnread("bob"), Value::array({"U3"}));
+TEST_F(RoutedHistory, ARoutedMessageIsUnreadForItsReceiverUntilHerReadMarkCoversIt) {
+    append(chat("bob", "alice", "U1", "20231114T22:13:20"));  // 1700000000
+    append(chat("bob", "alice", "U2", "20231114T22:13:30"));
+    append(chat("bob", "alice", "U3", "20231114T22:13:40"));  // 1700000020
+    append(chat("alice", "bob", "A1", "20231114T22:13:50"));
+    const std::vector<std::string> all{"U1", "U2", "U3", "A1"};
+    EXPECT_EQ(stillUnread("alice", all), (std::vector<std::string>{"U1", "U2", "U3"}));
+    EXPECT_EQ(stillUnread("bob", all), std::vector<std::string>{"A1"});
+
+    // Read by id, then everything up to a time; another user's mark reads
+    // nothing of alice's.
+    readMark("alice", "1", Value::array({Value{{"id", "U2"}}}));
+    EXPECT_EQ(stillUnread("alice", all), (std::vector<std::string>{"U1", "U3"}));
+    readMark("bob", "0", Value{{"T", int64_t{1700000100000}}});
+    EXPECT_EQ(stillUnread("alice", all), (std::vector<std::string>{"U1", "U3"}));
+    readMark("alice", "0", Value{{"T", int64_t{1700000015000}}});
+    EXPECT_EQ(stillUnread("alice", all), std::vector<std::string>{"U3"});
 }
 
 TEST_F(RoutedHistory, AGroupMessageIsInTheRoomsHistory) {

@@ -8,7 +8,6 @@
 #include "base/XmlElement.h"
 
 #include <algorithm>
-#include <optional>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -51,20 +50,17 @@ std::string requestUser(const RecordedRequest& request) {
     return {};
 }
 
+std::string messageId(const Value& item) {
+    auto element = base::XmlElement::parse(textOf(item, "B"));
+    auto body = element ? element->child("body") : nullptr;
+    return body ? body->attributeValue("id") : std::string();
+}
+
 double messageTime(const Value& item) {
     const std::string xml = textOf(item, "B");
     auto element = base::XmlElement::parse(xml);
     if (!element) return 0;
     return base::XmlDelayTime::delayedDeliveryDate(*element).value_or(0);
-}
-
-// The id of a message's body, when it has one.
-std::optional<std::string> bodyId(const Value& item) {
-    auto element = base::XmlElement::parse(textOf(item, "B"));
-    auto body = element ? element->child("body") : nullptr;
-    auto id = body ? body->attribute("id") : std::nullopt;
-    if (!id || id->empty()) return std::nullopt;
-    return id;
 }
 
 // Indexes of `times` that pass `keep`, oldest first; the newest `limit` when
@@ -280,16 +276,8 @@ void ServiceAccounts::readRoutedHistory() {
 }
 
 void ServiceAccounts::addRouted(const Value& entry) {
-    if (entry.contains("RM")) {
-        // A user's read mark: what it lists is read for her.
-        Value& unread = account(textOf(entry, "RM")).data["unread"];
-        const Value ids = entry.value("ids", Value::array());
-        if (!unread.is_array() || !ids.is_array()) return;
-        Value left = Value::array();
-        for (const auto& id : unread) {
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) left.push_back(id);
-        }
-        unread = std::move(left);
+    if (entry.contains("readmark")) {
+        applyReadMark(entry);
         return;
     }
     const double time = messageTime(entry);
@@ -312,16 +300,30 @@ void ServiceAccounts::addRouted(const Value& entry) {
         Account& a = account(user);
         if (!sender) {
             item["R"] = 0;
-            if (const auto id = bodyId(item)) {
-                Value& unread = a.data["unread"];
-                if (!unread.is_array()) unread = Value::array();
-                unread.push_back(*id);
-            }
+            if (const std::string id = messageId(entry); !id.empty()) a.routedUnread[id] = time;
         }
         Value& history = a.data["history"];
         if (!history.is_array()) history = Value::array();
         history.push_back(std::move(item));
         a.historyTimes.push_back(time);
+    }
+}
+
+// A user's read mark as the service takes it: "1" names the messages read,
+// "0" reads everything up to its time (milliseconds).
+void ServiceAccounts::applyReadMark(const Value& entry) {
+    const std::string user = textOf(entry, "U");
+    if (user.empty() || textOf(entry, "UH") != domain_) return;
+    Account& a = account(user);
+    const Value body = Value::parse(textOf(entry, "B"), nullptr, false);
+    const std::string type = textOf(entry, "readmark");
+    if (type == "1" && body.is_array()) {
+        for (const auto& read : body) {
+            if (read.is_object()) a.routedUnread.erase(textOf(read, "id"));
+        }
+    } else if (type == "0" && body.is_object()) {
+        const double before = static_cast<double>(numberOf(body, "T")) / 1000;
+        std::erase_if(a.routedUnread, [before](const auto& routed) { return routed.second <= before; });
     }
 }
 
@@ -455,7 +457,8 @@ void ServiceAccounts::install() {
         return replyJson(Value{{"ret", true}, {"data", data}});
     });
 
-    // Which of the asked ids are still unread.
+    // Which of the asked ids are still unread: those the user's data lists,
+    // and those routed to the user that no read mark of the user covers.
     s.setHandler("POST", P::kReadState, [this](const RecordedRequest& r) {
         const Value body = Value::parse(r.body, nullptr, false);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -465,7 +468,8 @@ void ServiceAccounts::install() {
         Value data = Value::array();
         if (body.is_array() && !body.empty() && body[0].contains("msg_ids")) {
             for (const auto& id : body[0]["msg_ids"]) {
-                if (std::find(unread.begin(), unread.end(), id) != unread.end()) data.push_back(id);
+                const bool routedUnread = id.is_string() && a.routedUnread.count(id.get<std::string>()) > 0;
+                if (routedUnread || std::find(unread.begin(), unread.end(), id) != unread.end()) data.push_back(id);
             }
         }
         return replyJson(Value{{"errcode", 0}, {"data", data}});

@@ -66,12 +66,12 @@ public:
 
     // The messages prosody routed, as the service module appends them to
     // `path` (zarvo_history_file; one JSON object a line): read as they come,
-    // before every history and read-state answer, into the history of both
-    // users of a one-to-one message (and the addressee's unread ids, until a
-    // read mark of hers, {"RM": user, "ids": [...]}, lists them) and into the
-    // room's history for a group message. So the history endpoints answer
-    // with what was really delivered, and the read states with what was
-    // really read, as the service's do.
+    // before every history answer, into the history of both users of a
+    // one-to-one message and into the room's history for a group message; a
+    // one-to-one message stays unread for its receiver (the read-state
+    // answer) until a read mark the receiver wrote covers it.
+    // So the history endpoints answer with what was really delivered, as the
+    // service's do.
     void followRoutedHistory(const std::string& path);
 
     // A copy of what the service holds now.
@@ -93,12 +93,16 @@ private:
         base::Value data = base::Value::object();
         std::vector<double> historyTimes;
         std::map<std::string, std::vector<double>> roomTimes;
+        // One-to-one messages routed to the user, by id, with their time,
+        // until a read mark of the user covers them.
+        std::map<std::string, double> routedUnread;
     };
     static void index(Account& account);
     Account& account(const std::string& user);
     // Takes in what was appended to the routed-history file (mutex_ held).
     void readRoutedHistory();
     void addRouted(const base::Value& entry);
+    void applyReadMark(const base::Value& entry);
     // A room's messages: the user's own data and what was routed to the room.
     std::vector<std::pair<double, const base::Value*>> roomMessages(Account& account, const std::string& jid);
 

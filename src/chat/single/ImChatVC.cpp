@@ -265,6 +265,8 @@ void ImChatVC::observeNotifications() {
     center.addObserver(ZarvoWebView::kWillSendRedPackNotification, [this](const base::Notification& n) { onRedPack(n); },
                        owner);
     center.addObserver(N::kNotificationMessageUpdate, [this](const base::Notification& n) { updateMessageList(n); }, owner);
+    center.addObserver(N::kNotificationOfflineMessageUpdate,
+                       [this](const base::Notification& n) { updateHistoryMessageList(n); }, owner);
     center.addObserver(N::kTyping, [this](const base::Notification& n) { onTyping(n); }, owner);
     center.addObserver(PictureFetcher::kRefreshTableView, [this](const base::Notification&) {
         if (!table_) return;

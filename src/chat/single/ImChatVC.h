@@ -238,6 +238,9 @@ private:
 
     // History (ImChatVCHistory.cpp).
     void updateMessageList(const base::Notification& note);
+    // The history sync stored messages of this conversation: the newest page
+    // is read again, so what came only that way is shown too.
+    void updateHistoryMessageList(const base::Notification& note);
     // Rows that arrived since the last turn of the main queue go in
     // together, a bounded batch per task unless `all`.
     void flushArrivals(bool all);

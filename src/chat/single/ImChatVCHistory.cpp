@@ -130,6 +130,13 @@ void ImChatVC::updateMessageList(const base::Notification& note) {
     queueArrivals();
 }
 
+void ImChatVC::updateHistoryMessageList(const base::Notification& note) {
+    if (!note.object.is_string() || note.object.get<std::string>() != userId_) return;
+    // A message the sync stored first is dropped when it also arrives live,
+    // so the store is the only place that has all of them.
+    loadData();
+}
+
 void ImChatVC::flushArrivals(bool all) {
     arrivalsQueued_ = false;
     if (arrivals_.empty() || !table_ || pageLoading_) return;

@@ -817,6 +817,9 @@ private:
     // meanwhile ends the sync (it must not mark the next login as a relogin).
     void postLoginSync(uint64_t session);
     void fullPathSync(double start, uint64_t session);
+    // Messages still sending when a login starts its sync never had their
+    // receipt: they fail, and the screens showing them hear of it.
+    void failMessagesLeftSending();
     void shortPathSync(double start, uint64_t session);
     bool sessionEnded(uint64_t session) const { return logouts_.load() != session; }
     void makeAccountFolders();

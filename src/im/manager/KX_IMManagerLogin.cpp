@@ -225,8 +225,8 @@ void KX_IMManager::postLoginSync(uint64_t session) {
 
 void KX_IMManager::fullPathSync(double start, uint64_t session) {
     makeAccountFolders();
+    failMessagesLeftSending();
     auto db = store();
-    if (db) db->updateMessageFromState(Message::kSending, Message::kFailed);
     if (settings_->appObjectForKey(keys::kFixBuddyError000) != Value(true)) {
         if (db && db->dbInstance()) {
             db->dbInstance()->syncUsingTransaction(
@@ -268,10 +268,18 @@ void KX_IMManager::fullPathSync(double start, uint64_t session) {
     }
 }
 
+void KX_IMManager::failMessagesLeftSending() {
+    auto db = store();
+    if (!db) return;
+    for (const std::string& id : db->updateMessageFromState(Message::kSending, Message::kFailed)) {
+        postOnMain(ImNotifications::kXmppStreamSendMessageFailed, Value{{"messageId", id}});
+    }
+}
+
 void KX_IMManager::shortPathSync(double start, uint64_t session) {
     if (sessionEnded(session)) return;
     isLogin_.store(true);
-    if (auto db = store()) db->updateMessageFromState(Message::kSending, Message::kFailed);
+    failMessagesLeftSending();
     if (hooks_.updateOfflineMessages) hooks_.updateOfflineMessages();
     if (hooks_.updateMessageState) hooks_.updateMessageState();
     if (hooks_.quickLoginAllGroup) hooks_.quickLoginAllGroup();

@@ -24,8 +24,10 @@
 --    zarvo_history_file set, each such message is appended to that file as
 --    one JSON line, where the stand-in's history endpoints read it
 --    ({"F", "FH", "T", "TH", "B"} for a one-to-one message, {"room", "N",
---    "B"} for a group message; "B" is the message as routed), and so is
---    each read mark of a user's ({"RM": user, "ids": [message ids]});
+--    "B"} for a group message; "B" is the message as routed), and so are
+--    the user's one-to-one read marks ({"readmark": read_type "0" or "1",
+--    "U", "UH", "B": the body text}), which end what the service counts as
+--    unread;
 --  * a revoke a member sends to a room goes to every occupant from the
 --    member's occupant address (room@conference/nick), as the service's
 --    rooms relay it; a non-occupant's is refused.
@@ -394,17 +396,13 @@ module:hook("iq-get/self/jabber:x:get_friend:get_user_friends", function(event)
 	return true;
 end);
 
-local keep_read_mark;  -- below, beside the routed messages' record
-
 -- The client writes a peer's read mark to its own account; the service
--- keeps which messages it read and hands a copy to the peer named in the
--- body's extendInfo.
+-- hands a copy to the peer named in the body's extendInfo.
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
 	if origin.type ~= "c2s" or not event.to_self then return; end
 	if stanza.attr.type ~= "readmark" or stanza.attr.read_type ~= "1" then return; end
 	local body = stanza:get_child("body");
-	keep_read_mark(origin.username, body);
 	local peer = body and jid_prep(body.attr.extendInfo or "");
 	if not peer or jid_bare(peer) ~= peer then return; end
 	local copy = st.clone(stanza);
@@ -443,17 +441,6 @@ local function keep(entry)
 	history_file:flush();
 end
 
--- A read mark's body lists the read messages: [{"id": ...}, ...].
-function keep_read_mark(user, body)
-	local list = body and json.decode(body:get_text() or "");
-	if type(list) ~= "table" then return; end
-	local ids = {};
-	for _, item in ipairs(list) do
-		if type(item) == "table" and type(item.id) == "string" then ids[#ids + 1] = item.id; end
-	end
-	if #ids > 0 then keep({ RM = user, ids = ids }); end
-end
-
 local function stamp(stanza)
 	stanza:maptags(function(child)
 		if child.name == "stime" and child.attr.xmlns == "jabber:stime:delay" then return nil; end
@@ -466,6 +453,18 @@ local function has_body_id(stanza)
 	local body = stanza:get_child("body");
 	return body and body.attr.id and body.attr.id ~= "";
 end
+
+-- A user's one-to-one read marks, kept beside the messages they read.
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if origin.type ~= "c2s" or not event.to_self or stanza.attr.type ~= "readmark" then return; end
+	local read_type = stanza.attr.read_type;
+	if read_type ~= "0" and read_type ~= "1" then return; end
+	local body = stanza:get_child("body");
+	local node, host = jid_split(origin.full_jid);
+	if not body or not node then return; end
+	keep({ readmark = read_type, U = node, UH = host, B = body:get_text() or "" });
+end, 900);
 
 local function route_chat(event)
 	local origin, stanza = event.origin, event.stanza;
