@@ -9,7 +9,10 @@
 #include "im/manager/KX_IMManager.h"
 #include "input/bar/IMTextBar.h"
 #include "input/bar/JJTextView.h"
+#include "service/ServicePaths.h"
+#include "service/StandInResponse.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
 #include "xmpp/facade/XmppEventType.h"
 
@@ -24,6 +27,23 @@ protected:
     double distanceToEnd() const {
         auto* table = chat_->tableView();
         return table->contentSize().height() - (table->contentOffset().y() + table->height());
+    }
+    // What the service tells of bob's presence, both ways the IM manager asks.
+    void setBobOnline(bool online) {
+        const std::string state = online ? "online" : "offline";
+        service_.setResponse("POST", ServicePaths::kGetOnlineStatus,
+                             StandInResponse::json(R"({"strids":[{"strid":"bob@localhost","o":")" + state + R"("}]})"));
+        service_.setResponse(
+            "POST", ServicePaths::kGetUserStatus,
+            StandInResponse::json(R"({"ret":true,"data":[{"domain":"localhost","ul":[{"u":"bob","o":")" + state +
+                                  R"("}]}]})"));
+        im()->PirunGetUserStatus({kBob});
+        ASSERT_EQ(im()->isUserOnline(std::string(kBob)), online);
+    }
+    // The peer's picture the screen keeps for his presence.
+    QImage peerPicture() const {
+        auto* view = chat_->findChild<toolkit::ImageView*>("peerHeadImageView");
+        return view ? view->image() : QImage();
     }
     void openOnLongHistory() {
         const int64_t start = now() - 50000;
@@ -110,6 +130,24 @@ TEST_F(ChatArrivals, TheTypingIndicatorLastsFiveSecondsAfterTheLastNotice) {
     // Another peer typing changes nothing.
     base::NotificationCenter::defaultCenter().post("kTyping", "carol@localhost");
     EXPECT_EQ(chat_->titleLabel()->text(), "Bob");
+}
+
+TEST_F(ChatArrivals, ThePeersPresenceIsReadOnOpeningAndAgainEveryTwoMinutes) {
+    ASSERT_NO_FATAL_FAILURE(setBobOnline(true));
+    openChat();
+    ASSERT_FALSE(peerPicture().isNull());
+    EXPECT_FALSE(peerPicture().allGray());
+    // Offline: greyed at the next refresh, not before.
+    ASSERT_NO_FATAL_FAILURE(setBobOnline(false));
+    driver.advance(ImChatVC::kPresenceSeconds - 1);
+    EXPECT_FALSE(peerPicture().allGray());
+    driver.advance(1);
+    EXPECT_TRUE(peerPicture().allGray());
+    // Back online: the next appearance reads it at once.
+    ASSERT_NO_FATAL_FAILURE(setBobOnline(true));
+    leaveChat();
+    openChat();
+    EXPECT_FALSE(peerPicture().allGray());
 }
 
 TEST_F(ChatArrivals, UnsentInputIsKeptOnLeavingAndBackOnReturn) {

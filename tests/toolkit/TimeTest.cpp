@@ -3,11 +3,14 @@
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/core/NextPaint.h"
 #include "toolkit/drawing/ActivityIndicatorView.h"
 #include "toolkit/input/LongPressGestureRecognizer.h"
 #include "toolkit/input/TapGestureRecognizer.h"
+#include "toolkit/screens/ViewController.h"
 
 #include <QLabel>
+#include <QPainter>
 
 using toolkit::Animator;
 using toolkit::DelayedCalls;
@@ -15,6 +18,52 @@ using toolkit::DelayedCalls;
 namespace {
 
 using TimeTest = qttest::ScreenTest;
+
+// Notes each of its paints in a shared list.
+class PaintNoter : public QWidget {
+public:
+    PaintNoter(QWidget* parent, std::vector<std::string>& notes) : QWidget(parent), notes_(notes) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Qt::blue);
+        notes_.push_back("paint");
+    }
+
+private:
+    std::vector<std::string>& notes_;
+};
+
+TEST_F(TimeTest, ACallAfterTheNextPaintWaitsForTheWindowToPaint) {
+    toolkit::ViewController* screen = makeScreen();
+    driver.settle();
+    std::vector<std::string> notes;
+    auto* widget = new PaintNoter(screen, notes);
+    toolkit::setFrame(widget, 10, 10, 50, 50);
+    widget->show();
+    toolkit::NextPaint::after(widget, [&] { notes.push_back("call"); });
+    EXPECT_TRUE(notes.empty());
+    driver.settle();
+    EXPECT_EQ(notes, (std::vector<std::string>{"paint", "call"}));
+    // Once only: later paints call nothing.
+    widget->update();
+    driver.settle();
+    EXPECT_EQ(notes, (std::vector<std::string>{"paint", "call", "paint"}));
+
+    // Dropped with the widget it belongs to.
+    toolkit::NextPaint::after(widget, [&] { notes.push_back("gone"); });
+    delete widget;
+    screen->update();
+    driver.settle();
+    EXPECT_EQ(notes.size(), 3u);
+
+    // A widget of no shown window gets no paint: the call runs at the next turn.
+    QWidget alone;
+    toolkit::NextPaint::after(&alone, [&] { notes.push_back("alone"); });
+    EXPECT_EQ(notes.size(), 3u);
+    driver.settle();
+    EXPECT_EQ(notes.back(), "alone");
+}
 
 TEST_F(TimeTest, DelayedCallsRunOnTheClockAndStopWithTheirTarget) {
     QObject screen;

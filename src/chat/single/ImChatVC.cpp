@@ -32,6 +32,7 @@
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/core/NextPaint.h"
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/drawing/ImageView.h"
@@ -145,6 +146,7 @@ void ImChatVC::prepareViews() {
 
     buildTable();
     headImageView_ = new toolkit::ImageView(UIImageGrayImage::grayscaleImage(UIImageBrom::imageWithName("default_header")));
+    headImageView_->setObjectName("peerHeadImageView");
     headImageView_->setParent(root);
     headImageView_->hide();
 
@@ -348,10 +350,13 @@ void ImChatVC::viewWillAppear(bool animated) {
     ZarvoViewController::viewWillAppear(animated);
     readTextFont();
     toolkit::DelayedCalls::cancel(this, kPresenceKey);
-    refreshPresence();
+    // Nothing on screen shows the peer's presence: the first frame of the
+    // chat does not wait for it.
+    toolkit::NextPaint::after(this, [this] { refreshPresence(); });
 }
 
 void ImChatVC::refreshPresence() {
+    toolkit::DelayedCalls::cancel(this, kPresenceKey);
     const auto presence = im()->userOnlineStatus(userId_);
     online_ = presence && (*presence == "online" || *presence == "away");
     QImage image = QtImGraphics::imageOf(im()->getUserHeaderImageByUserId(userId_));

@@ -82,7 +82,16 @@ void ChatBubbleView::place()
 void ChatBubbleView::initMask()
 {
     radius_ = radiusFor(frame_.width(), frame_.height(), fontSize_);
-    outline_ = outlineFor(frame_.width(), frame_.height(), fontSize_, direction_);
+    // The outline is the costly part: made again only when what it is made
+    // of changed (a cell laid out again at the same size keeps it).
+    const QSizeF size = frame_.size();
+    if (outline_.isEmpty() || size != outlineSize_ || fontSize_ != outlineFontSize_ ||
+        direction_ != outlineDirection_) {
+        outline_ = outlineFor(size.width(), size.height(), fontSize_, direction_);
+        outlineSize_ = size;
+        outlineFontSize_ = fontSize_;
+        outlineDirection_ = direction_;
+    }
     fill_ = direction_ == 1 ? UIColorUtility::leftBallocColor() : UIColorUtility::rightBallocColor();
     masked_ = true;
     place();

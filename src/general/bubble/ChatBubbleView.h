@@ -59,6 +59,10 @@ private:
     QRectF frame_;
     QPointF ownerOrigin_;
     QPainterPath outline_;
+    // What the outline was made for.
+    QSizeF outlineSize_;
+    float outlineFontSize_ = 0;
+    uint64_t outlineDirection_ = 0;
     QColor fill_;
     double radius_ = 0;
     float fontSize_ = 0;

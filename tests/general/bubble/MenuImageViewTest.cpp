@@ -313,6 +313,28 @@ TEST_F(MenuImageViewTest, ShapeFollowsDirectionFontAndColours)
     ChatFontSize::setSource(nullptr);
 }
 
+TEST_F(MenuImageViewTest, LaidOutAgainAtTheSameSizeTheShapeStillFollowsFontAndSide)
+{
+    ChatFontSize::setSource([] { return 16.0; });
+    MenuImageView* view = bubble(received(), std::nullopt, 100);
+    const QRectF frame(20, 100, 200, 100);
+    view->setFrame(frame);
+    const ChatBubbleView* shape = view->bubbleView();
+    EXPECT_NEAR(shape->outline().boundingRect().left(), -10, 0.01);  // the ear's tip, radius 20
+    view->setFrame(frame);
+    EXPECT_NEAR(shape->outline().boundingRect().left(), -10, 0.01);
+
+    ChatFontSize::setSource([] { return 18.0; });
+    view->setFrame(frame);
+    EXPECT_NEAR(shape->outline().boundingRect().left(), -12, 0.01);  // radius 22
+
+    view->setMessage(own());
+    view->setFrame(frame);
+    EXPECT_NEAR(shape->outline().boundingRect().left(), 0, 0.01);
+    EXPECT_NEAR(shape->outline().boundingRect().right(), 212, 0.01);  // the ear on the right
+    ChatFontSize::setSource(nullptr);
+}
+
 TEST_F(MenuImageViewTest, AnImageHidesTheShape)
 {
     MenuImageView* view = bubble(received(), std::nullopt);

@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+namespace toolkit {
+
+// Work a screen owes when it appears but that its first frame does not show
+// runs right after the window's next paint, so that frame does not wait for
+// it. The call runs once, on the GUI thread, at the turn of the event loop
+// that follows the paint; it is dropped when `widget` goes first. A widget
+// whose window is not shown gets no paint: its call runs at the next turn.
+class NextPaint {
+public:
+    static void after(QWidget* widget, std::function<void()> call);
+};
+
+}  // namespace toolkit
