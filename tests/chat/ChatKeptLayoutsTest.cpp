@@ -2,11 +2,10 @@
 // taken over, so only what changed is laid out; what the user changed in
 // between (chat colours, font size) and pictures that arrived in between
 // show as on a screen built afresh.
-#include "ChatScreenFixture.h"
+#include "ShellChatTest.h"
 
 #include "chat/single/ImChatVC.h"
 #include "chat/single/KeptChatLayouts.h"
-#include "chat/single/SingleChatScreens.h"
 #include "general/appearance/ChatColors.h"
 #include "general/appearance/ZRCommon.h"
 #include "general/markup/EmotionLookup.h"
@@ -14,7 +13,6 @@
 #include "general/markup/TextCellCache.h"
 #include "input/emotion/EmotionManager.h"
 #include "store/ZarvoUserCacheManager.h"
-#include "toolkit/lists/TableView.h"
 
 #include "base/NotificationCenter.h"
 
@@ -23,8 +21,8 @@
 #include <QImage>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,18 +61,8 @@ private:
     std::string folder_;
 };
 
-class ChatKeptLayouts : public ChatScreenTest {
+class ChatKeptLayouts : public ShellChatTest {
 protected:
-    void SetUp() override {
-        ChatScreenTest::SetUp();
-        if (IsSkipped()) return;
-        screens_ = dynamic_cast<SingleChatScreens*>(&ChatScreens::shared());
-        ASSERT_NE(screens_, nullptr);
-    }
-    void TearDown() override {
-        if (screens_) screens_->dropSpareChat();
-        ChatScreenTest::TearDown();
-    }
     // Texts of both directions, Latin, Chinese and colour emoji, and a link.
     void storeTexts() {
         const int64_t start = now() - 100000;
@@ -83,15 +71,6 @@ protected:
         for (int i = 0; i < 24; ++i)
             storeMessage("k" + std::to_string(i), start + i * 10, i % 3 == 0 ? 0 : 1, 16, 1,
                          std::string(texts[i % 4]) + " " + std::to_string(i));
-    }
-    ImChatVC* openThroughShell() {
-        chat_ = qobject_cast<ImChatVC*>(screens_->makeChatVC(kBob, "Bob"));
-        if (!chat_) return nullptr;
-        nav_->pushViewController(chat_, false);
-        driver.settle();
-        waitUntil([&] { return chat_->tableView() && !chat_->isLoadingNewestPage(); });
-        driver.settle();
-        return chat_;
     }
     // A screen built for the request with nothing kept: the reference look.
     QImage freshLook() {
@@ -107,8 +86,6 @@ protected:
             heights.push_back(chat_->tableView()->rectForRowAtIndexPath(toolkit::IndexPath::forRow(row, 0)).height());
         return heights;
     }
-
-    SingleChatScreens* screens_ = nullptr;
 };
 
 TEST_F(ChatKeptLayouts, ASecondOpenLaysOutNoTextAndLooksTheSame) {
