@@ -2,7 +2,7 @@
 // a conversation it shows exactly what a screen built for the request shows
 // (title, kept input, first page, nothing of another conversation), it is
 // made again after each use, and it goes at logout.
-#include "ChatScreenFixture.h"
+#include "ShellChatTest.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "chat/single/ImChatVC.h"
@@ -38,17 +38,8 @@ struct ChatLook {
     QImage picture;
 };
 
-class ChatSpare : public ChatScreenTest {
+class ChatSpare : public ShellChatTest {
 protected:
-    void SetUp() override {
-        ChatScreenTest::SetUp();
-        screens_ = dynamic_cast<SingleChatScreens*>(&ChatScreens::shared());
-        ASSERT_NE(screens_, nullptr);
-    }
-    void TearDown() override {
-        if (screens_) screens_->dropSpareChat();
-        ChatScreenTest::TearDown();
-    }
     // Bob's 25 messages and carol's 5, which share no text.
     void storeTwoConversations() {
         const int64_t start = now() - 100000;
@@ -64,16 +55,6 @@ protected:
         driver.advance(SingleChatScreens::kIdleSeconds);
         return screens_->spareChat();
     }
-    // The chat the shell hands out for `jid`, pushed and on its first page.
-    ImChatVC* openThroughShell(const std::string& jid, const std::string& name) {
-        chat_ = qobject_cast<ImChatVC*>(screens_->makeChatVC(jid, name));
-        if (!chat_) return nullptr;
-        nav_->pushViewController(chat_, false);
-        driver.settle();
-        waitUntil([&] { return chat_->tableView() && !chat_->isLoadingNewestPage(); });
-        driver.settle();
-        return chat_;
-    }
     ChatLook look() const {
         ChatLook seen;
         seen.title = chat_->titleLabel()->text();
@@ -88,8 +69,6 @@ protected:
         ASSERT_TRUE(driver.type(chat_->textBar()->textView(), text));
         leaveChat();
     }
-
-    SingleChatScreens* screens_ = nullptr;
 };
 
 TEST_F(ChatSpare, OpensAConversationExactlyAsAScreenBuiltForTheRequest) {

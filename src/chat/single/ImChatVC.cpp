@@ -6,6 +6,7 @@
 #include "chat/seams/ChatCompanions.h"
 #include "chat/single/ChatNewMessageToast.h"
 #include "chat/single/JoinShareView.h"
+#include "chat/single/KeptChatLayouts.h"
 #include "chat/widgets/PullRefreshHeaderView.h"
 #include "general/bubble/MenuImageView.h"
 #include "app/web/ZarvoWebView.h"
@@ -96,6 +97,7 @@ ImChatVC::ImChatVC(QWidget* parent)
 }
 
 ImChatVC::~ImChatVC() {
+    if (auto keeper = layoutKeeper_.lock()) keeper->keep(userId_, layoutCache_);
     qApp->removeEventFilter(this);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     toolkit::DelayedCalls::cancelAll(this);

@@ -29,6 +29,7 @@
 class ChatNewMessageToast;
 class IMTextBar;
 class JoinShareView;
+class KeptChatLayouts;
 class KX_IMManager;
 class MsgCellClass;
 class PullRefreshHeaderView;
@@ -125,6 +126,9 @@ public:
     TextCellCachePtr textCacheFor(const Message& message);
     // How many message texts this screen has laid out.
     size_t textLayoutCount() const { return layoutCache_.layoutCount(); }
+    // Takes the laid-out texts `keeper` kept of this conversation (the user
+    // id is set first) and gives this screen's to it when the screen goes.
+    void keepLayoutsWith(const std::shared_ptr<KeptChatLayouts>& keeper);
 
     // ---- history, paging and scrolling ----
     void loadData();
@@ -322,6 +326,7 @@ private:
 
     std::vector<MessagePtr> messageList_;
     TextLayoutCache layoutCache_;
+    std::weak_ptr<KeptChatLayouts> layoutKeeper_;
     QFont textFont_;
     std::map<int, std::vector<KXDisplayImage>> photoIndex_;
     bool loadingOlder_ = false;

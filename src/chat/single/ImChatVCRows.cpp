@@ -10,9 +10,11 @@
 #include "chat/base/ZarvoMsgBaloonBaseCell.h"
 #include "chat/cells/card/KX_ProductInfoCell.h"
 #include "chat/seams/ChatCompanions.h"
+#include "chat/single/KeptChatLayouts.h"
 #include "general/bubble/MenuImageView.h"
 #include "general/categories/UIImageBrom.h"
 #include "general/markup/ChatFontSize.h"
+#include "general/markup/MarkupParser.h"
 #include "im/KX_DataController.h"
 #include "im/payloads/MessageTypes.h"
 #include "im/payloads/PayloadJson.h"
@@ -83,6 +85,14 @@ std::string ImChatVC::rowText(const Message& message) const {
 
 void ImChatVC::readTextFont() {
     textFont_ = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize());
+    // Texts laid out under other chat colours (set since, or on another
+    // device) are laid out again.
+    layoutCache_.setLook(MarkupParser::look());
+}
+
+void ImChatVC::keepLayoutsWith(const std::shared_ptr<KeptChatLayouts>& keeper) {
+    layoutKeeper_ = keeper;
+    if (keeper) keeper->handOut(userId_, layoutCache_);
 }
 
 TextCellCachePtr ImChatVC::textCacheFor(const Message& message) {

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kSpareCallKey = "spareChat";
 }
 
-SingleChatScreens::SingleChatScreens() = default;
+SingleChatScreens::SingleChatScreens() : keptLayouts_(std::make_shared<KeptChatLayouts>()) {}
 
 SingleChatScreens::~SingleChatScreens() {
     // Widgets go only while the application is there; after it, nothing is
@@ -33,6 +33,7 @@ toolkit::ViewController* SingleChatScreens::makeChatVC(const std::string& userId
     chat->setUserId(userId);
     chat->setName(name);
     chat->setStype("Chat");
+    chat->keepLayoutsWith(keptLayouts_);
     scheduleSpare();
     return chat;
 }
@@ -48,6 +49,8 @@ void SingleChatScreens::dropSpareChat() {
     keepSpare_ = false;
     if (idleTarget_) toolkit::DelayedCalls::cancel(idleTarget_.get(), kSpareCallKey);
     delete spare_.data();
+    // The next account lays its texts out afresh.
+    keptLayouts_->clear();
 }
 
 void SingleChatScreens::scheduleSpare() {

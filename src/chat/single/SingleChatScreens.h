@@ -1,5 +1,6 @@
 #pragma once
 #include "app/seams/ChatScreens.h"
+#include "chat/single/KeptChatLayouts.h"
 
 #include <QPointer>
 
@@ -16,7 +17,11 @@ class QObject;
 // kIdleSeconds after sign-in or after a chat was opened. The next request
 // binds the spare to its conversation instead of building a screen; a spare
 // is never one a conversation has used, so nothing carries over. Without a
-// ready spare a screen is built as the request comes. Main thread only.
+// ready spare a screen is built as the request comes.
+//
+// The texts laid out by the screens of the last few conversations are kept
+// (KeptChatLayouts): a screen opened on one of them takes its records and
+// lays out only what changed. They go at logout. Main thread only.
 class SingleChatScreens : public ChatScreens {
 public:
     // How long the program must have had no chat request before it builds
@@ -32,11 +37,13 @@ public:
 
     // The spare waiting for the next request, if one is ready.
     ImChatVC* spareChat() const;
+    const KeptChatLayouts& keptLayouts() const { return *keptLayouts_; }
 
 private:
     void scheduleSpare();
     void buildSpare();
 
+    std::shared_ptr<KeptChatLayouts> keptLayouts_;
     bool keepSpare_ = false;
     QPointer<ImChatVC> spare_;
     // What the idle call is aimed at (dropped with it).

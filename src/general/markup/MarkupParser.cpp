@@ -10,6 +10,7 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/drawing/ImageBundle.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -76,6 +77,18 @@ QColor MarkupParser::textColor(int32_t direction)
 QColor MarkupParser::linkColor(int32_t direction)
 {
     return UIColorUtility::colorWithHex(direction == 0 ? 0x00FFFD : 0x009AD6, 1);
+}
+
+QString MarkupParser::look()
+{
+    auto session = MarkupServices::session();
+    QStringList parts;
+    for (const QColor& colour : {textColor(0), textColor(1), linkColor(0), linkColor(1), mentionColor()}) {
+        parts << QString::number(colour.rgba(), 16);
+    }
+    parts << fromStd(session->myNickname().value_or(std::string())) << fromStd(session->getLastJid())
+          << fromStd(session->innerFileHttpHost());
+    return parts.join(QLatin1Char('\n'));
 }
 
 QColor MarkupParser::mentionColor()
@@ -211,6 +224,8 @@ void MarkupParser::appendPicture(const MessageFacts& message, const QString& raw
         descriptor.fileName = descriptor.filePath = descriptor.httpUrl = QLatin1String(kImageData);
         if (!picture.isNull()) {
             descriptor.isGif = false;
+        } else {
+            missingPictures_ = true;
         }
     } else {
         auto session = MarkupServices::session();
@@ -235,6 +250,7 @@ void MarkupParser::appendPicture(const MessageFacts& message, const QString& raw
         picture = resources->getResourceImage(key);
         if (picture.isNull()) {
             PictureFetcher::fetch(address, onFileRoot);
+            missingPictures_ = true;
         }
         descriptor.fileName = descriptor.filePath = pathInside(resources->getSourcePath(key), folder).value_or(QString());
         if (picture.isNull()) {
@@ -304,6 +320,7 @@ void MarkupParser::appendEmoticon(const MessageFacts& message, const Attributes&
         (!packId || FolderGuard::isPlainName(QString::fromStdString(*packId)))) {
         emotions->getEmotionImageFromHttpForPkId(packId, shortcut.toStdString(), message.messageId);
     }
+    missingPictures_ = true;
     text_.append(QString::fromUtf8(kEmoticonFallback), getFont(), colors_.back());
 }
 

@@ -48,6 +48,14 @@ public:
     const std::vector<QColor>& colors() const { return colors_; }
     // Never emptied: a second parse on the same parser adds to the first's.
     const std::vector<ImageDescriptor>& images() const { return images_; }
+    // Whether a picture or emoticon stood in for one still missing (being
+    // fetched, or failed): a later parse may show it.
+    bool missingPictures() const { return missingPictures_; }
+
+    // What a parse reads besides the message: the text, link and mention
+    // colours and the reader (nickname, id, file server). A text parsed
+    // under another look is stale.
+    static QString look();
 
     static Attributes getObjectInfoFromString(const QString& text);
     static QString delQuoteForString(const QString& text);
@@ -72,4 +80,5 @@ private:
     std::vector<ImageDescriptor> images_;
     AttributedString text_;
     std::vector<LinkResult> links_;
+    bool missingPictures_ = false;
 };

@@ -21,6 +21,7 @@ std::shared_ptr<TextCellCache> TextCellCache::build(const MessageFacts& message,
     const QSizeF size = record->frameRef_->suggestFrameSize(textWidth);
     record->attString = std::move(text);
     record->images = parser.images();
+    record->missingPictures = parser.missingPictures();
     record->textSize = size;
     record->CellSize = size;
     return record;

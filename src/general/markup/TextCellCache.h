@@ -22,6 +22,7 @@ public:
     std::vector<LinkResult> linkArray;
     QSizeF textSize;                      // the text area
     QSizeF CellSize;                      // the row; its height is the row height
+    bool missingPictures = false;         // laid out with a stand-in for a picture not here yet
 
     // The typeset text: the one made for measuring, or one a label made.
     TextFramesetterPtr frameRef() const { return frameRef_; }

@@ -60,7 +60,31 @@ void TextLayoutCache::removeMessage(const std::string& messageId)
     entries_.erase(messageId);
 }
 
+void TextLayoutCache::removeRecordsMissingPictures()
+{
+    std::erase_if(entries_, [](const auto& entry) { return entry.second.record->missingPictures; });
+}
+
 void TextLayoutCache::clear()
 {
     entries_.clear();
+}
+
+void TextLayoutCache::setLook(const QString& look)
+{
+    if (look == look_) {
+        return;
+    }
+    look_ = look;
+    entries_.clear();
+}
+
+void TextLayoutCache::takeRecordsFrom(TextLayoutCache& other)
+{
+    if (&other == this) {
+        return;
+    }
+    entries_ = std::move(other.entries_);
+    other.entries_.clear();
+    look_ = other.look_;
 }

@@ -31,7 +31,19 @@ public:
 
     // Forgets a message (an emoticon or picture of it arrived).
     void removeMessage(const std::string& messageId);
+    // Forgets the messages laid out while a picture of theirs was missing.
+    void removeRecordsMissingPictures();
     void clear();
+
+    // What every record depends on besides its message, font and width
+    // (the chat colours, say): setting another look drops the records.
+    void setLook(const QString& look);
+    const QString& look() const { return look_; }
+
+    // Takes the records of `other` and their look (`other` is left empty);
+    // the records this cache had go. Records move between a screen and
+    // whoever keeps them while no screen shows them.
+    void takeRecordsFrom(TextLayoutCache& other);
     size_t size() const { return entries_.size(); }
     // Records made so far (how often a message was laid out).
     size_t layoutCount() const { return layouts_; }
@@ -50,5 +62,6 @@ private:
 
     Builder builder_;
     std::unordered_map<std::string, Entry> entries_;
+    QString look_;
     size_t layouts_ = 0;
 };

@@ -142,4 +142,35 @@ TEST_F(TextLayoutCacheTest, ALabelWithoutARecordKeepsWhatItMadeForTheRecord)
     EXPECT_EQ(label.frameRef(), record.frameRef());
 }
 
+TEST_F(TextLayoutCacheTest, AnotherLookDropsTheRecords)
+{
+    TextLayoutCache cache;
+    cache.setLook("red on white");
+    const TextCellCachePtr first = cache.cacheFor(message("m6", kBody), chatFont(16), 240);
+    cache.setLook("red on white");
+    EXPECT_EQ(cache.cacheFor(message("m6", kBody), chatFont(16), 240), first);
+    cache.setLook("blue on white");
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_NE(cache.cacheFor(message("m6", kBody), chatFont(16), 240), first);
+    EXPECT_EQ(cache.layoutCount(), 2u);
+}
+
+TEST_F(TextLayoutCacheTest, ATextShownWithoutItsPictureIsMarkedAndCanBeDropped)
+{
+    TextLayoutCache cache;
+    const MessageFacts waving = message("m7", "hi [obj type=\"emoticon\" value=\"[wave]\" width=p1 ]");
+    const MessageFacts picture = message("m8", "look [obj type=\"image\" value=\"imageData\" ]");
+    EXPECT_TRUE(cache.cacheFor(waving, chatFont(16), 240)->missingPictures);
+    EXPECT_TRUE(cache.cacheFor(picture, chatFont(16), 240)->missingPictures);
+    EXPECT_FALSE(cache.cacheFor(message("m9", kBody), chatFont(16), 240)->missingPictures);
+    cache.removeRecordsMissingPictures();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(cache.find(message("m9", kBody), chatFont(16), 240));
+
+    emotions->add("p1", "wave", solid(30, 30));
+    const TextCellCachePtr arrived = cache.cacheFor(waving, chatFont(16), 240);
+    EXPECT_FALSE(arrived->missingPictures);
+    EXPECT_EQ(arrived->images.size(), 1u);
+}
+
 }  // namespace
