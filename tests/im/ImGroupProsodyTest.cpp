@@ -75,14 +75,6 @@ protected:
         return from.facade->sendGroupMessageWithInfo(text, "", room, id, 1, "");
     }
     bool stored(const std::string& id) { return row(id).is_object(); }
-    std::string routedFile() const { return home_.path() + "/routed.jsonl"; }
-    // The lines the service module kept, parsed.
-    std::vector<Value> routed() const {
-        std::vector<Value> lines;
-        std::ifstream in(routedFile());
-        for (std::string line; std::getline(in, line);) lines.push_back(Value::parse(line, nullptr, false));
-        return lines;
-    }
 
     std::unique_ptr<ProsodyPeer> carol_;
     std::unique_ptr<NotificationLog> log_;

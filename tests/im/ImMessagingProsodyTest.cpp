@@ -115,13 +115,6 @@ protected:
         extraProsodyConfig_ = "zarvo_history_file = \"" + routedFile() + "\"\n";
         ImMessagingProsody::SetUp();
     }
-    std::string routedFile() const { return home_.path() + "/routed.jsonl"; }
-    std::vector<Value> routed() const {
-        std::vector<Value> lines;
-        std::ifstream in(routedFile());
-        for (std::string line; std::getline(in, line);) lines.push_back(Value::parse(line, nullptr, false));
-        return lines;
-    }
 };
 
 TEST_F(ImMessagingRecorded, TheServiceKeepsWhatHerReadMarksList) {

@@ -6,6 +6,8 @@
 
 #include "base/MainQueue.h"
 
+#include <fstream>
+
 using base::Value;
 
 ProsodyPeer::ProsodyPeer(const ProsodyServer& server, const std::string& user, const std::string& password)
@@ -98,4 +100,13 @@ ProsodyPeer& ImProsodyFixture::bob() {
         EXPECT_TRUE(bob_->waitFor(XmppEventLoginComplate));
     }
     return *bob_;
+}
+
+std::string ImProsodyFixture::routedFile() const { return home_.path() + "/routed.jsonl"; }
+
+std::vector<base::Value> ImProsodyFixture::routed() const {
+    std::vector<base::Value> lines;
+    std::ifstream in(routedFile());
+    for (std::string line; std::getline(in, line);) lines.push_back(base::Value::parse(line, nullptr, false));
+    return lines;
 }

@@ -43,4 +43,9 @@ protected:
     std::unique_ptr<ProsodyPeer> bob_;
     // More lines for the server's configuration (options of the module).
     std::string extraProsodyConfig_;
+
+    // The record of what prosody routed, when the module is told to keep
+    // one ("zarvo_history_file"): its file, and its lines parsed.
+    std::string routedFile() const;
+    std::vector<base::Value> routed() const;
 };
