@@ -10,17 +10,19 @@
 #include "im/payloads/RedPacketPayload.h"
 #include "im/payloads/VoicePayload.h"
 #include "im/service/ImHttpApi.h"
+#include "input/audio/WavFile.h"
 #include "input/emotion/EmotionManager.h"
 #include "input/services/InputServices.h"
 #include "input/text/EmojiTextAttachment.h"
 #include "input/voice/AmrCodec.h"
+#include "media/imaging/StringTransformTools.h"
 #include "store/IMDataManager.h"
 
 #include "base/AtomicFile.h"
 #include "base/MainQueue.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -43,36 +45,6 @@ std::optional<std::string> readWhole(const std::string& path) {
 std::string extensionOf(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     return ext.empty() ? "bin" : ext.substr(1);
-}
-
-// A file message's size text: two decimals and the largest unit that keeps
-// the number at least 1.
-std::string sizeText(double bytes) {
-    const char* const units[] = {"B", "KB", "MB", "G"};
-    size_t unit = 0;
-    while (bytes >= 1024 && unit + 1 < std::size(units)) {
-        bytes /= 1024;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%s", bytes, units[unit]);
-    return text;
-}
-
-// Seconds of 16-bit PCM in a WAV file (its "data" chunk over the byte rate).
-int wavSeconds(const std::string& wav) {
-    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return 0;
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
-               uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
-    };
-    const uint32_t byteRate = u32(28);
-    for (size_t at = 12; at + 8 <= wav.size(); at += 8 + u32(at + 4)) {
-        if (wav.compare(at, 4, "data") == 0 && byteRate > 0) {
-            return std::max(1, int(std::lround(double(u32(at + 4)) / byteRate)));
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -142,7 +114,10 @@ bool DemoSender::sendVoice(const std::string& path, const Options& options, doub
     std::string amr = *bytes;
     int length = std::atoi(option(options, "--seconds", "0").c_str());
     if (extensionOf(path) == "wav") {
-        if (length <= 0) length = wavSeconds(*bytes);
+        if (length <= 0) {
+            const auto wav = WavFile::parse(*bytes);
+            length = wav ? std::max(1, int(std::lround(wav->duration()))) : 0;
+        }
         amr = EncodeWAVEToAMR(std::string_view(*bytes), 1, 16).value_or("");
     }
     if (amr.empty() || length <= 0) {
@@ -169,7 +144,7 @@ bool DemoSender::sendFile(const std::string& path, double seconds) {
     if (!bytes) return false;
     FilePayload file;
     file.fileName = std::filesystem::path(path).filename().string();
-    file.fileSize = sizeText(double(bytes->size()));
+    file.fileSize = StringTransformTools::CapacityTransformStrWithSize(static_cast<int64_t>(bytes->size()));
     MessagePtr message =
         manager_->createMessageWithMsg(file.toJson(), std::nullopt, peer_, Message::kSingleChat, kMessageTypeFile);
     const auto url = ImHttpApi::updateLoadFile(*bytes, message->messageId(), kMessageTypeFile, extensionOf(path));

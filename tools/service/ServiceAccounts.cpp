@@ -50,18 +50,17 @@ std::string requestUser(const RecordedRequest& request) {
     return {};
 }
 
-std::string messageId(const Value& item) {
-    auto element = base::XmlElement::parse(textOf(item, "B"));
-    auto body = element ? element->child("body") : nullptr;
+// The id and the service's time of a routed message ("B"), read from one parse.
+std::string messageId(const base::XmlElementPtr& message) {
+    auto body = message ? message->child("body") : nullptr;
     return body ? body->attributeValue("id") : std::string();
 }
 
-double messageTime(const Value& item) {
-    const std::string xml = textOf(item, "B");
-    auto element = base::XmlElement::parse(xml);
-    if (!element) return 0;
-    return base::XmlDelayTime::delayedDeliveryDate(*element).value_or(0);
+double messageTime(const base::XmlElementPtr& message) {
+    return message ? base::XmlDelayTime::delayedDeliveryDate(*message).value_or(0) : 0;
 }
+
+double messageTime(const Value& item) { return messageTime(base::XmlElement::parse(textOf(item, "B"))); }
 
 // Indexes of `times` that pass `keep`, oldest first; the newest `limit` when
 // `newest`, else the oldest `limit`.
@@ -280,7 +279,8 @@ void ServiceAccounts::addRouted(const Value& entry) {
         applyReadMark(entry);
         return;
     }
-    const double time = messageTime(entry);
+    const base::XmlElementPtr message = base::XmlElement::parse(textOf(entry, "B"));
+    const double time = messageTime(message);
     if (entry.contains("room")) {
         RoomLog& log = routedRooms_[textOf(entry, "room")];
         log.messages.push_back(Value{{"N", textOf(entry, "N")}, {"B", textOf(entry, "B")}});
@@ -300,7 +300,7 @@ void ServiceAccounts::addRouted(const Value& entry) {
         Account& a = account(user);
         if (!sender) {
             item["R"] = 0;
-            if (const std::string id = messageId(entry); !id.empty()) a.routedUnread[id] = time;
+            if (const std::string id = messageId(message); !id.empty()) a.routedUnread[id] = time;
         }
         Value& history = a.data["history"];
         if (!history.is_array()) history = Value::array();
