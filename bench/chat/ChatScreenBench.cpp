@@ -7,6 +7,9 @@
 //                         spare screen the program made ready while idle
 //                         (after sign-in or the last open) bound to the
 //                         conversation, pushed and painted
+//   BM_OpenChat/screen:3  the first open: the usual open of a conversation no
+//                         screen laid out before (as the first chat opened
+//                         after a sign-in), so its texts are laid out
 //   BM_OpenChat/screen:2  the cold open: no spare ready (as right after a
 //                         sign-in, before the program was idle), the whole
 //                         screen built, pushed, its page painted
@@ -240,9 +243,10 @@ void BM_OpenChat(benchmark::State& state) {
     size_t layouts = 0;
     if (kind == 2) ChatScreens::shared().dropSpareChat();
     for (auto _ : state) {
-        if (kind == 1) {
+        if (kind == 1 || kind == 3) {
             state.PauseTiming();
             w.idleUntilSpareReady();
+            if (kind == 3) w.screens->keptLayouts().clear();
             state.ResumeTiming();
         }
         if (kind != 0) {
@@ -270,7 +274,7 @@ void BM_OpenChat(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["text_layouts"] = static_cast<double>(layouts);
 }
-BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(3)->Arg(2)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
 
 // pause:0 runs the bare work back to back, every cache warm from the
 // iteration before; pause:1 starts each iteration after a pause like the one

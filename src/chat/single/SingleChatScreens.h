@@ -38,6 +38,7 @@ public:
     // The spare waiting for the next request, if one is ready.
     ImChatVC* spareChat() const;
     const KeptChatLayouts& keptLayouts() const { return *keptLayouts_; }
+    KeptChatLayouts& keptLayouts() { return *keptLayouts_; }
 
 private:
     void scheduleSpare();
