@@ -49,10 +49,10 @@ TEST_F(ChatHistory, OpensOnTheNewestPageAndPullsOlderOnesInAboveTheTopRow) {
     ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
     EXPECT_EQ(firstId(), "h25");
     EXPECT_EQ(chat_->messageList().back()->messageId(), "h44");
-    // The newest row ends at the table's bottom edge.
+    // The table shows the end of its content: the newest row, then the
+    // footer spacer at its bottom edge.
     auto* table = chat_->tableView();
-    EXPECT_NEAR(table->rectForRowAtIndexPath(toolkit::IndexPath::forRow(19, 0)).bottom(),
-                table->contentOffset().y() + table->height(), 1);
+    EXPECT_NEAR(table->contentOffset().y() + table->height(), table->contentSize().height(), 1);
 
     const double topBefore = screenY(0);
     ASSERT_TRUE(pullAndWait());

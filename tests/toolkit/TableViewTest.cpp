@@ -177,6 +177,29 @@ TEST_F(TableViewTest, AReloadLandingOnARowMakesOnlyTheCellsShownThere) {
     EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
 }
 
+TEST_F(TableViewTest, AReloadLandingAtTheEndShowsTheFooterBelowTheLastRow) {
+    AskedRows rows(1000);
+    show(rows);
+    auto* footer = new QWidget;
+    footer->resize(320, 10);
+    table->setTableFooterView(footer);
+    rows.asked = 0;
+    table->reloadDataShowingEnd();
+    driver.settle();
+
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), table->contentSize().height() - table->viewport()->height());
+    EXPECT_EQ(screenYOf(999) + Rows::heightOf(999), table->viewport()->height() - 10);
+    EXPECT_FALSE(shownIds().count(0));
+    EXPECT_EQ(static_cast<size_t>(rows.asked), table->visibleCells().size());
+
+    // Content shorter than the table: it stays at the top.
+    rows.ids.resize(3);
+    table->reloadDataShowingEnd();
+    driver.settle();
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
+}
+
 // Counts the hide events of the widgets it watches.
 class HideCounter : public QObject {
 public:

@@ -50,12 +50,13 @@ void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
     std::erase_if(arrivals_, [&](const MessagePtr& m) { return paged.count(m->messageId()) > 0; });
     messageList_.insert(messageList_.end(), page.begin(), page.end());
     markReadedForMsgList(page);
-    // The rows are made once, at the end of the conversation.
+    // The rows are made once, at the end of the conversation. The table
+    // reaches under the input bar: its footer spacer, not the last row,
+    // stands at its bottom edge there.
     if (messageList_.empty())
         table_->reloadData();
     else
-        table_->reloadDataShowingRow(toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()) - 1, 0),
-                                     toolkit::TableView::ScrollPosition::Bottom);
+        table_->reloadDataShowingEnd();
     addImageToImageList();
     if (!firstPageLoaded_) clearUnreadInBackground();
     firstPageLoaded_ = true;

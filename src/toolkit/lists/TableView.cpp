@@ -149,6 +149,12 @@ void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition posit
     applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
 }
 
+void TableView::reloadDataShowingEnd() {
+    TK_REQUIRE_GUI_THREAD();
+    loadSections();
+    applyOffset(maxOffset(), true);
+}
+
 void TableView::layoutViewportNow() {
     if (testAttribute(Qt::WA_PendingResizeEvent)) setViewportMargins(viewportMargins());
 }

@@ -59,6 +59,9 @@ public:
     // once, there (a reload, then a scroll, would first make the cells of the
     // old offset).
     void reloadDataShowingRow(const IndexPath& path, ScrollPosition position);
+    // Reloads and lands at the end of the content, the footer view in sight
+    // (at the top when it all fits), laid out once there.
+    void reloadDataShowingEnd();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
     // The data source already counts the new rows / no longer counts the old.
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths);
