@@ -22,6 +22,7 @@
 #include "service/ServicePaths.h"
 #include "store/ZarvoUserCacheManager.h"
 
+#include "toolkit/core/Screen.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/input/TextField.h"
@@ -37,6 +38,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <set>
 #include <ostream>
 
 namespace {
@@ -174,6 +176,33 @@ TEST_F(MeTabTest, HeaderShowsTheAvatarOverTheFirstRowAndTheSignatureFromTheServi
     EXPECT_TRUE(driver.isShown(me->avatarView()));
     driver.advance(0.5);
     qttest::ScreenDriver::savePng(window(), "profile_me_tab");
+}
+
+// The header runs under the window's status bar; scrolled up, neither the
+// name, the avatar nor a row may stand under the clock there.
+TEST_F(MeTabTest, NothingScrollsUnderTheStatusBarsClock)
+{
+    MySelfView* me = openMeTab();
+    ASSERT_TRUE(waitUntil([&] { return me->nameLabel()->text() == QString::fromUtf8("Alice Wang"); }));
+    ASSERT_EQ(me->mapTo(window(), QPoint(0, 0)).y(), 0);
+    toolkit::TableView* table = me->tableView();
+    const double nameTop = toolkit::frame(me->nameLabel()).y();
+    for (const double offset : {nameTop - 10, nameTop + 10, table->contentSize().height()}) {
+        SCOPED_TRACE(offset);
+        table->setContentOffset(QPointF(0, offset));
+        driver.settle();
+        const QImage picture = me->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int strip = static_cast<int>(toolkit::Screen::statusBarHeight() * picture.devicePixelRatio());
+        std::set<QRgb> colours;
+        for (int y = 0; y < strip; ++y)
+            for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, y));
+        EXPECT_EQ(colours.size(), 1u) << "something shows under the clock";
+        if (offset == nameTop + 10) qttest::ScreenDriver::savePng(window(), "profile_me_tab_scrolled_up");
+    }
+    // Back at the top the header itself shows there again.
+    table->setContentOffset(QPointF(0, 0));
+    driver.settle();
+    EXPECT_FALSE(me->statusBarBacking()->isVisible());
 }
 
 TEST_F(MeTabTest, NoSignatureShowsTheEditHint)

@@ -250,6 +250,19 @@ void MySelfView::setUpTableViewHeader()
     headerBackImageView_->setImage(ownPicture ? UIImageImageEffects::blurImageWithRadius(head, 1.0) : QImage());
     toolkit::setFrame(headerBackImageView_, 0, 0, w, kHeaderHeight);
     toolkit::setBackgroundColor(headerBackImageView_, UIColorUtility::spectralColorDarkBlueColor());
+    // The header shows under the status bar; when the list is scrolled up
+    // the top of the header's background stays there, over whatever scrolled
+    // beneath, so the clock never stands over the name or a row.
+    if (!statusBarBacking_) {
+        statusBarBacking_ = new QWidget(this);
+        statusBarBacking_->setObjectName(QStringLiteral("statusBarBacking"));
+        statusBarBacking_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        statusBarBackingImage_ = new toolkit::ImageView(statusBarBacking_);
+        statusBarBackingImage_->setContentMode(toolkit::ImageView::ContentMode::AspectFill);
+        statusBarBacking_->hide();
+    }
+    statusBarBackingImage_->setImage(headerBackImageView_->image());
+    toolkit::setBackgroundColor(statusBarBackingImage_, UIColorUtility::spectralColorDarkBlueColor());
     QPointer<MySelfView> self(this);
     new toolkit::TapGestureRecognizer(headerBackImageView_, [self](toolkit::TapGestureRecognizer& tap) {
         if (self) self->onHeaderBgViewClick(tap.location());
@@ -299,6 +312,19 @@ void MySelfView::placeAvatar()
     const double y = tableView_->y() + kHeaderHeight - 85 + 10 - tableView_->contentOffset().y();
     toolkit::setFrame(avatar_, tableView_->x() + 20, y, 85, 85);
     avatar_->raise();
+    placeStatusBarBacking();
+}
+
+void MySelfView::placeStatusBarBacking()
+{
+    if (!statusBarBacking_) return;
+    const double top = mapTo(window(), QPoint(0, 0)).y();
+    const double under = std::max(0.0, toolkit::Screen::statusBarHeight() - top);
+    const bool shown = under > 0 && tableView_->contentOffset().y() > 0;
+    toolkit::setFrame(statusBarBacking_, 0, 0, width(), under);
+    toolkit::setFrame(statusBarBackingImage_, 0, 0, width(), kHeaderHeight);
+    statusBarBacking_->setVisible(shown);
+    if (shown) statusBarBacking_->raise();
 }
 
 bool MySelfView::headerBackgroundFrameForOffset(double offsetY, double tableWidth, QRectF* frame)

@@ -71,6 +71,7 @@ public:
     QLabel* descLabel() const { return descLabel_; }
     toolkit::ImageView* headerBackImageView() const { return headerBackImageView_; }
     toolkit::ImageView* avatarView() const { return avatar_; }
+    QWidget* statusBarBacking() const { return statusBarBacking_; }
 
     // Header taps.
     void onHeaderBgViewClick(QPointF point);
@@ -101,6 +102,7 @@ private:
     void logout(bool clearCache);
     void updateFont();
     void placeAvatar();
+    void placeStatusBarBacking();
     void applyUserType(const base::Value& row);
     toolkit::TableViewCell* plainCell(toolkit::TableView& tableView, const std::string& key);
 
@@ -113,6 +115,9 @@ private:
     QWidget* header_ = nullptr;
     toolkit::ImageView* headerBackImageView_ = nullptr;
     toolkit::ImageView* avatar_ = nullptr;
+    // The strip under the window's status bar while the list is scrolled up.
+    QWidget* statusBarBacking_ = nullptr;
+    toolkit::ImageView* statusBarBackingImage_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* descLabel_ = nullptr;
     QPointer<toolkit::AlertView> checkversionView_;
