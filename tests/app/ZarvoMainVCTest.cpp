@@ -13,12 +13,14 @@
 #include "app/tabs/SearchResultCell.h"
 #include "app/tabs/ZarvoMainVC.h"
 
+#include "general/controls/SearchBar.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/ImSettingsKeys.h"
 #include "im/manager/KX_IMManager.h"
 #include "store/IMDataManager.h"
 #include "store/ZarvoUserCacheManager.h"
 
+#include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationItem.h"
@@ -185,6 +187,25 @@ TEST_F(ZarvoMainVCTest, ResultsShowCachedHeadImagesInColourForOnlineUsers) {
     const QColor zhangwei = headColour(zhangweiRow);
     EXPECT_EQ(zhangwei.red(), zhangwei.green());  // the default picture, grey: offline
     EXPECT_EQ(zhangwei.green(), zhangwei.blue());
+}
+
+// The global search's bar is the platform's kind: whether a search ends by
+// the search key or by leaving the field, an empty field shows its
+// placeholder where it stood before the first search.
+TEST_F(ZarvoMainVCTest, TheSearchPlaceholderStandsInTheSamePlaceAfterEverySearch) {
+    auto* bar = qobject_cast<SearchBar*>(driver.find("globalSearchBar"));
+    ASSERT_TRUE(bar);
+    const auto look = [&] {
+        driver.advance(SearchBar::kLayoutDuration);
+        return std::make_pair(bar->textField()->alignment(), toolkit::frame(bar->textField()));
+    };
+    const auto before = look();
+    ASSERT_TRUE(driver.tap(bar->textField()));
+    ASSERT_TRUE(driver.pressKey(bar->textField(), Qt::Key_Return));
+    EXPECT_EQ(look(), before) << "after the search key";
+    ASSERT_TRUE(driver.tap(bar->textField()));
+    bar->resignFirstResponder();
+    EXPECT_EQ(look(), before) << "after leaving the field";
 }
 
 // Each search reuses the rows of the last one: a row shows the result it is

@@ -195,6 +195,9 @@ SearchBar* ZarvoMainVC::getSearchBar() {
     bar->setObjectName("globalSearchBar");
     bar->setAutocapitalizationType(toolkit::TextField::AutocapitalizationType::None);
     bar->setPlaceHolder(QString::fromStdString(LocalizedStrings::text("search_bar_placeholder")));
+    // A search bar of the platform's kind: its placeholder stands in the
+    // same place before and after every search.
+    bar->setCentresEmptyText(false);
     return bar;
 }
 

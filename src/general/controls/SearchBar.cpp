@@ -195,7 +195,7 @@ void SearchBar::setCentred(bool centred)
 
 void SearchBar::alignForText()
 {
-    setCentred(textField_->text().isEmpty());
+    setCentred(centresEmptyText_ && textField_->text().isEmpty());
 }
 
 bool SearchBar::textFieldShouldBeginEditing(TextField*)

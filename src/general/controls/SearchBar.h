@@ -59,6 +59,12 @@ public:
     // editing; false when the field kept it.
     bool resignFirstResponder();
 
+    // Whether an empty field puts its placeholder in the middle when a
+    // search ends (the lists' bars, the default); a bar that does not keeps
+    // it at the left, as it first shows.
+    bool centresEmptyText() const { return centresEmptyText_; }
+    void setCentresEmptyText(bool centres) { centresEmptyText_ = centres; }
+
     // Places the parts for the bar's width and height, moving them in 0.15 s
     // (ease-in) when animated.
     void reLayout(bool animated);
@@ -80,7 +86,7 @@ protected:
 
 private:
     void setUp(const QString& buttonTitle);
-    // Centred for an empty text, else left aligned.
+    // Centred for an empty text (when the bar centres it), else left aligned.
     void alignForText();
     void setCentred(bool centred);
 
@@ -112,4 +118,5 @@ private:
     bool isIndicatorShow_ = false;
     bool isLabelShow_ = false;
     bool centred_ = false;
+    bool centresEmptyText_ = true;
 };
