@@ -131,6 +131,31 @@ TEST_F(ScreensTest, AWideTitleViewLeavesTheBackButtonAndTheBarItemsTheirTaps) {
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 
+// A title longer than the room between the items shows cut short with an
+// ellipsis, never clipped at its label's edges; the bar still tells it whole.
+TEST_F(ScreensTest, ALongTitleEndsInAnEllipsisBetweenTheItems) {
+    auto* window = makeWindow();
+    auto* nav = new NavigationController(new LoggingScreen("会话", &log));
+    window->setRootViewController(nav);
+    const QString longTitle = QString::fromUtf8("这是一个非常非常长的网页标题，用来看导航栏里的标题会不会盖住返回按钮");
+    auto* detail = new LoggingScreen(longTitle, &log);
+    detail->navigationItem()->setRightBarButtonItem(new toolkit::BarButtonItem(QStringLiteral("资料"), [] {}));
+    nav->pushViewController(detail, false);
+    driver.settle();
+
+    EXPECT_EQ(nav->navigationBar()->title(), longTitle);
+    auto* label = window->findChild<QLabel*>("navigationTitle");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+    qttest::ScreenDriver::savePng(window, "navigation-bar-long-title");
+
+    // A title that fits shows whole.
+    detail->setTitle(QStringLiteral("短标题"));
+    driver.settle();
+    EXPECT_EQ(label->text(), QStringLiteral("短标题"));
+}
+
 // Counts the paint events of the widget it watches.
 class PaintCounter : public QObject {
 public:

@@ -53,7 +53,7 @@ void NavigationBar::showItem(NavigationItem* item, std::function<void()> back) {
 }
 
 QString NavigationBar::title() const {
-    return title_->text();
+    return fullTitle_;
 }
 
 bool NavigationBar::isBackButtonShown() const {
@@ -145,6 +145,7 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
 void NavigationBar::rebuild() {
     clearWidgets();
     if (!item_) {
+        fullTitle_.clear();
         title_->clear();
         backButton_->hide();
         return;
@@ -158,7 +159,8 @@ void NavigationBar::rebuild() {
         titleView_->show();
         title_->hide();
     } else {
-        title_->setText(item_->title());
+        fullTitle_ = item_->title();
+        title_->setAccessibleName(fullTitle_);
         title_->show();
     }
     layoutItems();
@@ -197,6 +199,7 @@ void NavigationBar::layoutItems() {
         titleView_->lower();
     } else {
         title_->setGeometry(middle);
+        title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, middle.width()));
     }
 }
 

@@ -51,6 +51,9 @@ private:
     QPointer<NavigationItem> item_;
     std::function<void()> back_;
     QLabel* title_;
+    // The item's whole title; the label shows it cut short with an ellipsis
+    // when the room between the items is narrower.
+    QString fullTitle_;
     QToolButton* backButton_;
     QList<QPointer<QWidget>> left_;
     QList<QPointer<QWidget>> right_;
