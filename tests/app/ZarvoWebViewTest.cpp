@@ -89,6 +89,34 @@ TEST_F(ZarvoWebViewTest, ShowsTheDefaultPageTitleAndOffersCloseOnceItCanGoBack) 
     EXPECT_FALSE(onTop(browser));
 }
 
+// A page whose server never answers is given up after ten seconds with a
+// notice, not left blank; a page that comes in time shows no notice.
+TEST_F(ZarvoWebViewTest, APageThatDoesNotComeInTimeIsStoppedWithANotice) {
+    service_.hold("/slow");
+    ZarvoWebView* browser = open(serviceUrl("/slow"));
+    ASSERT_TRUE(waitUntil([&] { return service_.requestCount("/slow") >= 1; }));
+    const auto noticeShown = [&] {
+        QWidget* notice = driver.find("webPageTimeout");
+        return notice && driver.isShown(notice);
+    };
+    driver.advance(9);
+    EXPECT_FALSE(noticeShown());
+    driver.advance(1);
+    EXPECT_TRUE(noticeShown());
+    EXPECT_TRUE(driver.clippedTexts().isEmpty()) << driver.clippedTexts().join("\n").toStdString();
+    qttest::ScreenDriver::savePng(window(), "browser-timed-out");
+    service_.release("/slow");
+    // Back still leaves the browser.
+    ASSERT_TRUE(driver.tap("backItemButton"));
+    driver.advance(0.5);
+    EXPECT_FALSE(onTop(browser));
+
+    ZarvoWebView* second = open(serviceUrl("/first"));
+    ASSERT_TRUE(loaded(second, "第一页"));
+    driver.advance(10);
+    EXPECT_FALSE(noticeShown());
+}
+
 TEST_F(ZarvoWebViewTest, TheServerSeesTheOpenersUserAgentSuffix) {
     struct Case {
         bool msgList, orderManager;

@@ -78,8 +78,12 @@ void WebEngine::setAvailableForTesting(std::optional<bool> available) { availabl
 QString WebEngine::unavailableText() { return QString::fromUtf8("root 用户下无法显示网页。"); }
 
 QLabel* WebEngine::makeUnavailableNotice(QWidget* parent) {
-    auto* notice = new QLabel(unavailableText(), parent);
-    notice->setObjectName("webPagesUnavailable");
+    return makeNotice(unavailableText(), QStringLiteral("webPagesUnavailable"), parent);
+}
+
+QLabel* WebEngine::makeNotice(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* notice = new QLabel(text, parent);
+    notice->setObjectName(objectName);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
     notice->setAutoFillBackground(true);

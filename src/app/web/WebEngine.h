@@ -45,6 +45,8 @@ public:
     // "root 用户下无法显示网页。" and the label that says it in a web view's place.
     static QString unavailableText();
     static QLabel* makeUnavailableNotice(QWidget* parent);
+    // A plain notice of that look: grey centred text on white, shown.
+    static QLabel* makeNotice(const QString& text, const QString& objectName, QWidget* parent);
 
     // Only while available().
     static QWebEngineProfile* profile();

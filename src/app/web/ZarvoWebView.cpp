@@ -16,6 +16,7 @@
 #include "general/categories/UIImageBrom.h"
 #include "general/platform/LocalizedStrings.h"
 
+#include "toolkit/core/DelayedCalls.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/screens/BarButtonItem.h"
@@ -31,6 +32,10 @@
 #include <QWebEngineView>
 
 namespace {
+
+// How long a page may take to come before the browser gives up on it.
+constexpr double kRequestTimeout = 10;
+constexpr const char* kTimeoutKey = "requestTimeout";
 
 QToolButton* barButton(QWidget* parent, const char* name, const char* titleKey, const char* image) {
     auto* button = new QToolButton(parent);
@@ -93,8 +98,15 @@ void ZarvoWebView::viewDidLoad() {
     page_->setFilter([this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
         return shouldStartLoadWithRequest(url);
     });
-    // A failed or refused load reports nothing.
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+        if (timeoutNotice_) timeoutNotice_->hide();
+        toolkit::DelayedCalls::cancel(this, kTimeoutKey);
+        toolkit::DelayedCalls::after(this, kRequestTimeout, [this] { loadTimedOut(); }, kTimeoutKey);
+    });
+    // A failed or refused load reports nothing (the engine shows its own
+    // page for an address it cannot reach).
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        toolkit::DelayedCalls::cancel(this, kTimeoutKey);
         if (ok) webViewDidFinishLoad();
     });
 
@@ -119,9 +131,20 @@ void ZarvoWebView::buildLeftItem(const char* backImage, bool withClose) {
     navigationItem()->setLeftBarButtonItem(new toolkit::BarButtonItem(holder));
 }
 
+void ZarvoWebView::loadTimedOut() {
+    page_->triggerAction(QWebEnginePage::Stop);
+    if (!timeoutNotice_)
+        timeoutNotice_ = WebEngine::makeNotice(QString::fromStdString(LocalizedStrings::text("web_page_timeout")),
+                                               QStringLiteral("webPageTimeout"), view());
+    timeoutNotice_->show();
+    timeoutNotice_->raise();
+    layoutSubviews();
+}
+
 void ZarvoWebView::layoutSubviews() {
     if (webView_) webView_->setGeometry(0, 0, width(), height());
     if (notice_) notice_->setGeometry(0, 0, width(), height());
+    if (timeoutNotice_) timeoutNotice_->setGeometry(0, 0, width(), height());
 }
 
 void ZarvoWebView::viewWillAppear(bool animated) {

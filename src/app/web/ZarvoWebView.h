@@ -74,6 +74,9 @@ protected:
 
 private:
     void buildLeftItem(const char* backImage, bool withClose);
+    // A page that has not come after the request's time-out is stopped and
+    // a notice says so, instead of a blank page that seems to wait forever.
+    void loadTimedOut();
 
     std::string url_;
     bool navBarHidden_ = false;
@@ -86,6 +89,7 @@ private:
     QWebEngineView* webView_ = nullptr;
     ZarvoWebPage* page_ = nullptr;
     QLabel* notice_ = nullptr;  // in the web view's place without web pages
+    QLabel* timeoutNotice_ = nullptr;  // over a page that did not come in time
     QUrl requestUrl_;
     std::unique_ptr<ContactSelection> picker_;
 };

@@ -97,6 +97,7 @@ const LocalizedStrings::Table& LocalizedStrings::builtIn()
         // The application shell: browser, login screens, main tabs.
         {"common_back", "返回"},
         {"common_close", "关闭"},
+        {"web_page_timeout", "网页加载超时，请稍后再试。"},
         {"common_send_friend", "发送给朋友"},
         {"common_refresh", "刷新"},
         {"common_open_in_safari", "在浏览器中打开"},
