@@ -69,9 +69,11 @@ TEST_F(StandInEmoticonsTest, ThePacksOnOfferInstallWithTheAccountsKey)
         }
         // A face a message names is also served on its own.
         const std::string first = *manager.getEmotionShortCutForImagePath(faces.front(), pkId);
-        EXPECT_TRUE(manager.getEmotionImageFromHttpForPkId(pkId, first, "m").get());
-        EXPECT_FALSE(QImage(QString::fromStdString(resourceFolder() + "/" + pkId + "/" + first.substr(1) + ".png"))
-                         .isNull());
+        for (const std::optional<std::string> folder : {std::optional<std::string>(pkId), std::optional<std::string>()}) {
+            EXPECT_TRUE(manager.getEmotionImageFromHttpForPkId(folder, first, "m").get());
+            const std::string saved = resourceFolder() + "/" + folder.value_or("noPkId") + "/" + first.substr(1) + ".png";
+            EXPECT_FALSE(QImage(QString::fromStdString(saved)).isNull()) << saved;
+        }
     }
 }
 

@@ -285,8 +285,10 @@ void DemoEmoticonPacks::addTo(EmoticonEndpoints& endpoints)
             const std::string image = png(f.draw, kImageSize);
             index.emplace_back(f.shortcut, f.tip, file);
             entries.emplace_back(pack.pkgid + "/" + file, image);
-            // The single image a message naming the face fetches.
+            // The single image a message naming the face fetches, with the
+            // pack or without one.
             endpoints.addImage(pack.pkgid, f.shortcut.substr(1), image);
+            endpoints.addImage(std::nullopt, f.shortcut.substr(1), image);
         }
         entries.insert(entries.begin() + 1, {pack.pkgid + "/index.xml", packIndex(pack.name, index)});
         endpoints.addPack(pack.pkgid, pack.name, zipArchive(entries), pack.desc,
