@@ -128,6 +128,14 @@ TEST_F(MyEmotionsTest, AFailedDownloadLeavesTheRowUsable)
     qttest::ScreenDriver::advance(2);
     EXPECT_EQ(row(screen, "pg")->actionBtn()->currentTitle(), QStringLiteral("下载"));
     EXPECT_FALSE(row(screen, "pg")->progressHUD()->isVisible());
+    // The person is told, by the pack's name.
+    const auto alert = driver.lastAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isOpen());
+    EXPECT_EQ(alert->title, QStringLiteral("下载失败"));
+    EXPECT_TRUE(alert->message.contains(QStringLiteral("pg"))) << alert->message.toStdString();
+    qttest::ScreenDriver::savePng(window_, "input_my_emoticons_download_failed");
+    ASSERT_TRUE(driver.pressAlertButton(QStringLiteral("确定")));
     // The close button still works.
     ASSERT_TRUE(driver.tap(driver.find("closeButton")));
     qttest::ScreenDriver::advance(1);
