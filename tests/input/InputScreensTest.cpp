@@ -18,6 +18,7 @@
 #include "input/stickereditor/CollectionEmotionEditorViewController.h"
 #include "input/stickereditor/EmotionEditorImageView.h"
 #include "input/stickers/CollectionFaceManager.h"
+#include "input/widgets/PagingScrollView.h"
 #include "input/widgets/StateButton.h"
 #include "media/MediaSamples.h"
 #include "media/controls/MediaButton.h"
@@ -58,10 +59,10 @@ class MyEmotionsTest : public PanelTest {
 protected:
     MyEmotionsViewController* open()
     {
-        IMTextBar* bar = makeBar();
-        driver.tap(bar->emotionButton());
+        bar_ = makeBar();
+        driver.tap(bar_->emotionButton());
         qttest::ScreenDriver::advance(0.5);
-        driver.tap(bar->emotionContainer()->findChild<StateButton*>("addEmotionButton"));
+        driver.tap(bar_->emotionContainer()->findChild<StateButton*>("addEmotionButton"));
         qttest::ScreenDriver::advance(1);
         auto* screen = presentedScreen<MyEmotionsViewController>(host_);
         if (screen) runMainUntil([&] { return screen->dataSource().size() == 3; });
@@ -71,6 +72,8 @@ protected:
     {
         return screen->findChild<MyEmotionsCell*>(QStringLiteral("pack_") + pkId);
     }
+
+    IMTextBar* bar_ = nullptr;  // the bar whose add button opened the screen
 };
 
 TEST_F(MyEmotionsTest, PacksAreDownloadedAndRemovedFromTheirRows)
@@ -125,10 +128,40 @@ TEST_F(MyEmotionsTest, AFailedDownloadLeavesTheRowUsable)
     qttest::ScreenDriver::advance(2);
     EXPECT_EQ(row(screen, "pg")->actionBtn()->currentTitle(), QStringLiteral("下载"));
     EXPECT_FALSE(row(screen, "pg")->progressHUD()->isVisible());
+    // The person is told, by the pack's name.
+    const auto alert = driver.lastAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isOpen());
+    EXPECT_EQ(alert->title, QStringLiteral("下载失败"));
+    EXPECT_TRUE(alert->message.contains(QStringLiteral("pg"))) << alert->message.toStdString();
+    qttest::ScreenDriver::savePng(window_, "input_my_emoticons_download_failed");
+    ASSERT_TRUE(driver.pressAlertButton(QStringLiteral("确定")));
     // The close button still works.
     ASSERT_TRUE(driver.tap(driver.find("closeButton")));
     qttest::ScreenDriver::advance(1);
     EXPECT_EQ(host_->presentedViewController(), nullptr);
+}
+
+TEST_F(MyEmotionsTest, ThePanelLeftOpenBelowTheScreenShowsTheNewPackOnClose)
+{
+    addPack("pa", 3, "猫咪");
+    addPack("pb", 2);
+    addPack("pc", 2);
+    MyEmotionsViewController* screen = open();
+    ASSERT_NE(screen, nullptr);
+    driver.tap(row(screen, "pa")->actionBtn());
+    ASSERT_TRUE(runMainUntil([&] { return row(screen, "pa")->actionBtn()->currentTitle() == QStringLiteral("移除"); }));
+    ASSERT_TRUE(driver.tap(driver.find("closeButton")));
+    qttest::ScreenDriver::advance(1);
+    ASSERT_EQ(host_->presentedViewController(), nullptr);
+
+    QWidget* panel = bar_->emotionContainer();
+    EXPECT_TRUE(driver.isShown(panel)) << "the panel the screen was opened from is still open";
+    auto* tabs = panel->findChild<PagingScrollView*>("emotionTabs");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(driver.isShown(tabs->findChild<StateButton*>("emotionTab10002"))) << "the new pack's tab";
+    EXPECT_TRUE(driver.isShown(panel->findChild<QWidget*>("keyboard_EmojiOne")));
+    qttest::ScreenDriver::savePng(window_, "input_emoticon_panel_after_download");
 }
 
 // ---------------------------------------------------------------- sticker editor

@@ -3,12 +3,11 @@
 // credentials, pack archives and pictures made on the spot, files.
 #include "base/MainQueue.h"
 #include "input/services/ServiceSession.h"
+#include "service/DemoEmoticonPacks.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
-
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,18 +53,7 @@ inline void writeFile(const std::string& path, const std::string& bytes)
 // A zip archive holding the entries in order (a name ending in "/" is a folder).
 inline std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const std::string path = "/tmp/zarvo-input-zip-" + std::to_string(::getpid()) + ".zip";
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
-        if (!data.empty()) zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    std::string bytes = readFile(path);
-    std::filesystem::remove(path);
-    return bytes;
+    return DemoEmoticonPacks::zipArchive(entries);
 }
 
 inline std::string pngBytes(QColor colour, int size = 8)
@@ -83,11 +71,7 @@ inline std::string pngBytes(QColor colour, int size = 8)
 inline std::string packIndex(const std::string& name,
                              const std::vector<std::tuple<std::string, std::string, std::string>>& faces)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EMOTIONS><DEFAULTFACE emotionName=\"" + name + "\">";
-    for (const auto& [shortcut, tip, file] : faces) {
-        xml += "<FACE shortcut=\"" + shortcut + "\" tip=\"" + tip + "\"><FILE_ORG>" + file + "</FILE_ORG></FACE>";
-    }
-    return xml + "</DEFAULTFACE></EMOTIONS>";
+    return DemoEmoticonPacks::packIndex(name, faces);
 }
 
 // Runs the main queue (this thread becomes the main thread) until `pred`

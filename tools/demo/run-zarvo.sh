@@ -5,6 +5,8 @@
 #  - the stand-in of the service's HTTP side playing the login side
 #    (get_power, verification codes, the web login site) and pointing the
 #    client at prosody; the password key's public half in a bundle folder;
+#    and a catalogue of emoticon packs that each account's remote key
+#    downloads;
 #  - the client, signed in as alice through the password login screen.
 # Then bob sends alice a message, which the client prints; the client opens
 # the chat with bob, answers through the chat's input bar, and bob prints the
@@ -47,11 +49,17 @@ domain="localhost"
 xmpp_port="$(free_port)"
 mkdir -p "$work/bundle" "$work/home"
 ( umask 077; openssl rand -hex 32 >"$work/secret" )
+# Each account's remote key, which prosody hands the client at sign-in and
+# the stand-in's emoticon downloads ask for.
+key_a="$(openssl rand -hex 16)"
+key_b="$(openssl rand -hex 16)"
+( umask 077; printf '{"alice":"%s","bob":"%s"}\n' "$key_a" "$key_b" >"$work/remote-keys.json" )
 # The service keeps what prosody routes (zarvo_history_file), and the
 # stand-in's history answers from it: a client that stopped half-way through
 # a burst gets the rest back through its sync after the next login.
 write_prosody_config "$domain" "$xmpp_port" zarvo "zarvo_login_secret = \"$(cat "$work/secret")\"" \
-    "zarvo_history_file = \"$work/routed.jsonl\""
+    "zarvo_history_file = \"$work/routed.jsonl\"" \
+    "zarvo_remote_keys = { alice = \"$key_a\", bob = \"$key_b\" }"
 for user in alice bob; do
     prosodyctl --config "$work/prosody.cfg.lua" register "$user" "$domain" "$(openssl rand -hex 12)" >/dev/null
 done
@@ -75,6 +83,7 @@ service_port="$(free_port)"
     --xmpp-host 127.0.0.1 --xmpp-port "$xmpp_port" --xmpp-domain "$domain" \
     --login-secret-file "$work/secret" --accounts "$work/accounts.json" --bundle-dir "$work/bundle" \
     --code-outbox "$work/codes" --routed-history "$work/routed.jsonl" --user-data "$repo/tools/demo/demo-users.json" \
+    --emoticon-keys "$work/remote-keys.json" \
     >"$work/service.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do

@@ -9,8 +9,7 @@ EmoticonEndpoints::EmoticonEndpoints(StandInService& service) : service_(service
 void EmoticonEndpoints::setCredentials(const std::string& user, const std::string& key)
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->user = user;
-    state_->key = key;
+    state_->keys[user] = key;
 }
 
 std::string EmoticonEndpoints::packPath(const std::string& pkgid)
@@ -26,7 +25,8 @@ std::string EmoticonEndpoints::imagePath(const std::optional<std::string>& pkgid
 bool EmoticonEndpoints::State::allowed(const RecordedRequest& request)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return request.queryValue("u") == user && request.queryValue("k") == key;
+    const auto known = keys.find(request.queryValue("u").value_or(""));
+    return known != keys.end() && !known->second.empty() && request.queryValue("k") == known->second;
 }
 
 StandInResponse EmoticonEndpoints::State::serveBytes(const RecordedRequest& request, const std::string& bytes,
@@ -56,7 +56,7 @@ void EmoticonEndpoints::install()
 }
 
 void EmoticonEndpoints::addPack(const std::string& pkgid, const std::string& name, const std::string& archive,
-                                const std::string& desc)
+                                const std::string& desc, const std::string& thumbnail)
 {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -70,6 +70,11 @@ void EmoticonEndpoints::addPack(const std::string& pkgid, const std::string& nam
     service_.setHandler("GET", packPath(pkgid), [state, archive](const RecordedRequest& request) {
         return state->serveBytes(request, archive, "application/zip");
     });
+    if (!thumbnail.empty()) {
+        service_.setHandler("GET", "/thumb/" + pkgid + ".png", [thumbnail](const RecordedRequest&) {
+            return StandInResponse::bytes(thumbnail, "image/png");
+        });
+    }
 }
 
 void EmoticonEndpoints::addImage(const std::optional<std::string>& pkgid, const std::string& shortcut,

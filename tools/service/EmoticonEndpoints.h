@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Value.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,8 +17,9 @@ struct StandInResponse;
 // single images of a pack (GET /file/v2/emo/d/e/<pack>/<shortcut>/org) or
 // without one (GET /file/v2/emo/d/oe/<shortcut>/org), and the pack upload
 // (POST /file/v2/emo/u/z: a JSON object {"u", "k", "file"} followed by the
-// zip's bytes). Downloads must carry the user ("u") and key ("k") set here,
-// else they get 403.
+// zip's bytes). Downloads must carry a user ("u") and that user's key ("k")
+// set here, else they get 403. Each pack's thumbnail, when it has one, is
+// served at the "thumb" address of its catalogue entry to anyone.
 class EmoticonEndpoints {
 public:
     struct Upload {
@@ -30,11 +32,12 @@ public:
     // Registers the catalogue and the upload; the catalogue lists the packs
     // added so far, and later ones as they are added.
     void install();
+    // Adds a user (or replaces its key) that downloads are served to.
     void setCredentials(const std::string& user, const std::string& key);
 
     // A pack in the catalogue and its archive.
     void addPack(const std::string& pkgid, const std::string& name, const std::string& archive,
-                 const std::string& desc = "");
+                 const std::string& desc = "", const std::string& thumbnail = "");
     // A single image; no pack id for the images of mark-up that names none.
     // `shortcut` is the code without its leading "/".
     void addImage(const std::optional<std::string>& pkgid, const std::string& shortcut, const std::string& bytes);
@@ -49,8 +52,7 @@ private:
     // Shared with the handlers, which may outlive this object inside the service.
     struct State {
         std::mutex mutex;
-        std::string user;
-        std::string key;
+        std::map<std::string, std::string> keys;  // user → key
         base::Value catalogue = base::Value::array();
         std::vector<Upload> uploads;
 

@@ -4,7 +4,7 @@
 //   zarvo-service [--port N] [--fixtures DIR]
 //                 [--xmpp-host H --xmpp-port N --xmpp-domain D]
 //                 [--login-secret-file F --accounts F --bundle-dir DIR [--code-outbox F]]
-//                 [--routed-history F] [--user-data F]
+//                 [--routed-history F] [--user-data F] [--emoticon-keys F]
 //
 // With the XMPP options the navigation reply points the client at that chat
 // server. With the login options it also plays the login side (get_power,
@@ -22,6 +22,11 @@
 // (zarvo_history_file), so a client recovers what it lost through its sync.
 // --user-data adds a data set of the same form over the folder's users.json
 // (a demonstration's own profiles, say), leaving the folder as it is.
+// The emoticon service offers a few drawn packs (DemoEmoticonPacks); their
+// downloads are served to the users of --emoticon-keys, a JSON object of
+// user to remote key (the keys the chat server hands out at sign-in).
+#include "service/DemoEmoticonPacks.h"
+#include "service/EmoticonEndpoints.h"
 #include "service/FixtureSet.h"
 #include "service/LoginKeyPair.h"
 #include "service/LoginService.h"
@@ -74,14 +79,15 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if ((name == "--xmpp-host" || name == "--xmpp-port" || name == "--xmpp-domain" ||
                     name == "--login-secret-file" || name == "--accounts" || name == "--bundle-dir" ||
-                    name == "--routed-history" || name == "--user-data" || name == "--code-outbox") &&
+                    name == "--routed-history" || name == "--user-data" || name == "--code-outbox" ||
+                    name == "--emoticon-keys") &&
                    i + 1 < argc) {
             options[name] = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--fixtures DIR] [--xmpp-host H --xmpp-port N --xmpp-domain D]\n"
                          "          [--login-secret-file F --accounts F --bundle-dir DIR [--code-outbox F]] [--routed-history F]\n"
-                         "          [--user-data F]\n",
+                         "          [--user-data F] [--emoticon-keys F]\n",
                          argv[0]);
             return 2;
         }
@@ -121,6 +127,20 @@ int main(int argc, char** argv) {
     // The red-packet page the chat's overlay opens.
     RedPacketPages redPackets(service);
     redPackets.install();
+    // The emoticon catalogue, its packs and their single images.
+    EmoticonEndpoints emoticons(service);
+    emoticons.install();
+    if (options.count("--emoticon-keys")) {
+        const base::Value keys = base::Value::parse(readFile(options["--emoticon-keys"]), nullptr, false);
+        if (!keys.is_object()) {
+            std::fprintf(stderr, "the emoticon keys are no JSON object of user to key\n");
+            return 1;
+        }
+        for (const auto& [user, key] : keys.items()) {
+            if (key.is_string()) emoticons.setCredentials(user, key.get<std::string>());
+        }
+    }
+    DemoEmoticonPacks::addTo(emoticons);
 
     if (options.count("--xmpp-port")) {
         const base::Value navigation = {

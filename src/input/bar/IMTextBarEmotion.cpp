@@ -254,7 +254,9 @@ void IMTextBar::removeEmotionPanel()
 void IMTextBar::emotionListUpdate()
 {
     if (!emotionContainer_) return;
-    const bool visible = emotionContainer_->isVisible();
+    // Whether the panel is open, not whether it is seen now: a screen
+    // presented over the chat (the pack store itself) hides it from view.
+    const bool visible = !emotionContainer_->isHidden();
     const QRectF frame = toolkit::frame(emotionContainer_);
     removeEmotionPanel();
     buildEmotionPanel();

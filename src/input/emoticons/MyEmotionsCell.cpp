@@ -8,6 +8,7 @@
 #include "input/emotion/EmotionManager.h"
 #include "input/services/InputServices.h"
 #include "input/widgets/StateButton.h"
+#include "toolkit/alerts/AlertView.h"
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/CornerRadius.h"
 #include "toolkit/core/Fonts.h"
@@ -146,6 +147,10 @@ void MyEmotionsCell::downloadFailed()
     hideProgressHUD();
     actionBtn_->setTitle(QString(), StateButton::Disabled);
     setEmotionState(kDownload);
+    (new toolkit::AlertView(QStringLiteral("下载失败"),
+                            QStringLiteral("表情包“%1”没有下载成功，请检查网络后重试。").arg(titleLabel_->text()),
+                            nullptr, QStringLiteral("确定")))
+        ->show();
 }
 
 ProgressHUD* MyEmotionsCell::progressHUDWithText(const QString& text)
