@@ -92,6 +92,36 @@ TEST_F(Players, AtTheEndThePlayerStandsAtTheStartWithThePlayImages) {
     view.updateProgress(0);  // ticks at time 0 change nothing
 }
 
+TEST_F(Players, APausedVideoShowsItsFirstFrameAndTheTimeLabelFollowsTheSlider) {
+    const std::string clip = media_samples::clip(3, 64, 48);
+    toolkit::Window* window = makeWindow();
+    auto* view = new ZarvoMoviePlayer(window);
+    view->setGeometry(0, 100, 375, 300);
+    view->show();
+    view->setVideoPath(QString::fromStdString(clip));
+    ASSERT_TRUE(ready(view->player()));
+    ASSERT_TRUE(waitUntil([&] { return !view->contentView()->currentFrame().isNull(); })) << "not a black surface";
+    EXPECT_EQ(view->player()->rate(), 0) << "nothing plays before the tap";
+
+    // Each time the label changes while the clip plays, the slider stands
+    // at the second the label reads.
+    view->play();
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString text = view->progressLabel()->text();
+        if (text.contains('/') && (seen.isEmpty() || seen.back() != text)) {
+            seen << text;
+            const double at = view->progressSlider()->value() * view->player()->duration();
+            const int shown = text.section('/', 0, 0).section(':', 1, 1).toInt();
+            EXPECT_GE(at, shown - 0.01) << text.toStdString();
+            EXPECT_LT(at, shown + 0.5) << text.toStdString();
+        }
+        return !view->showsPauseImages();
+    }));
+    EXPECT_TRUE(seen.contains("00:01/00:03")) << seen.join(' ').toStdString();
+    EXPECT_FALSE(seen.contains("00:00/00:03")) << "the first second is not shown before it has played";
+}
+
 TEST_F(Players, NoPathOrABrokenFileLeavesTheLabelEmpty) {
     ZarvoMoviePlayer none;
     EXPECT_FALSE(none.player()->hasItem());
