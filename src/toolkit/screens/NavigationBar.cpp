@@ -13,7 +13,6 @@
 namespace toolkit {
 
 namespace {
-constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
 }  // namespace
 
@@ -109,6 +108,18 @@ void NavigationBar::clearWidgets() {
     titleView_ = nullptr;
 }
 
+QToolButton* NavigationBar::makeTitleButton(const QString& title, const QColor& tint, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFont(Fonts::systemFont(16));
+    b->setText(title);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, tint);
+    b->setPalette(p);
+    return b;
+}
+
 QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
     if (item->customView()) {
         QWidget* v = item->customView();
@@ -116,23 +127,16 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
         v->show();
         return v;
     }
-    auto* b = new QToolButton(this);
+    QToolButton* b = makeTitleButton(item->title(), tint_, this);
     b->setProperty("zarvoBarButton", true);
     b->setObjectName(item->objectName());
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFont(Fonts::systemFont(16));
     if (!item->image().isNull()) {
         QPixmap pm = QPixmap::fromImage(item->image());
+        b->setText(QString());
         b->setIcon(QIcon(pm));
         b->setIconSize((pm.deviceIndependentSize()).toSize());
         b->setToolTip(item->title());
-    } else {
-        b->setText(item->title());
     }
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, tint_);
-    b->setPalette(p);
     b->setEnabled(item->isEnabled());
     QPointer<BarButtonItem> guard(item);
     connect(b, &QToolButton::clicked, this, [guard] {
@@ -166,7 +170,7 @@ void NavigationBar::rebuild() {
 
 void NavigationBar::layoutItems() {
     const int h = height();
-    int x = kMargin;
+    int x = kItemMargin;
     if (!backButton_->isHidden()) {
         backButton_->adjustSize();
         backButton_->setGeometry(x, 0, backButton_->sizeHint().width(), h);
@@ -178,7 +182,7 @@ void NavigationBar::layoutItems() {
         w->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
         x += s.width() + kSpacing;
     }
-    int r = width() - kMargin;
+    int r = width() - kItemMargin;
     for (auto& w : right_) {
         if (!w) continue;
         const QSize s = w->property("zarvoBarButton").toBool() ? w->sizeHint() : w->size();
