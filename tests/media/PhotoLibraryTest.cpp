@@ -119,6 +119,30 @@ TEST_F(PhotoLibraryFolder, RealFileChangesArriveAsBatches) {
     library->unregisterChangeObserver(&recorder);
 }
 
+// A video copied in while the library looks: the watcher reports the new
+// file, not the writes that complete it; its duration comes all the same.
+TEST_F(PhotoLibraryFolder, AVideoStillBeingWrittenIsReadAgain) {
+    QFile clip(QString::fromStdString(media_samples::clip(2, 64, 48)));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+    auto library = openLibrary();
+    const std::string path = root + "/v.mp4";
+    QFile target(QString::fromStdString(path));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(bytes.left(bytes.size() / 2));
+    target.flush();
+    const auto duration = [&]() -> double {
+        const PhotoAssetPtr asset = library->assetWithLocalIdentifier(path);
+        return asset ? asset->duration : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return duration() >= 0; }));
+    EXPECT_EQ(duration(), 0) << "half a file tells no duration";
+    target.write(bytes.mid(bytes.size() / 2));
+    target.close();
+    ASSERT_TRUE(waitUntil([&] { return duration() > 0; }));
+    EXPECT_NEAR(duration(), 2, 0.1);
+}
+
 TEST_F(PhotoLibraryFolder, TheExifOrientationIsAppliedOnLoad) {
     // Stored 80 x 40 with the tag "turn right": shown 40 x 80, red block top-right.
     const std::string path = addPicture("turned.jpg", 80, 40, 6);

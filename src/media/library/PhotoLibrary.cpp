@@ -53,6 +53,7 @@ PhotoLibrary::PhotoLibrary(std::string root) : root_(std::move(root)), watcher_(
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) { scheduleRefresh(); });
     snapshot_ = scan();
     watchFolders();
+    if (unreadVideo_) scheduleRefresh();
 }
 
 PhotoLibrary::~PhotoLibrary() { toolkit::DelayedCalls::cancelAll(this); }
@@ -71,12 +72,18 @@ PhotoAssetPtr PhotoLibrary::assetForFile(const std::string& path, const std::str
     asset->creationDate = date;
     asset->fileSize = size;
     asset->albumFolder = album;
-    if (asset->isVideo()) asset->duration = std::max(0.0, VideoFileInfo::duration(path));
+    if (asset->isVideo()) {
+        const double duration = VideoFileInfo::duration(path);
+        // A file still being written has no readable index yet.
+        if (duration < 0) unreadVideo_ = true;
+        asset->duration = std::max(0.0, duration);
+    }
     known_[path] = asset;
     return asset;
 }
 
 std::shared_ptr<PhotoLibrarySnapshot> PhotoLibrary::scan() {
+    unreadVideo_ = false;
     auto snap = std::make_shared<PhotoLibrarySnapshot>();
     snap->takenAt = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     const QDir root(QString::fromStdString(root_));
@@ -122,6 +129,7 @@ void PhotoLibrary::refresh() {
     auto before = snapshot_;
     snapshot_ = scan();
     watchFolders();
+    if (unreadVideo_) scheduleRefresh();
     const PhotoChange change(before, snapshot_);
     const auto observers = observers_;
     for (PhotoLibraryChangeObserver* observer : observers) {

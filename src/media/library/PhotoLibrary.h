@@ -16,7 +16,8 @@ class QFileSystemWatcher;
 // pictures and videos are told apart by their content, and a JPEG's EXIF
 // orientation is applied when it is loaded. Changes on disk reach the
 // observers through a file-system watcher, in one batch 0.2 s after the last
-// event, on the main thread.
+// event, on the main thread. A video that could not be read yet (still being
+// written, which the watcher does not report) is read again after as long.
 class PhotoLibrary : public QObject {
     Q_OBJECT
 public:
@@ -58,4 +59,6 @@ private:
     QFileSystemWatcher* watcher_;
     // What the content said of each file, kept while its size and time stay.
     std::map<std::string, PhotoAssetPtr> known_;
+    // The last scan read a video that told nothing yet.
+    bool unreadVideo_ = false;
 };
