@@ -8,6 +8,7 @@
 
 #include "base/MainQueue.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <filesystem>
@@ -137,6 +138,10 @@ TEST_F(PhotoLibraryFolder, AVideoStillBeingWrittenIsReadAgain) {
     };
     ASSERT_TRUE(waitUntil([&] { return duration() >= 0; }));
     EXPECT_EQ(duration(), 0) << "half a file tells no duration";
+    // The rest after the library has looked a few times.
+    QElapsedTimer pause;
+    pause.start();
+    waitUntil([&] { return pause.elapsed() > 1000; });
     target.write(bytes.mid(bytes.size() / 2));
     target.close();
     ASSERT_TRUE(waitUntil([&] { return duration() > 0; }));

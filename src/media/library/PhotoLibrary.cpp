@@ -62,23 +62,32 @@ PhotoAssetPtr PhotoLibrary::assetForFile(const std::string& path, const std::str
     const QFileInfo info(QString::fromStdString(path));
     const double date = info.lastModified().toMSecsSinceEpoch() / 1000.0;
     const int64_t size = info.size();
+    // A video that tells nothing and was written lately is likely still
+    // being written: look again soon.
+    const auto noteUnread = [&] {
+        if (unreadable_.count(path) && QDateTime::currentMSecsSinceEpoch() / 1000.0 - date < kWriteWindow)
+            unreadVideo_ = true;
+    };
     auto it = known_.find(path);
     if (it != known_.end() && it->second->fileSize == size && it->second->creationDate == date &&
-        it->second->albumFolder == album)
+        it->second->albumFolder == album) {
+        noteUnread();
         return it->second;
+    }
     auto asset = std::make_shared<PhotoAsset>();
     asset->localIdentifier = path;
     asset->mediaType = mediaTypeOf(info.filePath());
     asset->creationDate = date;
     asset->fileSize = size;
     asset->albumFolder = album;
+    unreadable_.erase(path);
     if (asset->isVideo()) {
         const double duration = VideoFileInfo::duration(path);
-        // A file still being written has no readable index yet.
-        if (duration < 0) unreadVideo_ = true;
+        if (duration < 0) unreadable_.insert(path);
         asset->duration = std::max(0.0, duration);
     }
     known_[path] = asset;
+    noteUnread();
     return asset;
 }
 
@@ -107,7 +116,12 @@ std::shared_ptr<PhotoLibrarySnapshot> PhotoLibrary::scan() {
     });
     // Forget files that are gone.
     for (auto it = known_.begin(); it != known_.end();) {
-        it = QFileInfo::exists(QString::fromStdString(it->first)) ? std::next(it) : known_.erase(it);
+        if (QFileInfo::exists(QString::fromStdString(it->first))) {
+            ++it;
+        } else {
+            unreadable_.erase(it->first);
+            it = known_.erase(it);
+        }
     }
     return snap;
 }
