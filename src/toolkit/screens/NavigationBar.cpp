@@ -3,6 +3,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/screens/BarButtonItem.h"
+#include "toolkit/screens/BarTitleButton.h"
 #include "toolkit/screens/NavigationItem.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ constexpr int kSpacing = 6;
 NavigationBar::NavigationBar(QWidget* parent)
     : QWidget(parent),
       title_(new QLabel(this)),
-      backButton_(new QToolButton(this)),
+      backButton_(new BarTitleButton(this)),
       barTint_(rgba(0xF7F7F7)),
       tint_(rgba(0x007AFF)),
       titleColor_(Qt::black) {
@@ -28,10 +29,8 @@ NavigationBar::NavigationBar(QWidget* parent)
     title_->setFont(Fonts::boldSystemFont(17));
     backButton_->setObjectName("backButton");
     backButton_->setText(QStringLiteral("‹ 返回"));
-    backButton_->setAutoRaise(true);
-    // Bar buttons are tapped, never focused: the focus leaving a screen's
-    // field must not land on one and draw a focus frame there.
-    backButton_->setFocusPolicy(Qt::NoFocus);
+    // Bar buttons are tapped, never focused (BarTitleButton): the focus
+    // leaving a screen's field must not land on one and draw a focus frame.
     backButton_->setFont(Fonts::systemFont(16));
     backButton_->hide();
     connect(backButton_, &QToolButton::clicked, this, [this] {
@@ -109,9 +108,7 @@ void NavigationBar::clearWidgets() {
 }
 
 QToolButton* NavigationBar::makeTitleButton(const QString& title, const QColor& tint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    auto* b = new BarTitleButton(parent);
     b->setFont(Fonts::systemFont(16));
     b->setText(title);
     QPalette p = b->palette();
