@@ -45,16 +45,20 @@ protected:
     bool settledAt(MediaPlayer* player, double seconds) {
         return waitUntil([&] { return std::abs(player->currentTime() - seconds) < 0.3; });
     }
+    // A movie player in a window, given a clip of that many seconds.
+    ZarvoMoviePlayer* showMovie(int seconds) {
+        const std::string clip = media_samples::clip(seconds, 64, 48);
+        EXPECT_FALSE(clip.empty());
+        auto* view = new ZarvoMoviePlayer(makeWindow());
+        view->setGeometry(0, 100, 375, 300);
+        view->show();
+        view->setVideoPath(QString::fromStdString(clip));
+        return view;
+    }
 };
 
 TEST_F(Players, TheMoviePlayerShowsTheTotalThenTheProgressOncePerSecond) {
-    const std::string clip = media_samples::clip(92, 64, 48);
-    ASSERT_FALSE(clip.empty());
-    toolkit::Window* window = makeWindow();
-    auto* view = new ZarvoMoviePlayer(window);
-    view->setGeometry(0, 100, 375, 300);
-    view->show();
-    view->setVideoPath(QString::fromStdString(clip));
+    ZarvoMoviePlayer* view = showMovie(92);
     ASSERT_TRUE(ready(view->player()));
     EXPECT_EQ(view->progressLabel()->text(), "01:32");
     EXPECT_FALSE(view->showsPauseImages());
@@ -93,12 +97,7 @@ TEST_F(Players, AtTheEndThePlayerStandsAtTheStartWithThePlayImages) {
 }
 
 TEST_F(Players, APausedVideoShowsItsFirstFrameAndTheTimeLabelFollowsTheSlider) {
-    const std::string clip = media_samples::clip(3, 64, 48);
-    toolkit::Window* window = makeWindow();
-    auto* view = new ZarvoMoviePlayer(window);
-    view->setGeometry(0, 100, 375, 300);
-    view->show();
-    view->setVideoPath(QString::fromStdString(clip));
+    ZarvoMoviePlayer* view = showMovie(3);
     ASSERT_TRUE(ready(view->player()));
     ASSERT_TRUE(waitUntil([&] { return !view->contentView()->currentFrame().isNull(); })) << "not a black surface";
     EXPECT_EQ(view->player()->rate(), 0) << "nothing plays before the tap";
