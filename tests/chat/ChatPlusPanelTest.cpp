@@ -34,6 +34,7 @@
 
 #include <QLabel>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace chattest {
 namespace {

@@ -339,6 +339,11 @@ TEST_F(Camera, WithoutAnyCameraItSaysSoAndOffersAFile) {
     ASSERT_TRUE(driver.tap("chooseFileButton"));
     auto* dialog = camera->view()->findChild<QFileDialog*>("chooseFileDialog");
     ASSERT_TRUE(dialog);
+    driver.settle();
+    // The dialog lies within the phone-sized window, every column visible.
+    EXPECT_TRUE(window->frameGeometry().contains(dialog->frameGeometry()))
+        << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+    qttest::ScreenDriver::savePng(dialog, "media-camera-choose-file");
     const std::string picture = addPicture("shot.jpg", 120, 80, 6);
     // The person picks the file in the dialog.
     emit dialog->fileSelected(QString::fromStdString(picture));

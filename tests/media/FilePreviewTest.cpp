@@ -192,17 +192,43 @@ TEST_F(FilePreview, DownloadsShowsAndPostsWhenDone) {
     EXPECT_TRUE(driver.isShown(driver.find("downLoadButton")));
 }
 
-TEST_F(FilePreview, AFailedReplyWritesNothingAndCancelGoesBack) {
-    service.setResponse("GET", "/file/d/missing.txt", StandInResponse::json(R"({"error":"no such file"})", 404));
-    ZarvoFilePreviewVC* screen = open("missing.txt");
-    ASSERT_TRUE(driver.tap("downLoadButton"));
-    ASSERT_TRUE(downloaded(screen));
-    EXPECT_EQ(screen->state(), ZarvoFilePreviewVC::State::DownloadFailed);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/missing.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/missing.txt.part"));
-    ASSERT_TRUE(driver.tap("cancelDownButton"));
-    EXPECT_EQ(screen->state(), ZarvoFilePreviewVC::State::NotDownloaded);
-    EXPECT_TRUE(driver.isShown(driver.find("downLoadButton")));
+// A reply of 404 and a service that is not there: the screen says so, is
+// back where it was before the download, and the download button tries again.
+TEST_F(FilePreview, AFailedDownloadSaysSoAndTheDownloadButtonTriesAgain) {
+    const std::string notes = textFile("notes.txt", "the minutes");
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "service stopped" : "404");
+        const std::string name = stopped ? "gone.txt" : "missing.txt";
+        if (stopped) {
+            StandInService gone;
+            ASSERT_TRUE(gone.start());
+            MediaSession::setFileHost(gone.url("/file"));
+        } else {
+            service.setResponse("GET", "/file/d/" + name, StandInResponse::json(R"({"error":"no such file"})", 404));
+        }
+        ZarvoFilePreviewVC* screen = open(name);
+        ASSERT_TRUE(driver.tap("downLoadButton"));
+        ASSERT_TRUE(downloaded(screen));
+        driver.settle();
+        EXPECT_EQ(screen->state(), ZarvoFilePreviewVC::State::NotDownloaded);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name + ".part"));
+        ASSERT_TRUE(driver.lastAlert());
+        EXPECT_EQ(driver.lastAlert()->message, QString::fromUtf8("文件下载失败，请稍后重试。"));
+        if (stopped) qttest::ScreenDriver::savePng(window, "media-file-preview-download-failed");
+        ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("确定")));
+        driver.settle();
+        EXPECT_FALSE(driver.isShown(driver.find("cancelDownButton")));
+        EXPECT_TRUE(driver.isShown(driver.find("downLoadButton")));
+        EXPECT_EQ(screen->progressView()->value(), 0);
+
+        MediaSession::setFileHost(service.url("/file"));
+        service.setResponse("GET", "/file/d/" + name, StandInResponse::file(notes, "text/plain"));
+        ASSERT_TRUE(driver.tap("downLoadButton"));
+        ASSERT_TRUE(downloaded(screen));
+        EXPECT_EQ(screen->state(), ZarvoFilePreviewVC::State::Downloaded);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name));
+    }
 }
 
 TEST_F(FilePreview, CancellingOrLeavingMidDownloadLeavesNoPartialFile) {

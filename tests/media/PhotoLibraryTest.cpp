@@ -8,6 +8,7 @@
 
 #include "base/MainQueue.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <filesystem>
@@ -117,6 +118,34 @@ TEST_F(PhotoLibraryFolder, RealFileChangesArriveAsBatches) {
     ASSERT_EQ(recorder.batches.size(), 4u);
     EXPECT_TRUE(recorder.batches[3].hasMoves);
     library->unregisterChangeObserver(&recorder);
+}
+
+// A video copied in while the library looks: the watcher reports the new
+// file, not the writes that complete it; its duration comes all the same.
+TEST_F(PhotoLibraryFolder, AVideoStillBeingWrittenIsReadAgain) {
+    QFile clip(QString::fromStdString(media_samples::clip(2, 64, 48)));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+    auto library = openLibrary();
+    const std::string path = root + "/v.mp4";
+    QFile target(QString::fromStdString(path));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(bytes.left(bytes.size() / 2));
+    target.flush();
+    const auto duration = [&]() -> double {
+        const PhotoAssetPtr asset = library->assetWithLocalIdentifier(path);
+        return asset ? asset->duration : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return duration() >= 0; }));
+    EXPECT_EQ(duration(), 0) << "half a file tells no duration";
+    // The rest after the library has looked a few times.
+    QElapsedTimer pause;
+    pause.start();
+    waitUntil([&] { return pause.elapsed() > 1000; });
+    target.write(bytes.mid(bytes.size() / 2));
+    target.close();
+    ASSERT_TRUE(waitUntil([&] { return duration() > 0; }));
+    EXPECT_NEAR(duration(), 2, 0.1);
 }
 
 TEST_F(PhotoLibraryFolder, TheExifOrientationIsAppliedOnLoad) {

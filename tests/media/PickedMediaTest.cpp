@@ -5,6 +5,8 @@
 
 #include "media/controls/MediaButton.h"
 #include "media/editing/ImageEditViewController.h"
+#include "media/players/MediaPlayer.h"
+#include "media/players/VideoView.h"
 #include "media/pickers/photos/ZRPHImagePickerController.h"
 #include "media/pickers/photos/ZRPHImagePickerControllerDelegate.h"
 #include "media/platform/MediaSession.h"
@@ -12,6 +14,8 @@
 #include "media/preview/UIImagePickerBrowserVCDelegate.h"
 #include "media/video/VideoFileInfo.h"
 #include "media/video/ZarvoVideoAssetViewController.h"
+
+#include "general/categories/UIImageBrom.h"
 
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/Window.h"
@@ -152,6 +156,30 @@ TEST_F(VideoScreen, ChooseCompressesAsksWithTheSizeAndHandsThePathToThePicker) {
     EXPECT_EQ(driver.lastAlert()->title, QString::fromUtf8("保存成功！"));
     EXPECT_NEAR(VideoFileInfo::duration(host.videos[0]), 3, 0.3);
     MediaSession::setDownloadFolder("");
+}
+
+TEST_F(VideoScreen, ShowsTheFirstFrameBeforePlayingAndThePlayImageAfterTheEnd) {
+    addVideo("Trip/v.mp4", 1);
+    toolkit::Window* window = makeWindow();
+    auto* screen = new ZarvoVideoAssetViewController;
+    screen->setVideoAsset(root + "/Trip/v.mp4");
+    window->setRootViewController(new toolkit::NavigationController(screen));
+    driver.settle();
+    ASSERT_TRUE(waitUntil([&] { return !screen->contentView()->currentFrame().isNull(); })) << "not a black screen";
+    EXPECT_EQ(screen->player()->rate(), 0) << "nothing plays before the tap";
+    qttest::ScreenDriver::savePng(window, "media-video-screen-before-play");
+
+    const QImage play = UIImageBrom::imageWithName("short_video_preview_play@2x.png");
+    const QImage pause = UIImageBrom::imageWithName("short_video_preview_pause@2x.png");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(driver.tap("playButton"));
+        ASSERT_TRUE(waitUntil([&] { return screen->player()->rate() == 1; }));
+        EXPECT_EQ(screen->playButton()->currentImage(), pause);
+        ASSERT_TRUE(waitUntil([&] { return screen->player()->rate() == 0; })) << "round " << round;
+        driver.settle();
+        EXPECT_EQ(screen->playButton()->currentImage(), play) << "round " << round;
+        EXPECT_LT(screen->player()->currentTime(), 0.3);
+    }
 }
 
 TEST(VideoScreenNames, FollowTheTapTime) {

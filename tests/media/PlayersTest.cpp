@@ -45,16 +45,20 @@ protected:
     bool settledAt(MediaPlayer* player, double seconds) {
         return waitUntil([&] { return std::abs(player->currentTime() - seconds) < 0.3; });
     }
+    // A movie player in a window, given a clip of that many seconds.
+    ZarvoMoviePlayer* showMovie(int seconds) {
+        const std::string clip = media_samples::clip(seconds, 64, 48);
+        EXPECT_FALSE(clip.empty());
+        auto* view = new ZarvoMoviePlayer(makeWindow());
+        view->setGeometry(0, 100, 375, 300);
+        view->show();
+        view->setVideoPath(QString::fromStdString(clip));
+        return view;
+    }
 };
 
 TEST_F(Players, TheMoviePlayerShowsTheTotalThenTheProgressOncePerSecond) {
-    const std::string clip = media_samples::clip(92, 64, 48);
-    ASSERT_FALSE(clip.empty());
-    toolkit::Window* window = makeWindow();
-    auto* view = new ZarvoMoviePlayer(window);
-    view->setGeometry(0, 100, 375, 300);
-    view->show();
-    view->setVideoPath(QString::fromStdString(clip));
+    ZarvoMoviePlayer* view = showMovie(92);
     ASSERT_TRUE(ready(view->player()));
     EXPECT_EQ(view->progressLabel()->text(), "01:32");
     EXPECT_FALSE(view->showsPauseImages());
@@ -90,6 +94,31 @@ TEST_F(Players, AtTheEndThePlayerStandsAtTheStartWithThePlayImages) {
     EXPECT_LT(view.player()->currentTime(), 0.3);
     EXPECT_EQ(view.player()->rate(), 0);
     view.updateProgress(0);  // ticks at time 0 change nothing
+}
+
+TEST_F(Players, APausedVideoShowsItsFirstFrameAndTheTimeLabelFollowsTheSlider) {
+    ZarvoMoviePlayer* view = showMovie(3);
+    ASSERT_TRUE(ready(view->player()));
+    ASSERT_TRUE(waitUntil([&] { return !view->contentView()->currentFrame().isNull(); })) << "not a black surface";
+    EXPECT_EQ(view->player()->rate(), 0) << "nothing plays before the tap";
+
+    // Each time the label changes while the clip plays, the slider stands
+    // at the second the label reads.
+    view->play();
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString text = view->progressLabel()->text();
+        if (text.contains('/') && (seen.isEmpty() || seen.back() != text)) {
+            seen << text;
+            const double at = view->progressSlider()->value() * view->player()->duration();
+            const int shown = text.section('/', 0, 0).section(':', 1, 1).toInt();
+            EXPECT_GE(at, shown - 0.01) << text.toStdString();
+            EXPECT_LT(at, shown + 0.5) << text.toStdString();
+        }
+        return !view->showsPauseImages();
+    }));
+    EXPECT_TRUE(seen.contains("00:01/00:03")) << seen.join(' ').toStdString();
+    EXPECT_FALSE(seen.contains("00:00/00:03")) << "the first second is not shown before it has played";
 }
 
 TEST_F(Players, NoPathOrABrokenFileLeavesTheLabelEmpty) {

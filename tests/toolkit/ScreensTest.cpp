@@ -1,5 +1,6 @@
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/core/DelayedCalls.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationController.h"
@@ -259,6 +260,35 @@ TEST_F(ScreensTest, BarItemsReplaceTheBackButtonAndRunTheirActions) {
 
     nav->setNavigationBarHidden(true);
     EXPECT_EQ(second->geometry(), window->rect());
+}
+
+// A pointer resting on a bar button raises no panel: a white title on a
+// coloured bar would vanish into it.
+TEST_F(ScreensTest, APointerOverABarButtonLeavesItFlat) {
+    auto* window = makeWindow();
+    auto* nav = new NavigationController(new ViewController);
+    window->setRootViewController(nav);
+    auto* second = new ViewController;
+    auto* cancel = new toolkit::BarButtonItem("取消", [] {});
+    cancel->setObjectName("cancelItem");
+    second->navigationItem()->setRightBarButtonItem(cancel);
+    nav->pushViewController(second, false);
+    const QColor blue(0x29, 0xB8, 0xE7);
+    nav->navigationBar()->setBarTintColor(blue);
+    nav->navigationBar()->setTintColor(Qt::white);
+    driver.settle();
+    auto* item = nav->navigationBar()->findChild<QToolButton*>("cancelItem");
+    auto* back = nav->navigationBar()->findChild<QToolButton*>("backButton");
+    ASSERT_TRUE(item && back);
+    for (QToolButton* button : {item, back}) {
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage shot = WidgetSnapshot::grab(window).toImage();
+        const QRect frame(button->mapTo(window, QPoint(0, 0)), button->size());
+        int raised = 0;
+        for (int x = frame.left() + 1; x < frame.right(); ++x)
+            for (int y : {frame.top() + 1, frame.bottom() - 1}) raised += shot.pixelColor(x, y) != blue;
+        EXPECT_EQ(raised, 0) << button->objectName().toStdString();
+    }
 }
 
 // The bar's buttons are touched, not focused: when the field being edited

@@ -206,6 +206,11 @@ void CameraViewController::chooseFile() {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the phone-sized window, not spreading past it: one list of names,
+    // no side bar of places.
+    dialog->setViewMode(QFileDialog::List);
+    if (auto* sidebar = dialog->findChild<QWidget*>("sidebar")) sidebar->hide();
+    dialog->setGeometry(window()->geometry());
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { deliverFile(path); });
     dialog->open();
 }

@@ -53,6 +53,7 @@ PhotoLibrary::PhotoLibrary(std::string root) : root_(std::move(root)), watcher_(
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) { scheduleRefresh(); });
     snapshot_ = scan();
     watchFolders();
+    if (unreadVideo_) scheduleRefresh();
 }
 
 PhotoLibrary::~PhotoLibrary() { toolkit::DelayedCalls::cancelAll(this); }
@@ -61,22 +62,37 @@ PhotoAssetPtr PhotoLibrary::assetForFile(const std::string& path, const std::str
     const QFileInfo info(QString::fromStdString(path));
     const double date = info.lastModified().toMSecsSinceEpoch() / 1000.0;
     const int64_t size = info.size();
+    // A video that tells nothing and was written lately is likely still
+    // being written: look again soon.
+    const auto noteUnread = [&] {
+        if (unreadable_.count(path) && QDateTime::currentMSecsSinceEpoch() / 1000.0 - date < kWriteWindow)
+            unreadVideo_ = true;
+    };
     auto it = known_.find(path);
     if (it != known_.end() && it->second->fileSize == size && it->second->creationDate == date &&
-        it->second->albumFolder == album)
+        it->second->albumFolder == album) {
+        noteUnread();
         return it->second;
+    }
     auto asset = std::make_shared<PhotoAsset>();
     asset->localIdentifier = path;
     asset->mediaType = mediaTypeOf(info.filePath());
     asset->creationDate = date;
     asset->fileSize = size;
     asset->albumFolder = album;
-    if (asset->isVideo()) asset->duration = std::max(0.0, VideoFileInfo::duration(path));
+    unreadable_.erase(path);
+    if (asset->isVideo()) {
+        const double duration = VideoFileInfo::duration(path);
+        if (duration < 0) unreadable_.insert(path);
+        asset->duration = std::max(0.0, duration);
+    }
     known_[path] = asset;
+    noteUnread();
     return asset;
 }
 
 std::shared_ptr<PhotoLibrarySnapshot> PhotoLibrary::scan() {
+    unreadVideo_ = false;
     auto snap = std::make_shared<PhotoLibrarySnapshot>();
     snap->takenAt = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     const QDir root(QString::fromStdString(root_));
@@ -100,7 +116,12 @@ std::shared_ptr<PhotoLibrarySnapshot> PhotoLibrary::scan() {
     });
     // Forget files that are gone.
     for (auto it = known_.begin(); it != known_.end();) {
-        it = QFileInfo::exists(QString::fromStdString(it->first)) ? std::next(it) : known_.erase(it);
+        if (QFileInfo::exists(QString::fromStdString(it->first))) {
+            ++it;
+        } else {
+            unreadable_.erase(it->first);
+            it = known_.erase(it);
+        }
     }
     return snap;
 }
@@ -122,6 +143,7 @@ void PhotoLibrary::refresh() {
     auto before = snapshot_;
     snapshot_ = scan();
     watchFolders();
+    if (unreadVideo_) scheduleRefresh();
     const PhotoChange change(before, snapshot_);
     const auto observers = observers_;
     for (PhotoLibraryChangeObserver* observer : observers) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,15 @@ class QFileSystemWatcher;
 // pictures and videos are told apart by their content, and a JPEG's EXIF
 // orientation is applied when it is loaded. Changes on disk reach the
 // observers through a file-system watcher, in one batch 0.2 s after the last
-// event, on the main thread.
+// event, on the main thread. A video that could not be read yet and was
+// written in the last seconds (still being written, which the watcher does
+// not report) is read again after as long.
 class PhotoLibrary : public QObject {
     Q_OBJECT
 public:
     static constexpr double kSettleDelay = 0.2;
+    // How long after its last write an unreadable video is looked at again.
+    static constexpr double kWriteWindow = 10;
 
     // The library of the settings' folder, made on first use.
     static std::shared_ptr<PhotoLibrary> sharedPhotoLibrary();
@@ -58,4 +63,8 @@ private:
     QFileSystemWatcher* watcher_;
     // What the content said of each file, kept while its size and time stay.
     std::map<std::string, PhotoAssetPtr> known_;
+    // Videos that told nothing when last read, and whether the last scan
+    // found one of them written lately.
+    std::set<std::string> unreadable_;
+    bool unreadVideo_ = false;
 };

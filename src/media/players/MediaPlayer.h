@@ -11,8 +11,10 @@ class QVideoSink;
 // One local media file played through Qt Multimedia, as the players use it:
 // a rate (1 while playing, 0 otherwise), the current time and the item's
 // duration in seconds, seeking, a status that turns ready once the file is
-// read, the end-of-play news, and a periodic observation on the project's
-// clock. Without a path there is no item: nothing plays.
+// read, the end-of-play news, and a periodic observation of the playback
+// time. A video's first frame stands in its sink until playback delivers
+// frames of its own, so a paused video is never a black surface. Without a
+// path there is no item: nothing plays.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +34,9 @@ public:
     Status status() const { return status_; }
     QVideoSink* videoSink() const { return sink_; }
 
-    // `observer` is called every `interval` seconds of the project's clock
-    // while the player lives, on the main thread.
+    // `observer` is called, on the main thread, each time the playback time
+    // enters another multiple of `interval` seconds (by playing or seeking),
+    // with the time it has then.
     void addPeriodicTimeObserver(double interval, std::function<void(double currentTime)> observer);
 
 signals:
@@ -42,6 +45,8 @@ signals:
     void rateChanged();
 
 private:
+    void showFirstFrame(const QString& path);
+
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_ = nullptr;
     QVideoSink* sink_ = nullptr;

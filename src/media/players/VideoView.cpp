@@ -13,7 +13,11 @@ void VideoView::setPlayerLayer(QVideoSink* sink) {
     if (connection_) disconnect(connection_);
     sink_ = sink;
     frame_ = QImage();
-    if (sink) connection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &VideoView::showFrame);
+    if (sink) {
+        connection_ = connect(sink, &QVideoSink::videoFrameChanged, this, &VideoView::showFrame);
+        // The frame the sink already holds shows at once.
+        if (sink->videoFrame().isValid()) showFrame(sink->videoFrame());
+    }
     update();
 }
 

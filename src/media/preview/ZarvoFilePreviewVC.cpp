@@ -219,7 +219,7 @@ void ZarvoFilePreviewVC::layoutSubviews() {
 void ZarvoFilePreviewVC::setState(State state) {
     state_ = state;
     const bool have = state == State::Downloaded || state == State::NotViewable;
-    const bool busy = state == State::Downloading || state == State::DownloadFailed;
+    const bool busy = state == State::Downloading;
     deleteButton_->setVisible(have);
     downLoadButton_->setVisible(!have);
     progressBgView_->setVisible(busy);
@@ -376,8 +376,13 @@ void ZarvoFilePreviewVC::showProgress(int64_t written, int64_t expected) {
 void ZarvoFilePreviewVC::finishDownload(bool ok) {
     download_.reset();
     if (!ok) {
-        // The partial file is gone already; the panel stays until cancel.
-        setState(State::DownloadFailed);
+        // The partial file is gone already: back to the download button.
+        progressView_->setRange(0, 1000);
+        progressView_->setValue(0);
+        setState(State::NotDownloaded);
+        (new toolkit::AlertView(QString::fromUtf8("提示"), QString::fromUtf8("文件下载失败，请稍后重试。"), nullptr,
+                                QString::fromUtf8("确定")))
+            ->show();
         return;
     }
     progressView_->setRange(0, 1000);

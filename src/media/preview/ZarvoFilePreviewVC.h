@@ -23,14 +23,15 @@ class QProgressBar;
 // the audio player, pictures, PDF, text and source files, HTML without
 // scripts; any other kind offers saving it and opening it with the desktop's
 // application, each after asking. It can forward the message or delete the
-// local copy.
+// local copy. A failed download says so and leaves the screen as it was
+// before, so the download button tries again.
 class ZarvoFilePreviewVC : public ZarvoViewController,
                            public toolkit::AlertViewDelegate,
                            public ContactSelectionViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kNotifyDownloadFileComplete = "kNotifyDownloadFileComplete";
-    enum class State { NotDownloaded, Downloading, Downloaded, NotViewable, DownloadFailed };
+    enum class State { NotDownloaded, Downloading, Downloaded, NotViewable };
 
     explicit ZarvoFilePreviewVC(QWidget* parent = nullptr);
     ~ZarvoFilePreviewVC() override;

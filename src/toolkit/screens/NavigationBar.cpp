@@ -3,6 +3,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/screens/BarButtonItem.h"
+#include "toolkit/screens/BarTitleButton.h"
 #include "toolkit/screens/NavigationItem.h"
 
 #include <QLabel>
@@ -13,14 +14,13 @@
 namespace toolkit {
 
 namespace {
-constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
 }  // namespace
 
 NavigationBar::NavigationBar(QWidget* parent)
     : QWidget(parent),
       title_(new QLabel(this)),
-      backButton_(new QToolButton(this)),
+      backButton_(new BarTitleButton(this)),
       barTint_(rgba(0xF7F7F7)),
       tint_(rgba(0x007AFF)),
       titleColor_(Qt::black) {
@@ -29,10 +29,8 @@ NavigationBar::NavigationBar(QWidget* parent)
     title_->setFont(Fonts::boldSystemFont(17));
     backButton_->setObjectName("backButton");
     backButton_->setText(QStringLiteral("‹ 返回"));
-    backButton_->setAutoRaise(true);
-    // Bar buttons are tapped, never focused: the focus leaving a screen's
-    // field must not land on one and draw a focus frame there.
-    backButton_->setFocusPolicy(Qt::NoFocus);
+    // Bar buttons are tapped, never focused (BarTitleButton): the focus
+    // leaving a screen's field must not land on one and draw a focus frame.
     backButton_->setFont(Fonts::systemFont(16));
     backButton_->hide();
     connect(backButton_, &QToolButton::clicked, this, [this] {
@@ -109,6 +107,16 @@ void NavigationBar::clearWidgets() {
     titleView_ = nullptr;
 }
 
+QToolButton* NavigationBar::makeTitleButton(const QString& title, const QColor& tint, QWidget* parent) {
+    auto* b = new BarTitleButton(parent);
+    b->setFont(Fonts::systemFont(16));
+    b->setText(title);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, tint);
+    b->setPalette(p);
+    return b;
+}
+
 QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
     if (item->customView()) {
         QWidget* v = item->customView();
@@ -116,23 +124,16 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
         v->show();
         return v;
     }
-    auto* b = new QToolButton(this);
+    QToolButton* b = makeTitleButton(item->title(), tint_, this);
     b->setProperty("zarvoBarButton", true);
     b->setObjectName(item->objectName());
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFont(Fonts::systemFont(16));
     if (!item->image().isNull()) {
         QPixmap pm = QPixmap::fromImage(item->image());
+        b->setText(QString());
         b->setIcon(QIcon(pm));
         b->setIconSize((pm.deviceIndependentSize()).toSize());
         b->setToolTip(item->title());
-    } else {
-        b->setText(item->title());
     }
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, tint_);
-    b->setPalette(p);
     b->setEnabled(item->isEnabled());
     QPointer<BarButtonItem> guard(item);
     connect(b, &QToolButton::clicked, this, [guard] {
@@ -168,7 +169,7 @@ void NavigationBar::rebuild() {
 
 void NavigationBar::layoutItems() {
     const int h = height();
-    int x = kMargin;
+    int x = kItemMargin;
     if (!backButton_->isHidden()) {
         backButton_->adjustSize();
         backButton_->setGeometry(x, 0, backButton_->sizeHint().width(), h);
@@ -180,7 +181,7 @@ void NavigationBar::layoutItems() {
         w->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
         x += s.width() + kSpacing;
     }
-    int r = width() - kMargin;
+    int r = width() - kItemMargin;
     for (auto& w : right_) {
         if (!w) continue;
         const QSize s = w->property("zarvoBarButton").toBool() ? w->sizeHint() : w->size();
