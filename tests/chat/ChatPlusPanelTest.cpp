@@ -34,7 +34,6 @@
 
 #include <QLabel>
 #include <QTextEdit>
-#include <QToolButton>
 
 namespace chattest {
 namespace {

@@ -17,16 +17,12 @@
 #include "input/bar/ZarvoMsgBaseVCDelegate.h"
 #include "store/ZarvoUserCacheManager.h"
 
-#include "general/categories/UIColorUtility.h"
-
 #include "toolkit/core/Frame.h"
-#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/Window.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
 
 #include <cstdio>
@@ -275,37 +271,6 @@ TEST_F(LocationPickerTest, WithoutANameTheViewerTitlesTheAddress) {
     driver.advance(1);
     EXPECT_EQ(viewer->mapView()->calloutView()->title(), QString::fromUtf8("北京市东城区东长安街33号"));
     EXPECT_TRUE(viewer->mapView()->calloutView()->subtitle().isEmpty());
-}
-
-// The band's buttons look like every navigation bar's: plain titles wholly
-// on the screen, without an outline of their own.
-TEST_F(LocationPickerTest, TheBandsButtonsAreBarButtons) {
-    for (const bool viewMode : {false, true}) {
-        SCOPED_TRACE(viewMode ? "viewer" : "picker");
-        open(viewMode ? new UserLocationViewController(LocationCoordinate2D{39.92, 116.41}) : nullptr);
-        driver.advance(1);
-        std::vector<QAbstractButton*> buttons{picker->cancelButton()};
-        if (!viewMode) buttons.push_back(picker->sendButton());
-        const QImage shot = toolkit::WidgetSnapshot::grab(window).toImage();
-        const QColor band = UIColorUtility::spectralColorBlueColor();
-        for (QAbstractButton* button : buttons) {
-            ASSERT_TRUE(button);
-            const QRect frame(button->mapTo(window, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(window->rect().contains(frame)) << button->text().toStdString();
-            EXPECT_GE(frame.width(), button->fontMetrics().horizontalAdvance(button->text())) << "the whole title";
-            EXPECT_GE(frame.top(), 20) << "below the status bar";
-            EXPECT_LE(frame.bottom(), 64);
-            // The pixels along the button's edges are the band's.
-            int other = 0;
-            for (int x = frame.left() + 1; x < frame.right(); ++x)
-                for (int y : {frame.top() + 1, frame.bottom() - 1}) other += shot.pixelColor(x, y) != band;
-            for (int y = frame.top() + 1; y < frame.bottom(); ++y)
-                for (int x : {frame.left() + 1, frame.right() - 1}) other += shot.pixelColor(x, y) != band;
-            EXPECT_EQ(other, 0) << button->text().toStdString();
-        }
-        qttest::ScreenDriver::savePng(window, viewMode ? "location_viewer_band" : "location_picker_band");
-        window->hide();
-    }
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
-#include "toolkit/screens/NavigationBar.h"
 
 #include "base/GlobalQueue.h"
 #include "base/Logger.h"
@@ -27,16 +26,21 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace {
 
 constexpr double kPickerBandHeight = 64;
-constexpr double kStatusBarHeight = 20;
 constexpr const char* kPinIdentifier = "pointReuseIndentifier";
 // The spans the screen asks for, in single precision as it gives them.
 const double kViewSpan = static_cast<double>(0.01f);
 const double kFirstFixSpan = static_cast<double>(0.02f);
+
+QString bandButtonStyle(const QColor& band) {
+    return QString("QPushButton { color: white; background: %1; border: 0.5px solid white; border-radius: 21px; }"
+                   "QPushButton:pressed { background: %2; }")
+        .arg(band.name(), band.darker(115).name());
+}
 
 }  // namespace
 
@@ -88,13 +92,19 @@ void UserLocationViewController::viewDidLoad() {
     band_ = new QWidget(view());
     band_->setObjectName("topBand");
     toolkit::setBackgroundColor(band_, bandColor);
-    cancelBtn_ = toolkit::NavigationBar::makeTitleButton(QString::fromUtf8("取消"), Qt::white, band_);
+    cancelBtn_ = new QPushButton(QString::fromUtf8("取消"), band_);
     cancelBtn_->setObjectName("cancelBtn");
-    connect(cancelBtn_, &QToolButton::clicked, this, [this] { cancelBtnHandle(); });
+    cancelBtn_->setFont(toolkit::Fonts::systemFont(16));
+    cancelBtn_->setStyleSheet(bandButtonStyle(bandColor));
+    cancelBtn_->setFocusPolicy(Qt::NoFocus);
+    connect(cancelBtn_, &QPushButton::clicked, this, [this] { cancelBtnHandle(); });
     if (!isNotSend_) {
-        sendBtn_ = toolkit::NavigationBar::makeTitleButton(QString::fromUtf8("发送"), Qt::white, band_);
+        sendBtn_ = new QPushButton(QString::fromUtf8("发送"), band_);
         sendBtn_->setObjectName("sendBtn");
-        connect(sendBtn_, &QToolButton::clicked, this, [this] { sendBtnHandle(); });
+        sendBtn_->setFont(toolkit::Fonts::systemFont(16));
+        sendBtn_->setStyleSheet(bandButtonStyle(bandColor));
+        sendBtn_->setFocusPolicy(Qt::NoFocus);
+        connect(sendBtn_, &QPushButton::clicked, this, [this] { sendBtnHandle(); });
     }
     tipsLabel_ = new QLabel(QString::fromUtf8("位置"), band_);
     tipsLabel_->setObjectName("tipsLabel");
@@ -127,21 +137,10 @@ void UserLocationViewController::layoutSubviews() {
         myAddressBtn_->raise();
     }
     toolkit::setFrame(band_, QRectF(0, 0, w, kPickerBandHeight));
-    // The buttons stand as a navigation bar's items do, below the status bar;
-    // the title stays centred between them.
-    const double barH = kPickerBandHeight - kStatusBarHeight;
-    const double margin = toolkit::NavigationBar::kItemMargin;
-    const QSize cancel = cancelBtn_->sizeHint();
-    toolkit::setFrame(cancelBtn_,
-                      QRectF(margin, kStatusBarHeight + (barH - cancel.height()) / 2, cancel.width(), cancel.height()));
-    double side = margin + cancel.width();
-    if (sendBtn_) {
-        const QSize send = sendBtn_->sizeHint();
-        toolkit::setFrame(sendBtn_, QRectF(w - margin - send.width(), kStatusBarHeight + (barH - send.height()) / 2,
-                                           send.width(), send.height()));
-        side = std::max(side, margin + send.width());
-    }
-    toolkit::setFrame(tipsLabel_, QRectF(side, kStatusBarHeight, std::max(0.0, w - 2 * side), barH));
+    const QRectF cancel(-22, 20, w / 3, 43);
+    toolkit::setFrame(cancelBtn_, cancel);
+    if (sendBtn_) toolkit::setFrame(sendBtn_, QRectF(w - w / 3 + 22, 20, w / 3, 43));
+    toolkit::setFrame(tipsLabel_, QRectF(cancel.right(), 20, std::max(0.0, w - 2 * cancel.right()), 43));
     band_->raise();
 }
 

@@ -17,7 +17,7 @@ class LocationCell;
 class MapImageButton;
 class PointAnnotation;
 class QLabel;
-class QToolButton;
+class QPushButton;
 class UserLocationViewControllerDelegate;
 namespace toolkit {
 class TableView;
@@ -81,8 +81,8 @@ public:
     QLabel* tipsLabel() const { return tipsLabel_; }
     MapImageButton* myAddressBtn() const { return myAddressBtn_; }
     toolkit::TableView* mainTableView() const { return mainTableView_; }
-    QToolButton* cancelButton() const { return cancelBtn_; }
-    QToolButton* sendButton() const { return sendBtn_; }
+    QPushButton* cancelButton() const { return cancelBtn_; }
+    QPushButton* sendButton() const { return sendBtn_; }
     // The address text of a place: province, city, district and address of
     // the last answer when the place has an address, else its name.
     std::string addressTextOf(const MapPOI& poi) const;
@@ -133,8 +133,8 @@ private:
     UserLocationViewControllerDelegate* locationDelegate_ = nullptr;
     QWidget* band_ = nullptr;
     QLabel* tipsLabel_ = nullptr;
-    QToolButton* cancelBtn_ = nullptr;
-    QToolButton* sendBtn_ = nullptr;
+    QPushButton* cancelBtn_ = nullptr;
+    QPushButton* sendBtn_ = nullptr;
     MapImageButton* myAddressBtn_ = nullptr;
     toolkit::TableView* mainTableView_ = nullptr;
     QPointer<toolkit::AlertView> locatingAlert_;
