@@ -14,6 +14,7 @@
 namespace toolkit {
 
 namespace {
+constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
 }  // namespace
 
@@ -107,16 +108,6 @@ void NavigationBar::clearWidgets() {
     titleView_ = nullptr;
 }
 
-QToolButton* NavigationBar::makeTitleButton(const QString& title, const QColor& tint, QWidget* parent) {
-    auto* b = new BarTitleButton(parent);
-    b->setFont(Fonts::systemFont(16));
-    b->setText(title);
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, tint);
-    b->setPalette(p);
-    return b;
-}
-
 QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
     if (item->customView()) {
         QWidget* v = item->customView();
@@ -124,16 +115,21 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
         v->show();
         return v;
     }
-    QToolButton* b = makeTitleButton(item->title(), tint_, this);
+    auto* b = new BarTitleButton(this);
     b->setProperty("zarvoBarButton", true);
     b->setObjectName(item->objectName());
+    b->setFont(Fonts::systemFont(16));
     if (!item->image().isNull()) {
         QPixmap pm = QPixmap::fromImage(item->image());
-        b->setText(QString());
         b->setIcon(QIcon(pm));
         b->setIconSize((pm.deviceIndependentSize()).toSize());
         b->setToolTip(item->title());
+    } else {
+        b->setText(item->title());
     }
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, tint_);
+    b->setPalette(p);
     b->setEnabled(item->isEnabled());
     QPointer<BarButtonItem> guard(item);
     connect(b, &QToolButton::clicked, this, [guard] {
@@ -169,7 +165,7 @@ void NavigationBar::rebuild() {
 
 void NavigationBar::layoutItems() {
     const int h = height();
-    int x = kItemMargin;
+    int x = kMargin;
     if (!backButton_->isHidden()) {
         backButton_->adjustSize();
         backButton_->setGeometry(x, 0, backButton_->sizeHint().width(), h);
@@ -181,7 +177,7 @@ void NavigationBar::layoutItems() {
         w->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
         x += s.width() + kSpacing;
     }
-    int r = width() - kItemMargin;
+    int r = width() - kMargin;
     for (auto& w : right_) {
         if (!w) continue;
         const QSize s = w->property("zarvoBarButton").toBool() ? w->sizeHint() : w->size();

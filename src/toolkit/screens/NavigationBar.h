@@ -21,15 +21,7 @@ namespace toolkit {
 class NavigationBar : public QWidget {
     Q_OBJECT
 public:
-    // Left and right items stand this far from the bar's edges.
-    static constexpr int kItemMargin = 8;
-
     explicit NavigationBar(QWidget* parent = nullptr);
-
-    // The button of a titled item: plain text of the system font 16 in
-    // `tint`, no frame, never focused. A screen that draws a bar of its own
-    // makes its buttons with it, so they look like every other bar's.
-    static QToolButton* makeTitleButton(const QString& title, const QColor& tint, QWidget* parent);
 
     // Shows `item`; `back` non-empty offers the back button calling it.
     void showItem(NavigationItem* item, std::function<void()> back);
