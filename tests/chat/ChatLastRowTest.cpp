@@ -3,11 +3,17 @@
 // chat opens, after a message arrives and after one is sent.
 #include "ChatScreenFixture.h"
 
+#include "base/NotificationCenter.h"
+#include "general/markup/PictureFetcher.h"
+#include "service/ServicePaths.h"
+
 #include "chat/single/ImChatVC.h"
 #include "input/bar/IMTextBar.h"
 #include "input/bar/JJTextView.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/lists/TableView.h"
+
+#include <QImage>
 
 #include <string>
 
@@ -70,6 +76,42 @@ TEST_F(ChatLastRow, ARowThatArrivesOrIsSentStandsWholeAboveTheInputBar) {
     ASSERT_TRUE(driver.pressKey(chat_->textBar()->textView(), Qt::Key_Return));
     driver.advance(1);
     ASSERT_EQ(chat_->messageList().back()->message, "alice answers");
+    EXPECT_GE(lastRowClearance(), 0);
+}
+
+// A picture bob sends reaches the chat, the table starts its scroll to the
+// new row, and the picture comes in from the file server before the scroll
+// has ended: the redraw it brings must not leave the row under the bar.
+TEST_F(ChatLastRow, APictureThatComesInWhileTheTableScrollsToItStandsWholeAboveTheInputBar) {
+    QImage photo(120, 360, QImage::Format_RGB32);
+    photo.fill(QColor(0x3C8D4E));
+    accounts_->setFile(std::string(ServicePaths::kFileRoot) + "/pic/tall.jpg", jpegOf(photo));
+    int pictures = 0;
+    base::NotificationCenter::defaultCenter().addObserver(
+        PictureFetcher::kRefreshTableView, [&pictures](const base::Notification&) { ++pictures; }, this);
+    storeHistory(now() - 50000);
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    driver.advance(1);
+    ASSERT_TRUE(bobSays("[obj type=\"image\" value=\"pic/tall.jpg\" width=120 height=360 ]", "B-pic"));
+    // The screens' clock stands still: the scroll is still under way when
+    // the picture has been fetched.
+    ASSERT_TRUE(waitUntil([&] { return pictures > 0; }));
+    driver.advance(1);
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_GE(lastRowClearance(), 0);
+}
+
+// A tall row arrives and the table starts its scroll to it; the next row
+// comes before that scroll has ended: the table goes on to the new end.
+TEST_F(ChatLastRow, ARowThatComesWhileTheTableScrollsToTheEndIsTakenThereToo) {
+    storeHistory(now() - 50000);
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    driver.advance(1);
+    ASSERT_TRUE(bobSays("一\n二\n三\n四\n五\n六\n七\n八\n九", "B-tall"));
+    ASSERT_TRUE(bobSays("and one more line", "B-line"));
+    driver.advance(1);
     EXPECT_GE(lastRowClearance(), 0);
 }
 

@@ -30,7 +30,9 @@
 #include "base/MainQueue.h"
 #include "base/SystemClock.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 
 #include <ctime>
@@ -89,6 +91,14 @@ size_t ChatPeer::count(int32_t event) {
     size_t n = 0;
     for (const auto& [e, payload] : events_) n += e == event;
     return n;
+}
+
+std::string jpegOf(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 85);
+    return bytes.toStdString();
 }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {

@@ -31,6 +31,8 @@ class ImChatVC;
 class KX_IMManager;
 class ZarvoNavController;
 
+class QImage;
+
 namespace chattest {
 
 // Bob: a second account online through an XMPP facade of his own, keeping
@@ -51,6 +53,9 @@ private:
     std::mutex mutex_;
     std::vector<std::pair<int32_t, base::Value>> events_;
 };
+
+// The picture as a JPEG file's bytes (what the file server hands out).
+std::string jpegOf(const QImage& picture);
 
 // Settles the screens and waits, in real time, until `done` holds.
 bool waitUntil(const std::function<bool()>& done, double seconds = 20);

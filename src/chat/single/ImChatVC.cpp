@@ -275,8 +275,9 @@ void ImChatVC::observeNotifications() {
     center.addObserver(PictureFetcher::kRefreshTableView, [this](const base::Notification&) {
         if (!table_) return;
         // A picture that arrived makes its row taller: whoever read at the
-        // end stays at the end.
-        const bool atEnd = table_->contentOffset().y() + table_->height() >=
+        // end, or was being taken there, stays at the end (the reload stops
+        // a scroll under way).
+        const bool atEnd = table_->targetContentOffset().y() + table_->height() >=
                            table_->contentSize().height() - kAtEndSlack;
         layoutCache_.clear();
         table_->reloadData();

@@ -183,7 +183,8 @@ void ImChatVC::showNewRow(const MessagePtr& message) {
 void ImChatVC::scrollToBottomWithCheck(bool check) {
     const double contentHeight = table_->contentSize().height();
     const double tableHeight = table_->height();
-    const double offset = table_->contentOffset().y();
+    // A scroll to the end still under way counts as being there.
+    const double offset = table_->targetContentOffset().y();
     const bool taller = contentHeight - tableHeight > 0;
     if ((!check || offset + tableHeight > contentHeight - kScrollCheckDistance) && taller) {
         table_->setContentOffset(QPointF(0, contentHeight - tableHeight), true);

@@ -426,10 +426,15 @@ void TableView::setContentOffset(const QPointF& offset, bool animated) {
         return;
     }
     const double from = offset_;
+    scrollTarget_ = target;
     scrollAnimation_ = Animator::animate(
         this, kScrollDuration, Animator::Curve::EaseInOut,
         [this, from, target](double p) { applyOffset(from + (target - from) * p, true); },
         [this](bool) { scrollAnimation_ = 0; });
+}
+
+QPointF TableView::targetContentOffset() const {
+    return QPointF(0, Animator::isRunning(scrollAnimation_) ? scrollTarget_ : offset_);
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition position, bool animated) {

@@ -87,6 +87,9 @@ public:
 
     QPointF contentOffset() const { return QPointF(0, offset_); }
     void setContentOffset(const QPointF& offset, bool animated = false);
+    // Where the content comes to rest: the end of a running animated
+    // scroll, else the offset.
+    QPointF targetContentOffset() const;
     QSizeF contentSize() const;
     void scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition position, bool animated);
 
@@ -154,6 +157,7 @@ private:
     bool loaded_ = false;
     int laidOutWidth_ = -1;
     AnimationId scrollAnimation_ = 0;
+    double scrollTarget_ = 0;
     QPointer<QWidget> headerView_;
     QPointer<QWidget> footerView_;
     std::map<IndexPath, TableViewCell*> visible_;
