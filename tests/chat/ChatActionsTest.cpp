@@ -238,6 +238,24 @@ TEST_F(ChatActions, AReviewAccountIsToldARedPacketExpired) {
     im()->setReservedAccounts({});
 }
 
+// Only a tap opens a red packet: a press held into a long press is the
+// bubble's, also when it has no menu to show.
+TEST_F(ChatActions, ARedPacketOpensOnATapNotOnALongPress) {
+    storeMessage("rp-2", now() - 60, 1, 16, 512, R"({"typestr":"恭喜发财","type":"红包","url":"http://pay.localhost/p?id=2"})");
+    // A review account is answered with an alert in place of the page.
+    im()->setReservedAccounts({"alice"});
+    openChat();
+    auto* cell = dynamic_cast<ZarvoMsgBaloonBaseCell*>(
+        chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("rp-2"), 0)));
+    ASSERT_TRUE(cell && cell->backView());
+    const size_t before = driver.openAlerts().size();
+    ASSERT_TRUE(driver.longPress(cell->backView(), 1.0));
+    EXPECT_EQ(driver.openAlerts().size(), before);
+    ASSERT_TRUE(driver.tap(cell->backView()));
+    EXPECT_EQ(driver.openAlerts().size(), before + 1);
+    im()->setReservedAccounts({});
+}
+
 struct PageCase {
     const char* name;
     const char* address;

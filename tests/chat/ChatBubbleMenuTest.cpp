@@ -74,5 +74,40 @@ INSTANTIATE_TEST_SUITE_P(Entries, ChatBubbleMenu,
                          ::testing::Values(MenuCase{"Delete", "删除"}, MenuCase{"Revoke", "撤回"}),
                          [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
+struct CloseCase {
+    const char* name;
+    bool escape;  // else a press on the chat outside the menu
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class ChatBubbleMenuClosed : public ChatScreenTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// A menu closed without a choice leaves no bubble marked as pressed.
+TEST_P(ChatBubbleMenuClosed, TheBubbleIsNoLongerHighlighted) {
+    storeMessage("m1", static_cast<int64_t>(toolkit::DelayedCalls::now()) - 5, Message::kIncoming, Message::kRead);
+    openChat();
+    auto* cell = dynamic_cast<ChatTextCell*>(chat_->tableView()->cellForRowAtIndexPath(toolkit::IndexPath::forRow(rowOf("m1"), 0)));
+    ASSERT_TRUE(cell && cell->backView());
+    ASSERT_TRUE(driver.longPress(cell->backView(), 1.0));
+    ASSERT_TRUE(EditMenu::shared().isMenuVisible());
+    ASSERT_TRUE(cell->backView()->isHighlighted());
+
+    if (GetParam().escape) {
+        driver.pressKey(EditMenu::shared().menu(), Qt::Key_Escape);
+    } else {
+        QWidget* window = chat_->view()->window();
+        const QPoint below = cell->backView()->mapTo(window, cell->backView()->rect().bottomLeft()) + QPoint(0, 200);
+        driver.dragAt(window, below, below, 1);
+    }
+    EXPECT_FALSE(EditMenu::shared().isMenuVisible());
+    EXPECT_FALSE(cell->backView()->isHighlighted());
+    EXPECT_EQ(MenuImageView::firstResponder(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChatBubbleMenuClosed,
+                         ::testing::Values(CloseCase{"Escape", true}, CloseCase{"PressOutside", false}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace chattest

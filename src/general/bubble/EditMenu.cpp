@@ -20,6 +20,13 @@ void EditMenu::ensureMenu()
     if (!menu_) {
         menu_ = new QMenu;
         menu_->setObjectName(QStringLiteral("editMenu"));
+        connect(menu_, &QMenu::aboutToHide, this, [this] {
+            auto onClose = std::move(onClose_);
+            onClose_ = nullptr;
+            if (onClose) {
+                onClose();
+            }
+        });
     }
 }
 
@@ -36,6 +43,11 @@ QStringList EditMenu::titles() const
         out << item.title;
     }
     return out;
+}
+
+void EditMenu::setOnClose(std::function<void()> onClose)
+{
+    onClose_ = std::move(onClose);
 }
 
 void EditMenu::setTargetRect(const QRectF& rect, QWidget* view)

@@ -35,6 +35,9 @@ public:
     // The entry of that title, as if the user chose it; false when the menu
     // is hidden or has no such entry.
     bool choose(const QString& title);
+    // Called once when the menu next closes, chosen from or not (a press
+    // outside it, Escape, another menu taking its place).
+    void setOnClose(std::function<void()> onClose);
     QMenu* menu() const { return menu_; }
 
 private:
@@ -43,6 +46,7 @@ private:
     void ensureMenu();
 
     std::vector<Item> items_;
+    std::function<void()> onClose_;
     QPointer<QMenu> menu_;
     QPointer<QWidget> view_;
     QRectF rect_;

@@ -262,6 +262,13 @@ void MenuImageView::showCopyMenu()
     menu.setMenuItems(std::move(items));
     menu.update();
     menu.setTargetRect(QRectF(), this);
+    // Closed without a choice, the menu takes the bubble's highlight with it.
+    QPointer<MenuImageView> self(this);
+    menu.setOnClose([self] {
+        if (self) {
+            self->resignFirstResponder();
+        }
+    });
     menu.setMenuVisible(true, true);
 }
 

@@ -17,6 +17,14 @@ LongPressGestureRecognizer::LongPressGestureRecognizer(
     if (view) view->installEventFilter(this);
 }
 
+namespace {
+uint64_t began = 0;
+}
+
+uint64_t LongPressGestureRecognizer::beganCount() {
+    return began;
+}
+
 LongPressGestureRecognizer::~LongPressGestureRecognizer() {
     DelayedCalls::cancel(timer_);
 }
@@ -33,6 +41,7 @@ bool LongPressGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             timer_ = DelayedCalls::after(this, duration_, [this] {
                 timer_ = 0;
                 began_ = true;
+                ++began;
                 if (action_) action_(*this, State::Began);
             });
             break;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace toolkit {
@@ -27,6 +28,10 @@ public:
     double minimumPressDuration() const { return duration_; }
     void setMinimumPressDuration(double seconds) { duration_ = seconds; }
     QPointF location() const { return location_; }
+
+    // Counts the long presses that have begun in the process: a tap whose
+    // press saw one begin was taken by it and is no tap.
+    static uint64_t beganCount();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

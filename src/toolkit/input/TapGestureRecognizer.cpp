@@ -1,6 +1,7 @@
 #include "toolkit/input/TapGestureRecognizer.h"
 
 #include "toolkit/core/DelayedCalls.h"
+#include "toolkit/input/LongPressGestureRecognizer.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -56,6 +57,7 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             if (count_ > 0 && now - lastRelease_ >= kTapInterval - 1e-6) count_ = 0;
             pressed_ = true;
             pressAt_ = e->position();
+            longPressesAtPress_ = LongPressGestureRecognizer::beganCount();
             break;
         }
         case QEvent::MouseMove: {
@@ -67,7 +69,8 @@ bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             if (!pressed_ || e->button() != Qt::LeftButton) break;
             pressed_ = false;
-            if (!view_->rect().contains(e->position().toPoint())) {
+            if (!view_->rect().contains(e->position().toPoint()) ||
+                LongPressGestureRecognizer::beganCount() != longPressesAtPress_) {
                 reset();
                 break;
             }

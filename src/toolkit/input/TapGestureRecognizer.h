@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace toolkit {
@@ -15,6 +16,7 @@ namespace toolkit {
 // 0.3 s of clock time. A recogniser can wait for another to fail first
 // (requireToFail): a single tap that shares its widget with a double tap then
 // fires 0.3 s after the tap, unless the double tap was recognised meanwhile.
+// A press that a long press took (one began while it was held) is no tap.
 // The widget's own handling of the events goes on as usual.
 class TapGestureRecognizer : public QObject {
     Q_OBJECT
@@ -50,6 +52,7 @@ private:
     bool pressed_ = false;
     bool enabled_ = true;
     QPointF pressAt_;
+    uint64_t longPressesAtPress_ = 0;
     QPointF location_;
     double lastRelease_ = 0;
     base::TimerId pending_ = 0;

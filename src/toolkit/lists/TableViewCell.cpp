@@ -3,6 +3,7 @@
 #include "toolkit/core/Colors.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/drawing/ImageView.h"
+#include "toolkit/input/LongPressGestureRecognizer.h"
 #include "toolkit/lists/TableView.h"
 
 #include <QLabel>
@@ -121,10 +122,12 @@ void TableViewCell::paintEvent(QPaintEvent*) {
 }
 
 void TableViewCell::mousePressEvent(QMouseEvent* event) {
+    longPressesAtPress_ = LongPressGestureRecognizer::beganCount();
     event->accept();
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent* event) {
+    if (LongPressGestureRecognizer::beganCount() != longPressesAtPress_) return;
     if (table_ && rect().contains(event->position().toPoint())) table_->cellWasTapped(this);
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 
 namespace toolkit {
@@ -68,6 +70,9 @@ private:
     Accessory accessory_ = Accessory::None;
     bool selected_ = false;
     bool separator_ = true;
+    // Long presses begun before the last press: one more by the release
+    // means the press was a long press's, not a tap on the row.
+    uint64_t longPressesAtPress_ = 0;
     QPointer<TableView> table_;
 };
 

@@ -87,6 +87,15 @@ TEST_F(CardCell, ATapOpensTheUsersCardInThisDomain) {
     EXPECT_EQ(chat->navigationController()->topViewController()->property("userId").toString(), "carol@localhost");
 }
 
+// Held past a long press, the press is the long press's (the card has no
+// menu): no card opens when it is let go.
+TEST_F(CardCell, ALongPressOpensNoCard) {
+    CellHostScreen* chat = showChat({makeMessage(256, Message::kIncoming, Message::kReceived, kCardJson)});
+    ASSERT_TRUE(driver.longPress(chat->cellAt<CardShareMsgCell>(0)->backView(), 1.0));
+    driver.advance(1);
+    EXPECT_EQ(chat->navigationController()->topViewController(), chat);
+}
+
 TEST_F(CardCell, ReceivedAndSentSideBySide) {
     storeUsers({{"dave", "戴维", "市场部 · 华东区"}});
     const MessagePtr groupCard = makeMessage(256, Message::kIncoming, Message::kReceived, R"({"userId":"dave"})");
