@@ -25,7 +25,8 @@ QVideoFrame videoFrameOf(const QImage& image) {
     QVideoFrame frame(QVideoFrameFormat(rgba.size(), QVideoFrameFormat::Format_RGBA8888));
     if (!frame.map(QVideoFrame::WriteOnly)) return {};
     const int lineBytes = std::min<int>(frame.bytesPerLine(0), static_cast<int>(rgba.bytesPerLine()));
-    for (int y = 0; y < rgba.height(); ++y) std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgba.constScanLine(y), lineBytes);
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgba.constScanLine(y), lineBytes);
     frame.unmap();
     return frame;
 }

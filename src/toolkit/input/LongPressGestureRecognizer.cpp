@@ -9,7 +9,9 @@ namespace toolkit {
 
 namespace {
 constexpr double kLongPressSlop = 10;
-}
+// Long presses begun in the process (GUI thread only).
+uint64_t longPressesBegun = 0;
+}  // namespace
 
 LongPressGestureRecognizer::LongPressGestureRecognizer(
     QWidget* view, std::function<void(LongPressGestureRecognizer&, State)> action)
@@ -17,12 +19,8 @@ LongPressGestureRecognizer::LongPressGestureRecognizer(
     if (view) view->installEventFilter(this);
 }
 
-namespace {
-uint64_t began = 0;
-}
-
 uint64_t LongPressGestureRecognizer::beganCount() {
-    return began;
+    return longPressesBegun;
 }
 
 LongPressGestureRecognizer::~LongPressGestureRecognizer() {
@@ -41,7 +39,7 @@ bool LongPressGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             timer_ = DelayedCalls::after(this, duration_, [this] {
                 timer_ = 0;
                 began_ = true;
-                ++began;
+                ++longPressesBegun;
                 if (action_) action_(*this, State::Began);
             });
             break;
