@@ -16,7 +16,9 @@
 #include "toolkit/lists/TableView.h"
 #include "xmpp/facade/XmppEventType.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 
 namespace chattest {
 namespace {
@@ -99,6 +101,22 @@ TEST_F(ChatArrivals, TheTableFollowsNewRowsOnlyNearTheEndElseTheToastPointsDown)
     // A tap on it goes to the end.
     ASSERT_TRUE(driver.tap(chat_->toast()));
     EXPECT_NEAR(distanceToEnd(), 0, 1);
+}
+
+TEST_F(ChatArrivals, TheMouseWheelOverTheToastScrollsTheTableUnderIt) {
+    openOnLongHistory();
+    chat_->tableView()->setContentOffset(QPointF(0, 0));
+    driver.settle();
+    ASSERT_TRUE(bobSays("while reading up", "B-1"));
+    driver.advance(1);
+    ASSERT_TRUE(chat_->toast() && chat_->toast()->isVisible());
+
+    const QPoint at = chat_->toast()->rect().center();
+    QWheelEvent down(at, chat_->toast()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chat_->toast(), &down);
+    driver.settle();
+    EXPECT_GT(chat_->tableView()->contentOffset().y(), 0);
 }
 
 TEST_F(ChatArrivals, AnOwnMessageAlwaysScrollsToTheEnd) {

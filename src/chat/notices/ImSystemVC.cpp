@@ -32,6 +32,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageBundle.h"
 #include "toolkit/drawing/ImageView.h"
+#include "toolkit/input/WheelForwarding.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationController.h"
@@ -44,6 +45,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +59,8 @@ constexpr const char* kPlayProgressKey = "notice-play-progress";
 // The toast over the list saying new messages wait below; a tap scrolls to them.
 class NoticeToast : public QWidget {
 public:
-    NoticeToast(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+    NoticeToast(std::function<void()> onTap, QAbstractScrollArea* list, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)), list_(list) {
         setObjectName("newMessageToast");
         setAttribute(Qt::WA_TranslucentBackground);
         background_ = new toolkit::ImageView(toolkit::ImageBundle::shared().image("notificationToast.png"), this);
@@ -76,10 +80,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override {
         if (onTap_) onTap_();
     }
+    // The wheel over the toast scrolls the list under it.
+    void wheelEvent(QWheelEvent* event) override { toolkit::forwardWheel(event, list_); }
 
 private:
     toolkit::ImageView* background_;
     std::function<void()> onTap_;
+    QPointer<QAbstractScrollArea> list_;
 };
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -156,7 +163,7 @@ void ImSystemVC::viewDidLoad() {
     playerEvents_ = std::make_shared<PlayerEvents>(this);
     player_->setDelegate(playerEvents_);
 
-    toast_ = new NoticeToast([this] { scrollToBottom(true); showToast(false); }, view());
+    toast_ = new NoticeToast([this] { scrollToBottom(true); showToast(false); }, table_, view());
     table_->viewport()->installEventFilter(this);
     toast_->hide();
     layoutSubviews();

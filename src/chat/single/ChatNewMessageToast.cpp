@@ -6,10 +6,12 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/input/TapGestureRecognizer.h"
+#include "toolkit/input/WheelForwarding.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 constexpr double kFadeSeconds = 0.5;
@@ -64,3 +66,5 @@ void ChatNewMessageToast::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(rect(), background_);
 }
+
+void ChatNewMessageToast::wheelEvent(QWheelEvent* event) { toolkit::forwardWheel(event, wheelTarget_); }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QAbstractScrollArea>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,9 @@ public:
     explicit ChatNewMessageToast(QWidget* parent);
 
     void setOnTap(std::function<void()> tap) { onTap_ = std::move(tap); }
+    // The scrolling list under the toast: the mouse wheel over the toast
+    // scrolls it as if the toast were not there.
+    void setWheelTarget(QAbstractScrollArea* list) { wheelTarget_ = list; }
     // Visible and fading in to full opacity.
     void showAnimated();
     // Fading out; hidden once transparent.
@@ -32,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void setOpacity(double opacity);
@@ -40,6 +46,7 @@ private:
     toolkit::ImageView* icon_ = nullptr;
     QLabel* label_ = nullptr;
     std::function<void()> onTap_;
+    QPointer<QAbstractScrollArea> wheelTarget_;
     bool showing_ = false;
     double opacity_ = 0;
     uint64_t animation_ = 0;

@@ -203,6 +203,7 @@ void ImChatVC::showPopView() {
     if (!toast_) {
         toast_ = new ChatNewMessageToast(view());
         toast_->setOnTap([this] { scrollToBottom_tableView(); });
+        toast_->setWheelTarget(table_);
     }
     QWidget* plus = textBar_ ? textBar_->exportExpandButton() : nullptr;
     const double x = (plus ? toolkit::frame(plus).x() : view()->width() - 40) - 60;

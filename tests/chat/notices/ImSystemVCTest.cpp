@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -146,6 +147,30 @@ TEST_F(ImSystemVCTest, NewMessagesOfItsConversationOnly) {
     driver.advance(0.5);
     ASSERT_EQ(screen->rows().size(), 4u);
     EXPECT_EQ(screen->rows().back()->messageId(), "new");
+}
+
+TEST_F(ImSystemVCTest, TheMouseWheelOverTheNewMessageToastScrollsTheList) {
+    store(20);
+    open();
+    scrollToTop();
+    auto m = std::make_shared<Message>();
+    m->setMessageId("new");
+    m->messageType = 1;
+    m->messageDirection = Message::kIncoming;
+    m->message = "新通知";
+    base::NotificationCenter::defaultCenter().post(
+        ImNotifications::messageNotification(ImNotifications::kNotificationMessageUpdate, kSystem, m));
+    driver.advance(1);
+    auto* toast = screen->view()->findChild<QWidget*>("newMessageToast");
+    ASSERT_TRUE(toast && toast->isVisible());
+    const double before = screen->tableView()->contentOffset().y();
+
+    const QPoint at = toast->rect().center();
+    QWheelEvent down(at, toast->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(toast, &down);
+    driver.settle();
+    EXPECT_GT(screen->tableView()->contentOffset().y(), before);
 }
 
 TEST_F(ImSystemVCTest, TheHeaderPictureNamesTheKindOfConversation) {
