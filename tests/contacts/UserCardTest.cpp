@@ -112,6 +112,28 @@ TEST_F(UserCardTest, ShowsTheUserFromTheServiceWithHisSignature) {
     EXPECT_FALSE(navigation_->isNavigationBarHidden());
 }
 
+// The name and the signature lie on the blurred head image: they are drawn
+// in white there, as on the me tab, not in the list's black.
+TEST_F(UserCardTest, TheNameAndSignatureAreWhiteOverTheHeadImage) {
+    FYViewController* card = openCard("bob");
+    ASSERT_TRUE(signatureShows(card, "周末去爬山 ⛰"));
+    const QImage shot = window_->grab().toImage();
+    for (QLabel* label : {card->nameLabel(), card->descLabel()}) {
+        const QRect area(label->mapTo(window_, QPoint(0, 0)), label->size());
+        int dark = 0, white = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) < 90) ++dark;
+                if (std::min({c.red(), c.green(), c.blue()}) > 230) ++white;
+            }
+        }
+        EXPECT_EQ(dark, 0) << label->objectName().toStdString();
+        EXPECT_GT(white, 20) << label->objectName().toStdString();
+    }
+    qttest::ScreenDriver::savePng(window_, "contacts-user-card-header-text");
+}
+
 TEST_F(UserCardTest, AnUnknownUserOnlyGetsAnAlert) {
     FYViewController* card = openCard("nobody");
     ASSERT_TRUE(driver.lastAlert());

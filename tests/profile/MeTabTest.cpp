@@ -14,6 +14,7 @@
 #include "profile/settings/SettingViewController.h"
 
 #include "app/navigation/ZarvoNavController.h"
+#include "app/navigation/ZarvoViewController.h"
 #include "app/tabs/ZarvoMainVC.h"
 
 #include "general/appearance/ZRCommon.h"
@@ -419,4 +420,38 @@ TEST_F(MeTabTest, APictureOfTheMainTabsBeforeTheMeTabShowsLeavesItsRowsPaintingO
     const double scale = onScreen.devicePixelRatio();
     const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
     EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+}
+
+// A screen presented with a fade over the main tabs before the me tab was
+// ever shown (the forwarding picker from a chat, say): once the tab shows,
+// its avatar and rows paint on screen, not only in pictures.
+TEST_F(MeTabTest, AScreenFadingInOverTheTabsLeavesTheMeTabPaintingOnScreen)
+{
+    showMainTabs();
+    driver.advance(0.5);
+    auto* presented = new ZarvoNavController(new ZarvoViewController);
+    presented->setModalTransitionStyle(toolkit::ViewController::TransitionStyle::CrossDissolve);
+    main_->presentViewController(presented, true);
+    driver.advance(1.0);
+    presented->dismissViewControllerAnimated(true);
+    driver.advance(1.0);
+    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
+    driver.settle();
+    auto* me = qobject_cast<MySelfView*>(main_->tabView(3));
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
+    driver.advance(0.5);
+
+    for (QWidget* widget : window()->findChildren<QWidget*>())
+        if (widget->isVisible()) EXPECT_TRUE(widget->updatesEnabled()) << widget->objectName().toStdString();
+    QWidget* screen = window();
+    screen->repaint();
+    QPaintDevice* device = screen->backingStore()->paintDevice();
+    ASSERT_EQ(device->devType(), QInternal::Image);
+    const QImage onScreen = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    const QImage picture = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = onScreen.devicePixelRatio();
+    const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
+    EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+    qttest::ScreenDriver::savePng(window(), "profile_me_tab_after_a_fade");
 }

@@ -117,13 +117,14 @@ void ScriptedRun::tick() {
     }
     case Step::WaitMessage:
         if (peer_.empty()) break;
-        peerName_ = PayloadJson::text(KX_IMManager::sharedInstance()->getUserInfoByUserId(peer_), "Name");
-        if (peerName_.empty()) peerName_ = peer_.substr(0, peer_.find('@'));
         since_ = now;
         step_ = Step::WaitMessageTab;
         break;
     case Step::WaitMessageTab:
         if (now - since_ < kMessageTabDelay) break;
+        // Read anew: the peer's card may reach the store after his message.
+        peerName_ = PayloadJson::text(KX_IMManager::sharedInstance()->getUserInfoByUserId(peer_), "Name");
+        if (peerName_.empty()) peerName_ = peer_.substr(0, peer_.find('@'));
         if (!showMessageTab()) {
             if (now - since_ < 15) break;
             finish("the chat tab shows no conversation with " + peerName_, 1);

@@ -14,8 +14,11 @@ QLabel* LabelStyle::make(QWidget* parent, const char* objectName, const QFont& f
 }
 
 void LabelStyle::setColor(QLabel* label, const QColor& color) {
+    // A label inside a list (a table's header, a cell) draws with the text
+    // role, elsewhere with the window text role: both carry the colour.
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
     label->setPalette(p);
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/core/Frame.h"
 #include "toolkit/core/GuiThread.h"
 #include "toolkit/core/Screen.h"
+#include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/screens/ViewController.h"
 
 #include <QDateTime>
@@ -183,7 +184,13 @@ void Window::present(ViewController* presenter, ViewController* controller, bool
         controller->beginAppearanceTransition(true, animated);
     }
     QPointer<ViewController> coveredGuard(covered), guard(controller);
-    auto done = [coveredGuard, guard, onScreen, completion](bool) {
+    QPointer<Window> self(this);
+    auto done = [self, coveredGuard, guard, onScreen, completion](bool) {
+        // While a fade runs, Qt lays out screens never shown yet with their
+        // updates switched off, as for a picture: what they made meanwhile
+        // (a view made for the new width, a list's first rows) gets its
+        // updates back, or it would never be painted on screen.
+        if (self) WidgetSnapshot::restoreUpdates(self);
         const bool presentedLives = guard && !guard->isBeingDestroyed();
         const bool coveredLives = coveredGuard && !coveredGuard->isBeingDestroyed();
         if (!presentedLives) {
@@ -252,7 +259,9 @@ void Window::dismiss(ViewController* controller, bool animated, std::function<vo
     }
     QPointer<ViewController> uncoveredGuard(uncovered), topGuard(top);
     QList<QPointer<ViewController>> going(leaving.begin(), leaving.end());
-    auto done = [uncoveredGuard, topGuard, going, onScreen, completion](bool) {
+    QPointer<Window> self(this);
+    auto done = [self, uncoveredGuard, topGuard, going, onScreen, completion](bool) {
+        if (self) WidgetSnapshot::restoreUpdates(self);
         if (onScreen) {
             if (topGuard) topGuard->endAppearanceTransition();
             if (uncoveredGuard) uncoveredGuard->endAppearanceTransition();
