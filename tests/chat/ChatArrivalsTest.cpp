@@ -6,14 +6,18 @@
 
 #include "chat/single/ChatNewMessageToast.h"
 #include "chat/single/ImChatVC.h"
+#include "im/manager/ImSettingsKeys.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/payloads/PayloadJson.h"
 #include "input/bar/IMTextBar.h"
 #include "input/bar/JJTextView.h"
 #include "service/ServicePaths.h"
 #include "service/StandInResponse.h"
+#include "store/ZarvoUserCacheManager.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/platform/ApplicationState.h"
 #include "xmpp/facade/XmppEventType.h"
 
 #include <QApplication>
@@ -179,6 +183,19 @@ TEST_F(ChatArrivals, UnsentInputIsKeptOnLeavingAndBackOnReturn) {
     chat_->textBar()->setText(QString());
     leaveChat();
     EXPECT_TRUE(im()->getNotSendTextByJid(kBob).is_null());
+}
+
+// Quitting the program with the chat open leaves the chat too: what is typed
+// then is kept, not the draft the chat opened with.
+TEST_F(ChatArrivals, QuittingWithTheChatOpenKeepsWhatIsTyped) {
+    im()->setNotSendText("an older draft", base::Value::array(), kBob);
+    openChat();
+    chat_->textBar()->setText(QString());
+    ASSERT_TRUE(driver.type(chat_->textBar()->textView(), QString::fromUtf8("退出前写的")));
+    // The program tells its quit once per process: this test alone asks it.
+    toolkit::ApplicationState::terminate();
+    const base::Value kept = ZarvoUserCacheManager::shareInstance().userObjectForKey(ImSettingsKeys::kNotSendTextDic);
+    EXPECT_EQ(PayloadJson::text(kept[kBob], "text"), "退出前写的");
 }
 
 }  // namespace

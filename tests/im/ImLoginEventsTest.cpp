@@ -287,6 +287,42 @@ TEST_F(ImLoginEvents, AnotherUsersSessionHeadsItsFirstMessageWithATimeRow) {
     EXPECT_TRUE(row(KX_IMManager::timeRowId(t)).is_null());
 }
 
+// Alice signs out and Bob signs in within one run of the program: none of
+// her drafts, pins, counts or her name show in his session, what he saves is
+// stored as his alone, and hers are all back when she signs in again.
+TEST_F(ImLoginEvents, AnotherUsersSessionSeesNoneOfTheLastUsersDraftsPinsCountsOrName) {
+    const std::string carol = "carol@localhost";
+    keyAndTime("K-1", now());
+    manager_->setNotSendText("alice's draft", Value::array(), carol);
+    manager_->setStickWithJid(carol, 1);
+    db().insertMessageWihtMsgId("C1", carol, carol, "alice@localhost", "t", 0, 1, 0, 1, 1700000000, 0);
+    db().bulkInsertUserInfos(Value::array({Value{{"U", "alice"}, {"N", "Alice"}, {"D", ""}}}));
+    ASSERT_EQ(manager_->getNotReadMsgCountByJid(carol), 1);
+    ASSERT_EQ(manager_->getName(), "Alice");
+    manager_->quitLogin();
+    settle();
+
+    manager_->saveUserInfoWithName("Bob", "secret");
+    keyAndTime("K-2", now());
+    EXPECT_TRUE(manager_->getNotSendTextByJid(carol).is_null());
+    EXPECT_FALSE(manager_->isStickWithJid(carol));
+    EXPECT_EQ(manager_->getNotReadMsgCountByJid(carol), 0);
+    EXPECT_EQ(manager_->getName(), "");
+    manager_->setNotSendText("bob's draft", Value::array(), "dave@localhost");
+    const Value bobs = ZarvoUserCacheManager::shareInstance().userObjectForKey(keys::kNotSendTextDic);
+    EXPECT_EQ(bobs, (Value{{"dave@localhost", Value{{"text", "bob's draft"}, {"inputItems", Value::array()}}}}));
+    manager_->quitLogin();
+    settle();
+
+    manager_->saveUserInfoWithName("Alice", "secret");
+    keyAndTime("K-3", now());
+    EXPECT_EQ(manager_->getNotSendTextByJid(carol)["text"], "alice's draft");
+    EXPECT_TRUE(manager_->getNotSendTextByJid("dave@localhost").is_null());
+    EXPECT_TRUE(manager_->isStickWithJid(carol));
+    EXPECT_EQ(manager_->getNotReadMsgCountByJid(carol), 1);
+    EXPECT_EQ(manager_->getName(), "Alice");
+}
+
 TEST_F(ImLoginEvents, ARegistrationIsAnnouncedAndRebuildsTheRoomList) {
     std::atomic<bool> rebuilt{false};
     manager_->hooks().updateChatRoomList = [&] { rebuilt = true; };

@@ -39,6 +39,7 @@
 #include "toolkit/drawing/ImageView.h"
 #include "toolkit/input/LongPressGestureRecognizer.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/platform/ApplicationState.h"
 #include "toolkit/screens/BarButtonItem.h"
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"
@@ -97,6 +98,7 @@ ImChatVC::ImChatVC(QWidget* parent)
 }
 
 ImChatVC::~ImChatVC() {
+    stopObservingQuit();
     if (auto keeper = layoutKeeper_.lock()) keeper->keep(userId_, layoutCache_);
     qApp->removeEventFilter(this);
     base::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
@@ -195,6 +197,12 @@ void ImChatVC::bindConversation() {
         QString::fromStdString(PayloadJson::text(im()->getUserInfoByUserId(userId_), "DescInfo")));
     online_ = true;
     observeNotifications();
+    // Quitting with the chat open leaves it too: what is typed is kept.
+    if (!quitObserver_) {
+        quitObserver_ = toolkit::ApplicationState::addObserver([this](toolkit::ApplicationState::Event event) {
+            if (event == toolkit::ApplicationState::Event::WillTerminate) storeDraft();
+        });
+    }
 
     loadData();
     // The input this conversation left unsent.
@@ -442,11 +450,18 @@ bool ImChatVC::eventFilter(QObject* watched, QEvent* event) {
 void ImChatVC::selfPopedViewController() {
     clearUnreadInBackground();
     ZarvoViewController::selfPopedViewController();
-    if (textBar_) {
-        const std::string text = textBar_->getSendAttributedText();
-        im()->setNotSendText(text, textBar_->getAttributedTextItems(), userId_);
-    }
+    stopObservingQuit();
+    storeDraft();
     im()->setCurrentSessionUserId(std::nullopt);
+}
+
+void ImChatVC::storeDraft() {
+    if (textBar_) im()->setNotSendText(textBar_->getSendAttributedText(), textBar_->getAttributedTextItems(), userId_);
+}
+
+void ImChatVC::stopObservingQuit() {
+    if (quitObserver_) toolkit::ApplicationState::removeObserver(quitObserver_);
+    quitObserver_ = 0;
 }
 
 void ImChatVC::goBack() {

@@ -236,6 +236,9 @@ private:
     void observeNotifications();
     void initTextbar();
     void onTyping(const base::Notification& note);
+    // Keeps the input bar's text and items as this chat's draft.
+    void storeDraft();
+    void stopObservingQuit();
     void refreshPresence();
     void showBackgroundEasterEgg();
     std::shared_ptr<KX_IMManager> im() const;
@@ -380,6 +383,8 @@ private:
     ChatNewMessageToast* toast_ = nullptr;
     bool online_ = false;
     bool viewsPrepared_ = false;
+    // The application's quit, heard while the conversation is open (0: not).
+    int quitObserver_ = 0;
     const void* lastPress_ = nullptr;
     uint64_t lastPressTime_ = 0;
 };

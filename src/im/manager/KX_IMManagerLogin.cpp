@@ -84,6 +84,13 @@ void KX_IMManager::quitLogin() {
         // The conversations' last time rows are in this user's store: the
         // next session starts its own.
         timeStempDic_ = Value::object();
+        // So are the counts and mention markers, and the own name is this
+        // user's: another user signing in next must not be shown them.
+        notReadMsgByGroupDic_ = Value::object();
+        hasAtMeDic_ = Value::object();
+        hasAtAllDic_ = Value::object();
+        myName_.clear();
+        webName_.clear();
     }
     // The live-location shares were this user's: none outlives the session.
     clearShareLocations();
@@ -183,7 +190,8 @@ void KX_IMManager::loginComplate() {
             defaults.synchronize();
         }
     }
-    if (!isBackgroundLogin_.load()) {
+    const bool newSession = !isBackgroundLogin_.load();
+    if (newSession) {
         openStore();
         if (hooks_.checkMessageState) hooks_.checkMessageState();
     }
@@ -200,6 +208,10 @@ void KX_IMManager::loginComplate() {
         if (auto db = store()) db->clearHistoryMsg();
         settings_->setAppObject(true, keys::kReadMarkClearMsg);
     }
+    // Drafts, pins and stored counts are this account's: the ones in memory
+    // may be another user's who signed out in this process, or those of the
+    // account stored when the program started.
+    if (newSession) restorePersistentCaches();
     releaseWaitingIncoming();
     setAppWorkState(kSyncing);
     takeLogEvents();
