@@ -111,10 +111,10 @@ void VelkoUGCAppDelegate::checkMessageState() {
     const double now = base::Clock::shared()->now();
     const double last = storedNumber(settings.appObjectForKey(kLastLoginTimeKey));
     if (last > 0) {
-        const base::Value mark = settings.appObjectForKey(kHistoryErrorKey);
+        const base::Value mark = settings.userObjectForKey(kHistoryErrorKey);
         const bool markOld = !mark.is_null() && now - static_cast<double>(static_cast<int64_t>(storedNumber(mark))) > kPurgeAge;
         if (now - last > kPurgeAge || markOld) {
-            settings.removeAppObjectForKey(kHistoryErrorKey);
+            settings.removeUserObjectForKey(kHistoryErrorKey);
             store->removeAllMessages();
         }
     }

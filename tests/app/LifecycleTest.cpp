@@ -89,7 +89,7 @@ TEST_F(LifecycleTest, ComingBackReconnectsOncePerActivationAndOnlyWithAnAccount)
         // (The stand-in answers no history: the failed fetch's mark keeps the
         // sync's since-time, old enough that the purge check would empty the
         // store when the window goes.)
-        ZarvoUserCacheManager::shareInstance().removeAppObjectForKey(ImSettingsKeys::kGetSingleHistoryMsgError);
+        ZarvoUserCacheManager::shareInstance().removeUserObjectForKey(ImSettingsKeys::kGetSingleHistoryMsgError);
         ApplicationState::setActive(false);
         driver.settle();
         manager->xmpp()->disconnect();

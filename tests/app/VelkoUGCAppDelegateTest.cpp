@@ -68,11 +68,11 @@ TEST_F(VelkoUGCAppDelegateTest, PurgeCheckDeletesEveryMessageOnceADayHasPassed) 
         SCOPED_TRACE(c.what);
         auto store = openStoreWithMessages(2);
         settings().setAppObject(c.lastCheck, VelkoUGCAppDelegate::kLastLoginTimeKey);
-        settings().setAppObject(c.historyError, VelkoUGCAppDelegate::kHistoryErrorKey);
+        settings().setUserObject(c.historyError, VelkoUGCAppDelegate::kHistoryErrorKey);
         app_->checkMessageState();
         EXPECT_EQ(storedMessages(*store), c.purged ? 0 : 2);
         EXPECT_DOUBLE_EQ(settings().appObjectForKey(VelkoUGCAppDelegate::kLastLoginTimeKey).get<double>(), now);
-        if (c.purged) EXPECT_TRUE(settings().appObjectForKey(VelkoUGCAppDelegate::kHistoryErrorKey).is_null());
+        if (c.purged) EXPECT_TRUE(settings().userObjectForKey(VelkoUGCAppDelegate::kHistoryErrorKey).is_null());
         store->removeAllMessages();
         store->closeDataBase();
     }

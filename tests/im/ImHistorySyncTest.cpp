@@ -56,7 +56,7 @@ TEST_F(ImHistorySync, OfflineMessagesAreImportedFiledAndAnnouncedPerConversation
     EXPECT_EQ(asked[0].rawQuery, serverQuery());
     EXPECT_EQ(asked[0].header("content-type"), std::optional<std::string>("application/json"));
     EXPECT_EQ(json(asked[0]), (Value{{"User", "alice"}, {"Host", domain_}, {"Time", static_cast<int64_t>(t) - 172800}}));
-    EXPECT_TRUE(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
+    EXPECT_TRUE(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
 
     // Stored with their direction and read state.
     EXPECT_EQ(row("b1")["MsgDirection"], 1);
@@ -113,7 +113,7 @@ TEST_F(ImHistorySync, AFailedFetchLeavesTheMarkAndTheNextLoginResumesFromIt) {
     service_.setResponse("POST", P::kGetHistory, StandInResponse::json(R"({"ret":false})"));
     signIn();
     EXPECT_EQ(json(requestsTo(P::kGetHistory)[0])["Time"], cursor);
-    EXPECT_EQ(settings().appObjectForKey(keys::kGetSingleHistoryMsgError), static_cast<double>(cursor));
+    EXPECT_EQ(settings().userObjectForKey(keys::kGetSingleHistoryMsgError), static_cast<double>(cursor));
     // The failure was uploaded at once, with its time.
     bool uploaded = false;
     for (const auto& upload : requestsTo(P::kUsageUpload)) {
@@ -135,7 +135,7 @@ TEST_F(ImHistorySync, AFailedFetchLeavesTheMarkAndTheNextLoginResumesFromIt) {
     auto asked = requestsTo(P::kGetHistory);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(json(asked[1])["Time"], cursor);
-    EXPECT_TRUE(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
+    EXPECT_TRUE(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
     EXPECT_FALSE(row("late").is_null());
 
     // Without a user name there is no request, but the mark and the event.
@@ -143,7 +143,49 @@ TEST_F(ImHistorySync, AFailedFetchLeavesTheMarkAndTheNextLoginResumesFromIt) {
     manager_->clearLogginUser();
     EXPECT_FALSE(manager_->getUserChatlogSince(123));
     EXPECT_EQ(service_.requestCount(P::kGetHistory), 0u);
-    EXPECT_FALSE(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
+    EXPECT_FALSE(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
+}
+
+// The mark of a failed fetch is the account's own: another user signing in
+// next asks from his newest stored message, and the first one still resumes
+// from hers.
+TEST_F(ImHistorySync, AFailedFetchsMarkIsKeptForItsOwnAccount) {
+    const auto signInAs = [&](const std::string& user, const std::string& key) {
+        manager_->saveUserInfoWithName(user, "secret");
+        raise(XmppEventRemoteKeyAndSystemTime, Value{{"RemoteKey", key}, {"SystemTime", now()}});
+        settleAll();
+    };
+    const auto signOut = [&] {
+        manager_->quitLogin();
+        settleAll();
+    };
+    const int64_t bobsNewest = static_cast<int64_t>(now()) - 90000;
+    accounts_->setUser("bob", Value{{"history", Value::array({ServiceAccounts::chatItem(
+                                                   jid("carol"), jid("bob"), "bobs", "x", bobsNewest)})}});
+    signInAs("bob", "K-1");
+    ASSERT_FALSE(row("bobs").is_null());
+    signOut();
+
+    openStoreAs("alice");
+    const int64_t alicesNewest = static_cast<int64_t>(now()) - 3000;
+    storeMessage("alices", jid("bob"), alicesNewest, 16);
+    service_.setResponse("POST", P::kGetHistory, StandInResponse::json(R"({"ret":false})"));
+    signInAs("alice", "K-2");
+    ASSERT_EQ(settings().userObjectForKey(keys::kGetSingleHistoryMsgError), static_cast<double>(alicesNewest));
+    signOut();
+
+    service_.setResponse("POST", P::kGetHistory, StandInResponse::json(R"({"ret":true,"data":[]})"));
+    signInAs("bob", "K-3");
+    auto asked = requestsTo(P::kGetHistory);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(json(asked[2])["User"], "bob");
+    EXPECT_EQ(json(asked[2])["Time"], bobsNewest);
+    signOut();
+
+    signInAs("alice", "K-4");
+    asked = requestsTo(P::kGetHistory);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(json(asked[3])["Time"], alicesNewest);
 }
 
 TEST_F(ImHistorySync, TheRepliesThatCountAsFailures) {
@@ -155,14 +197,14 @@ TEST_F(ImHistorySync, TheRepliesThatCountAsFailures) {
         {"JSON array", StandInResponse::json("[]")},
     };
     for (const auto& [name, reply] : failures) {
-        settings().removeAppObjectForKey(keys::kGetSingleHistoryMsgError);
+        settings().removeUserObjectForKey(keys::kGetSingleHistoryMsgError);
         service_.setResponse("POST", P::kGetHistory, reply);
         EXPECT_FALSE(manager_->getUserChatlogSince(5)) << name;
-        EXPECT_FALSE(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null()) << name;
+        EXPECT_FALSE(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null()) << name;
     }
     service_.setResponse("POST", P::kGetHistory, StandInResponse::json(R"({"ret":true})"));
     EXPECT_EQ(manager_->getUserChatlogSince(5), Value::array());
-    EXPECT_TRUE(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
+    EXPECT_TRUE(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null());
 }
 
 class ImGroupHistory : public ImSyncFixture {
@@ -224,7 +266,7 @@ TEST_F(ImGroupHistory, AFailureMarksTheCursorsWhichOnlyAFillWithOverwriteTakesBa
     manager_->updateGroupMsgMaxTime(true);
     service_.setResponse("POST", P::kGetMucHistory, StandInResponse::json("not json"));
     manager_->getMucHistory();
-    const Value mark = settings().appObjectForKey("kGetGroupHistoryMsgError");
+    const Value mark = settings().userObjectForKey("kGetGroupHistoryMsgError");
     EXPECT_EQ(mark, (Value{{room("g1"), 1000}, {room("g2"), 0}}));
 
     // Newer messages stored meanwhile: only a fill with overwrite takes the
@@ -240,18 +282,18 @@ TEST_F(ImGroupHistory, AFailureMarksTheCursorsWhichOnlyAFillWithOverwriteTakesBa
 
     accounts_->install();
     manager_->getMucHistory();
-    EXPECT_TRUE(settings().appObjectForKey("kGetGroupHistoryMsgError").is_null());
+    EXPECT_TRUE(settings().userObjectForKey("kGetGroupHistoryMsgError").is_null());
 }
 
 TEST_F(ImGroupHistory, AUserWithoutGroupsSendsAnEmptyListAndClearsTheMark) {
     db().deleteGroup(room("g1"));
     db().deleteGroup(room("g2"));
-    settings().setAppObject(Value{{room("gone"), 5}}, "kGetGroupHistoryMsgError");
+    settings().setUserObject(Value{{room("gone"), 5}}, "kGetGroupHistoryMsgError");
     manager_->updateGroupMsgMaxTime(true);
     manager_->getMucHistory();
     ASSERT_EQ(requestsTo(P::kGetMucHistory).size(), 1u);
     EXPECT_EQ(json(requestsTo(P::kGetMucHistory)[0]), Value::array());
-    EXPECT_TRUE(settings().appObjectForKey("kGetGroupHistoryMsgError").is_null());
+    EXPECT_TRUE(settings().userObjectForKey("kGetGroupHistoryMsgError").is_null());
 }
 
 }  // namespace

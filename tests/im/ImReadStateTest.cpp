@@ -134,10 +134,10 @@ TEST_P(ImStoreAge, AnOutdatedHistoryIsEmptiedBeforeTheOfflineSync) {
     openStoreAs("alice");
     storeMessage("kept?", jid("bob"), 1699999000, 16);
     if (c.lastUse) settings().setAppObject(now() - *c.lastUse, "IM_LastLoginTime");
-    if (c.markAge) settings().setAppObject(now() - *c.markAge, keys::kGetSingleHistoryMsgError);
+    if (c.markAge) settings().setUserObject(now() - *c.markAge, keys::kGetSingleHistoryMsgError);
     manager_->checkMessageState();
     EXPECT_EQ(row("kept?").is_null(), c.emptied);
-    EXPECT_EQ(settings().appObjectForKey(keys::kGetSingleHistoryMsgError).is_null(), c.emptied || !c.markAge);
+    EXPECT_EQ(settings().userObjectForKey(keys::kGetSingleHistoryMsgError).is_null(), c.emptied || !c.markAge);
     EXPECT_EQ(settings().appObjectForKey("IM_LastLoginTime"), now());
 }
 

@@ -390,7 +390,7 @@ int64_t KX_IMManager::correctedNow() const {
 }
 
 void KX_IMManager::updateLastMsgTime() {
-    Value failed = settings_->appObjectForKey(keys::kGetSingleHistoryMsgError);
+    Value failed = settings_->userObjectForKey(keys::kGetSingleHistoryMsgError);
     if (failed.is_number()) {
         lastMsgTime_.store(failed.get<int64_t>());
         return;

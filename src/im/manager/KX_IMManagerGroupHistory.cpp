@@ -34,7 +34,7 @@ Value KX_IMManager::groupMsgMaxVersion() const {
 }
 
 void KX_IMManager::updateGroupMsgMaxTime(bool overwrite) {
-    const Value mark = settings_->appObjectForKey(kGetGroupHistoryMsgError);
+    const Value mark = settings_->userObjectForKey(kGetGroupHistoryMsgError);
     auto db = store();
     const Value groups = db ? db->getGroupListMsgMaxTime() : Value();
     std::lock_guard<std::mutex> lock(cacheMutex_);
@@ -86,7 +86,7 @@ void KX_IMManager::getMucHistory() {
     auto reply = ImHttp::jsonObjectReply(response);
     const bool ok = reply && (!reply->contains("errcode") || ImHttp::errcodeSucceeded(*reply));
     if (!ok) {
-        if (cursors.is_object()) settings_->setAppObject(cursors, kGetGroupHistoryMsgError);
+        if (cursors.is_object()) settings_->setUserObject(cursors, kGetGroupHistoryMsgError);
         finish();
         return;
     }
@@ -118,7 +118,7 @@ void KX_IMManager::getMucHistory() {
             }));
         }
     }
-    settings_->removeAppObjectForKey(kGetGroupHistoryMsgError);
+    settings_->removeUserObjectForKey(kGetGroupHistoryMsgError);
     finish();
 }
 

@@ -65,7 +65,7 @@ std::optional<Value> KX_IMManager::getUserChatlogSince(double since) {
         const Value body{{"User", user}, {"Host", getDomain()}, {"Time", static_cast<int64_t>(since)}};
         auto reply = ImHttp::jsonObjectReply(http_->send(ImHttp::postJsonPlain(url, body, kHistoryTimeout)));
         if (reply && ImHttp::retSucceeded(*reply)) {
-            settings_->removeAppObjectForKey(keys::kGetSingleHistoryMsgError);
+            settings_->removeUserObjectForKey(keys::kGetSingleHistoryMsgError);
             auto data = reply->find("data");
             return data != reply->end() && data->is_array() ? *data : Value::array();
         }
@@ -73,7 +73,7 @@ std::optional<Value> KX_IMManager::getUserChatlogSince(double since) {
     // Failure: the next login asks again from the same time.
     addLogEventWithDescription("GetHistory Error", 10018, 2, "Error Time {" + Message::dateDescription(static_cast<int64_t>(clock_->now())) + "}");
     sendLogHttpWithEvents(takeLogEvents());
-    settings_->setAppObject(static_cast<double>(lastMsgTime_.load()), keys::kGetSingleHistoryMsgError);
+    settings_->setUserObject(static_cast<double>(lastMsgTime_.load()), keys::kGetSingleHistoryMsgError);
     return std::nullopt;
 }
 

@@ -82,10 +82,10 @@ void KX_IMManager::checkMessageState() {
     const double now = clock_->now();
     const Value lastValue = settings_->appObjectForKey(kLastLoginTime);
     const double last = lastValue.is_number() ? lastValue.get<double>() : 0;
-    const Value mark = settings_->appObjectForKey(keys::kGetSingleHistoryMsgError);
+    const Value mark = settings_->userObjectForKey(keys::kGetSingleHistoryMsgError);
     const bool markOld = mark.is_number() && now - static_cast<double>(mark.get<int64_t>()) > kStoreMaxAge;
     if (last > 0 && (now - last > kStoreMaxAge || markOld)) {
-        settings_->removeAppObjectForKey(keys::kGetSingleHistoryMsgError);
+        settings_->removeUserObjectForKey(keys::kGetSingleHistoryMsgError);
         if (auto db = store()) db->removeAllMessages();
     }
     settings_->setAppObject(now, kLastLoginTime);
