@@ -392,6 +392,43 @@ TEST_F(ScreensTest, ModalScreensCoverTheWindowAndDismissFromInside) {
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
+// A field being edited when a screen is presented over it (a list the typed
+// text opened, say) has the focus back when that screen goes, so typing goes
+// on where it was; a screen presented over no edit hands back nothing.
+TEST_F(ScreensTest, TheFieldEditedBeforeAPresentedScreenHasTheFocusBackAfterIt) {
+    auto* window = makeWindow();
+    auto* root = new ViewController;
+    window->setRootViewController(root);
+    auto* field = new QLineEdit(root->view());
+    auto* other = new QLineEdit(root->view());
+    other->move(0, 40);
+    field->show();
+    other->show();
+    driver.settle();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    for (bool animated : {false, true}) {
+        auto* list = new ViewController;
+        new QLineEdit(list->view());  // takes the focus while the list shows
+        root->presentViewController(list, animated);
+        driver.advance(0.5);
+        EXPECT_FALSE(field->hasFocus()) << "hidden under the list";
+        list->dismissViewControllerAnimated(animated);
+        driver.advance(0.5);
+        EXPECT_TRUE(field->hasFocus()) << (animated ? "animated" : "at once");
+        EXPECT_FALSE(other->hasFocus());
+    }
+
+    field->clearFocus();
+    auto* list = new ViewController;
+    root->presentViewController(list, false);
+    driver.settle();
+    list->dismissViewControllerAnimated(false);
+    driver.settle();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
 TEST_F(ScreensTest, ReplacingTheRootReleasesTheOldRootAndWhatItPresented) {
     auto* window = makeWindow();
     QPointer<LoggingScreen> login = new LoggingScreen("login", &log);

@@ -9,6 +9,7 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/screens/ViewController.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -171,6 +172,8 @@ void Window::present(ViewController* presenter, ViewController* controller, bool
                      std::function<void()> completion) {
     TK_REQUIRE_GUI_THREAD();
     ViewController* covered = topViewController();
+    QWidget* focused = QApplication::focusWidget();
+    controller->focusBeforePresenting_ = covered && focused && covered->isAncestorOf(focused) ? focused : nullptr;
     controller->presenting_ = presenter;
     presenter->presented_ = controller;
     adoptFullSize(controller);
@@ -252,13 +255,19 @@ void Window::dismiss(ViewController* controller, bool animated, std::function<vo
     }
     QPointer<ViewController> uncoveredGuard(uncovered), topGuard(top);
     QList<QPointer<ViewController>> going(leaving.begin(), leaving.end());
-    auto done = [uncoveredGuard, topGuard, going, onScreen, completion](bool) {
+    QPointer<QWidget> refocus = controller->focusBeforePresenting_;
+    auto done = [uncoveredGuard, topGuard, going, refocus, onScreen, completion](bool) {
         if (onScreen) {
             if (topGuard) topGuard->endAppearanceTransition();
             if (uncoveredGuard) uncoveredGuard->endAppearanceTransition();
         }
         for (int i = going.size() - 1; i >= 0; --i)
             if (going[i] && !going[i]->isBeingDestroyed()) ViewController::release(going[i]);
+        // The edit that the presented screen interrupted goes on, as the
+        // screen below had it (never a widget that was not focused then).
+        if (refocus && uncoveredGuard && uncoveredGuard->isAncestorOf(refocus) && refocus->isVisible() &&
+            refocus->isEnabled())
+            refocus->setFocus(Qt::OtherFocusReason);
         if (completion) completion();
     };
     if (!animated) {
