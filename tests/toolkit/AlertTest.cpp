@@ -3,7 +3,10 @@
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/screens/ViewController.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest-spi.h>
 
@@ -111,6 +114,40 @@ TEST_F(AlertTest, AnOpenAlertCoversTheScreenAndAGoneDelegateIsNotCalled) {
     driver.settle();
     ASSERT_TRUE(driver.pressAlertButton("确定"));  // no call into the deleted screen
     EXPECT_EQ(driver.lastAlert()->clickedIndex, 0);
+}
+
+// At a desktop the keyboard stays live under an alert: what is typed while
+// it shows (Tab included) reaches no field below it, and the field being
+// edited has the focus back once a button closed it.
+TEST_F(AlertTest, TypingUnderAnOpenAlertReachesNoFieldAndTheFieldHasTheFocusBack) {
+    auto* window = makeWindow();
+    auto* screen = new Asking;
+    window->setRootViewController(screen);
+    auto* field = new QLineEdit(screen->view());
+    auto* other = new QLineEdit(screen->view());
+    other->move(0, 40);
+    field->show();
+    other->show();
+    driver.settle();
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    auto* alert = new AlertView("温馨提示", "最多只能输入30个字", screen, "晓得了！");
+    alert->show();
+    driver.settle();
+    for (QWidget* target : {QApplication::focusWidget(), static_cast<QWidget*>(window)}) {
+        if (!target) continue;
+        QTest::keyClicks(target, "abc");
+        QTest::keyClick(target, Qt::Key_Tab);
+        QTest::keyClicks(target, "d");
+    }
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(other->text(), QString());
+
+    ASSERT_TRUE(driver.pressAlertButton("晓得了！"));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "ok");
+    EXPECT_EQ(field->text(), "ok");
 }
 
 TEST_F(AlertTest, AnAlertWithNoWindowYetStillShowsAndIsRecorded) {
