@@ -1,3 +1,4 @@
+#include "EditedFields.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/alerts/ActionSheet.h"
 #include "toolkit/alerts/AlertView.h"
@@ -123,14 +124,11 @@ TEST_F(AlertTest, TypingUnderAnOpenAlertReachesNoFieldAndTheFieldHasTheFocusBack
     auto* window = makeWindow();
     auto* screen = new Asking;
     window->setRootViewController(screen);
-    auto* field = new QLineEdit(screen->view());
-    auto* other = new QLineEdit(screen->view());
-    other->move(0, 40);
-    field->show();
-    other->show();
+    const toolkittest::EditedFields fields(screen->view());
+    QLineEdit* field = fields.field;
+    QLineEdit* other = fields.other;
     driver.settle();
-    field->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(fields.startEditing());
 
     auto* alert = new AlertView("温馨提示", "最多只能输入30个字", screen, "晓得了！");
     alert->show();

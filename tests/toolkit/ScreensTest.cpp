@@ -1,3 +1,4 @@
+#include "EditedFields.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/drawing/WidgetSnapshot.h"
@@ -399,14 +400,11 @@ TEST_F(ScreensTest, TheFieldEditedBeforeAPresentedScreenHasTheFocusBackAfterIt) 
     auto* window = makeWindow();
     auto* root = new ViewController;
     window->setRootViewController(root);
-    auto* field = new QLineEdit(root->view());
-    auto* other = new QLineEdit(root->view());
-    other->move(0, 40);
-    field->show();
-    other->show();
+    const toolkittest::EditedFields fields(root->view());
+    QLineEdit* field = fields.field;
+    QLineEdit* other = fields.other;
     driver.settle();
-    field->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(fields.startEditing());
 
     for (bool animated : {false, true}) {
         auto* list = new ViewController;
