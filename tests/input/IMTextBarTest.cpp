@@ -3,7 +3,10 @@
 #include "input/bar/JJTextView.h"
 #include "input/widgets/StateButton.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
 
@@ -114,6 +117,40 @@ TEST_F(BarTest, AnEmoticonIsSentAsMarkupAndComesBackFromTheDraft)
     ASSERT_EQ(host_->sentMarkup.size(), 1u);
     EXPECT_EQ(host_->sentMarkup[0], "a" + object + "b");
     EXPECT_EQ(host_->sentTexts[0], "a[" + tip + "]b");
+}
+
+// Copy and paste with the keys, as at a desktop: the clipboard gets the text
+// as it reads (no object character, which other programs would show as a
+// box or drop), a paste back into the field brings the emoticons back, and
+// text from elsewhere comes in plain, object characters left out.
+TEST_F(BarTest, CopyAndPasteKeepEmoticonsAndPutReadableTextOnTheClipboard)
+{
+    IMTextBar* bar = makeBar();
+    JJTextView* field = bar->textView();
+    const auto [shortcut, tip] = firstFace();
+    driver.type(field, QStringLiteral("a"));
+    bar->SendTheFaceStr(shortcut, EmotionManager::kBuiltInPackId, false);
+    driver.type(field, QStringLiteral("b"));
+    const std::string object = "[obj type=\"emoticon\" value=\"[" + shortcut + "]\" width=EmojiOne height=0 ]";
+
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a[" + tip + "]b");
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(bar->getSendAttributedText(), "a" + object + "ba" + object + "b");
+    EXPECT_EQ(bar->getAttributedTextItems().size(), 5u);
+
+    bar->setText(QString());
+    auto* outside = new QMimeData;
+    outside->setHtml(QStringLiteral("<b>x</b>y"));
+    outside->setText(QStringLiteral("x") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("y"));
+    QGuiApplication::clipboard()->setMimeData(outside);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(bar->getSendAttributedText(), "xy");
+    EXPECT_FALSE(field->textCursor().charFormat().font().bold()) << "no formatting comes in";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(host_->sentTexts.back(), "xy");
 }
 
 TEST_F(BarTest, ATypedRunWithTwoSeparatorsStaysText)

@@ -96,6 +96,14 @@ protected:
         preview = qobject_cast<ZRPHImagePreviewController*>(picker->navigation()->topViewController());
         ASSERT_TRUE(preview);
     }
+    // Notches of the mouse wheel over the area's middle; positive ones scroll down.
+    void turnWheel(QAbstractScrollArea* area, int notches) {
+        const QPoint at = area->viewport()->rect().center();
+        QWheelEvent event(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &event);
+        driver.settle();
+    }
     QString shownTip(QWidget* in) {
         auto* tip = in->findChild<ZarvoTipsView*>();
         return tip ? tip->text() : QString();
@@ -285,13 +293,7 @@ TEST_F(PhotoPicker, ThePreviewTurnsItsPagesByDragAndWheel) {
     auto* pager = preview->findChild<QScrollArea*>("pager");
     ASSERT_TRUE(pager);
     const QPoint middle = pager->mapTo(window, pager->rect().center());
-    const auto wheel = [&](int notches) {
-        const QPoint at = pager->viewport()->rect().center();
-        QWheelEvent event(at, pager->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(pager->viewport(), &event);
-        driver.settle();
-    };
+    const auto wheel = [&](int notches) { turnWheel(pager, notches); };
     const auto restsOnPage = [&](int page) {
         return preview->currentPage() == page && pager->horizontalScrollBar()->value() == page * pager->width();
     };
@@ -311,6 +313,32 @@ TEST_F(PhotoPicker, ThePreviewTurnsItsPagesByDragAndWheel) {
     // The toggle follows the page a drag brought.
     ASSERT_TRUE(driver.tap(preview->rightButton()));
     EXPECT_FALSE(grid->collectionView()->isItemSelected(0));
+}
+
+// The wheel moves the grid as a finger's drag would: a notch a good part of
+// a row, and it rests at both ends of the album.
+TEST_F(PhotoPicker, TheWheelScrollsTheGridToBothEnds) {
+    for (int i = 0; i < 40; ++i) addPicture("Many/m" + std::to_string(i) + ".jpg");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ZRPHGridViewController* grid = openAlbum("Many");
+    ASSERT_TRUE(grid);
+    CollectionView* view = grid->collectionView();
+    const double rowHeight = view->frameForItem(4).top() - view->frameForItem(0).top();
+    const double bottom = view->contentSize().height() - view->viewport()->height();
+    ASSERT_GT(bottom, 3 * rowHeight) << "the album is several screens long";
+    const auto wheel = [&](int notches) { turnWheel(view, notches); };
+
+    view->setContentOffset(bottom);
+    driver.settle();
+    wheel(-1);
+    EXPECT_LE(view->contentOffset(), bottom - rowHeight / 3) << "one notch up";
+    for (int i = 0; i < 40; ++i) wheel(-1);
+    EXPECT_EQ(view->contentOffset(), 0);
+    wheel(1);
+    EXPECT_GE(view->contentOffset(), rowHeight / 3) << "one notch down";
+    for (int i = 0; i < 40; ++i) wheel(1);
+    EXPECT_NEAR(view->contentOffset(), bottom, 1);
+    EXPECT_FALSE(view->indexPathsForVisibleItems().empty());
 }
 
 TEST_F(PhotoPicker, TheGridFollowsRealFileChanges) {

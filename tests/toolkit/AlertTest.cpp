@@ -1,9 +1,13 @@
+#include "EditedFields.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/alerts/ActionSheet.h"
 #include "toolkit/alerts/AlertView.h"
 #include "toolkit/screens/ViewController.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest-spi.h>
 
@@ -111,6 +115,37 @@ TEST_F(AlertTest, AnOpenAlertCoversTheScreenAndAGoneDelegateIsNotCalled) {
     driver.settle();
     ASSERT_TRUE(driver.pressAlertButton("确定"));  // no call into the deleted screen
     EXPECT_EQ(driver.lastAlert()->clickedIndex, 0);
+}
+
+// At a desktop the keyboard stays live under an alert: what is typed while
+// it shows (Tab included) reaches no field below it, and the field being
+// edited has the focus back once a button closed it.
+TEST_F(AlertTest, TypingUnderAnOpenAlertReachesNoFieldAndTheFieldHasTheFocusBack) {
+    auto* window = makeWindow();
+    auto* screen = new Asking;
+    window->setRootViewController(screen);
+    const toolkittest::EditedFields fields(screen->view());
+    QLineEdit* field = fields.field;
+    QLineEdit* other = fields.other;
+    driver.settle();
+    ASSERT_TRUE(fields.startEditing());
+
+    auto* alert = new AlertView("温馨提示", "最多只能输入30个字", screen, "晓得了！");
+    alert->show();
+    driver.settle();
+    for (QWidget* target : {QApplication::focusWidget(), static_cast<QWidget*>(window)}) {
+        if (!target) continue;
+        QTest::keyClicks(target, "abc");
+        QTest::keyClick(target, Qt::Key_Tab);
+        QTest::keyClicks(target, "d");
+    }
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(other->text(), QString());
+
+    ASSERT_TRUE(driver.pressAlertButton("晓得了！"));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "ok");
+    EXPECT_EQ(field->text(), "ok");
 }
 
 TEST_F(AlertTest, AnAlertWithNoWindowYetStillShowsAndIsRecorded) {

@@ -1,3 +1,4 @@
+#include "EditedFields.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/drawing/WidgetSnapshot.h"
@@ -389,6 +390,40 @@ TEST_F(ScreensTest, ModalScreensCoverTheWindowAndDismissFromInside) {
     EXPECT_TRUE(driver.isShown(root));
     // The focus leaves with the picker; it is not handed to the screen below.
     EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// A field being edited when a screen is presented over it (a list the typed
+// text opened, say) has the focus back when that screen goes, so typing goes
+// on where it was; a screen presented over no edit hands back nothing.
+TEST_F(ScreensTest, TheFieldEditedBeforeAPresentedScreenHasTheFocusBackAfterIt) {
+    auto* window = makeWindow();
+    auto* root = new ViewController;
+    window->setRootViewController(root);
+    const toolkittest::EditedFields fields(root->view());
+    QLineEdit* field = fields.field;
+    QLineEdit* other = fields.other;
+    driver.settle();
+    ASSERT_TRUE(fields.startEditing());
+
+    for (bool animated : {false, true}) {
+        auto* list = new ViewController;
+        new QLineEdit(list->view());  // takes the focus while the list shows
+        root->presentViewController(list, animated);
+        driver.advance(0.5);
+        EXPECT_FALSE(field->hasFocus()) << "hidden under the list";
+        list->dismissViewControllerAnimated(animated);
+        driver.advance(0.5);
+        EXPECT_TRUE(field->hasFocus()) << (animated ? "animated" : "at once");
+        EXPECT_FALSE(other->hasFocus());
+    }
+
+    field->clearFocus();
+    auto* list = new ViewController;
+    root->presentViewController(list, false);
+    driver.settle();
+    list->dismissViewControllerAnimated(false);
+    driver.settle();
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 

@@ -75,3 +75,15 @@ QString AttributedTextEmoji::plainText(const QTextDocument& document)
         [&out](const EmojiTextAttachment&) { out += QChar::ObjectReplacementCharacter; });
     return out;
 }
+
+QString AttributedTextEmoji::readableText(const QTextDocument& document)
+{
+    QString out;
+    walkRuns(
+        document, [&out](const QString& text) { out += text; },
+        [&out](const EmojiTextAttachment& attachment) {
+            const QString tip = QString::fromStdString(attachment.tipsName.value_or(""));
+            out += tip.isEmpty() ? QString(QChar::ObjectReplacementCharacter) : tip;
+        });
+    return out;
+}

@@ -24,4 +24,7 @@ public:
     static base::Value getAttributedTextItems(const QTextDocument& document);
     // The characters as typed: one object character per emoticon, breaks as "\n".
     static QString plainText(const QTextDocument& document);
+    // The text as it reads: each emoticon as its tip name (the object
+    // character when it has none), breaks as "\n".
+    static QString readableText(const QTextDocument& document);
 };

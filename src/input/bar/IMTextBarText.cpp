@@ -51,27 +51,8 @@ QTextDocument* IMTextBar::getText() const
 
 QString IMTextBar::plainText() const
 {
-    if (!textView_) return {};
     // Emoticons read as their visible tip names.
-    QString out;
-    const QTextDocument& document = *textView_->document();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin()) out += QLatin1Char('\n');
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (const auto attachment = EmojiTextObject::attachment(fragment.charFormat())) {
-                const QString tip = QString::fromStdString(attachment->tipsName.value_or(""));
-                for (int i = 0; i < fragment.length(); ++i) {
-                    out += tip.isEmpty() ? QString(QChar::ObjectReplacementCharacter) : tip;
-                }
-            } else {
-                QString text = fragment.text();
-                text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-                out += text;
-            }
-        }
-    }
-    return out;
+    return textView_ ? AttributedTextEmoji::readableText(*textView_->document()) : QString();
 }
 
 std::string IMTextBar::getSendAttributedText() const

@@ -1,5 +1,6 @@
 #include "input/bar/JJTextView.h"
 
+#include "input/bar/FieldMimeData.h"
 #include "input/bar/JJTextViewDelegate.h"
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
@@ -182,12 +183,24 @@ void JJTextView::inputMethodEvent(QInputMethodEvent* event)
     afterUserEdit(before);
 }
 
+QMimeData* JJTextView::createMimeDataFromSelection() const
+{
+    return new FieldMimeData(textCursor().selection());
+}
+
 void JJTextView::insertFromMimeData(const QMimeData* source)
 {
     const int before = changes_;
     if (!source || !source->hasText()) return;
-    if (!ask(selectedRange(), source->text())) return;
-    textCursor().insertText(source->text());
+    const auto* own = qobject_cast<const FieldMimeData*>(source);
+    QString text = source->text();
+    // An object character from elsewhere has no object here: it would be
+    // sent along unseen.
+    if (!own) text.remove(QChar::ObjectReplacementCharacter);
+    if (text.isEmpty()) return;
+    if (!ask(selectedRange(), text)) return;
+    if (own) textCursor().insertFragment(own->fragment());
+    else textCursor().insertText(text);
     afterUserEdit(before);
 }
 

@@ -6,6 +6,7 @@
 #include "toolkit/core/Screen.h"
 #include "toolkit/screens/Window.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@ AlertBase::AlertBase(AlertRecord::Kind kind, const QString& title, const QString
       title_(title),
       message_(message) {
     setObjectName(kind == AlertRecord::Kind::Alert ? "alertView" : "actionSheet");
+    setFocusPolicy(Qt::StrongFocus);
     box_->setObjectName("alertBox");
     box_->setStyleSheet("QFrame#alertBox { background: rgba(248, 248, 248, 245); border-radius: 12px; }");
     titleLabel_->setObjectName("alertTitle");
@@ -79,6 +81,7 @@ void AlertBase::show() {
     r.tag = tag_;
     r.view = this;
     record_ = AlertRecorder::shared().record(r);
+    focusBefore_ = QApplication::focusWidget();
     if (Window* w = Window::keyWindow()) {
         w->addOverlay(this);
     } else {
@@ -87,6 +90,7 @@ void AlertBase::show() {
         QWidget::show();
     }
     layoutBox();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void AlertBase::dismissWithClickedButtonIndex(int index, bool) {
@@ -95,6 +99,10 @@ void AlertBase::dismissWithClickedButtonIndex(int index, bool) {
     closing_ = true;
     if (record_) record_->clickedIndex = index;
     hide();
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
     reportClick(index);
     if (onClicked_) onClicked_(index);
     deleteLater();
@@ -113,6 +121,10 @@ void AlertBase::resizeEvent(QResizeEvent* event) {
 void AlertBase::mousePressEvent(QMouseEvent* event) {
     // The dimmed screen takes the touches; nothing below reacts.
     event->accept();
+}
+
+bool AlertBase::focusNextPrevChild(bool) {
+    return true;
 }
 
 }  // namespace toolkit

@@ -18,6 +18,8 @@ namespace toolkit {
 // a tag, a click callback; shown over the key window without a nested event
 // loop (show returns at once), recorded in the AlertRecorder, closed and
 // deleted after a button is pressed. Buttons are "alertButton0", ...
+// While it shows it holds the keyboard focus, so typing reaches no field
+// below it; the field that had the focus has it back when it goes.
 class AlertBase : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab stays inside the alert: nothing below it takes the focus.
+    bool focusNextPrevChild(bool next) override;
 
     QFrame* box_;
     QLabel* titleLabel_;
@@ -64,6 +68,8 @@ private:
     bool closing_ = false;
     std::function<void(int)> onClicked_;
     std::shared_ptr<AlertRecord> record_;
+    // What had the focus when the alert came, to have it back when it goes.
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace toolkit

@@ -99,6 +99,8 @@ private:
     QPointer<ViewController> parent_;
     QPointer<ViewController> presenting_;
     QPointer<ViewController> presented_;
+    // What held the focus in the covered screen when this one was presented.
+    QPointer<QWidget> focusBeforePresenting_;
     QPointer<QObject> keeper_;
     NavigationItem* navigationItem_ = nullptr;
     TabBarItem* tabBarItem_ = nullptr;

@@ -10,6 +10,7 @@
 #include "toolkit/drawing/WidgetSnapshot.h"
 #include "toolkit/screens/ViewController.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -172,6 +173,8 @@ void Window::present(ViewController* presenter, ViewController* controller, bool
                      std::function<void()> completion) {
     TK_REQUIRE_GUI_THREAD();
     ViewController* covered = topViewController();
+    QWidget* focused = QApplication::focusWidget();
+    controller->focusBeforePresenting_ = covered && focused && covered->isAncestorOf(focused) ? focused : nullptr;
     controller->presenting_ = presenter;
     presenter->presented_ = controller;
     adoptFullSize(controller);
@@ -260,7 +263,8 @@ void Window::dismiss(ViewController* controller, bool animated, std::function<vo
     QPointer<ViewController> uncoveredGuard(uncovered), topGuard(top);
     QList<QPointer<ViewController>> going(leaving.begin(), leaving.end());
     QPointer<Window> self(this);
-    auto done = [self, uncoveredGuard, topGuard, going, onScreen, completion](bool) {
+    QPointer<QWidget> refocus = controller->focusBeforePresenting_;
+    auto done = [self, uncoveredGuard, topGuard, going, refocus, onScreen, completion](bool) {
         if (self) WidgetSnapshot::restoreUpdates(self);
         if (onScreen) {
             if (topGuard) topGuard->endAppearanceTransition();
@@ -268,6 +272,11 @@ void Window::dismiss(ViewController* controller, bool animated, std::function<vo
         }
         for (int i = going.size() - 1; i >= 0; --i)
             if (going[i] && !going[i]->isBeingDestroyed()) ViewController::release(going[i]);
+        // The edit that the presented screen interrupted goes on, as the
+        // screen below had it (never a widget that was not focused then).
+        if (refocus && uncoveredGuard && uncoveredGuard->isAncestorOf(refocus) && refocus->isVisible() &&
+            refocus->isEnabled())
+            refocus->setFocus(Qt::OtherFocusReason);
         if (completion) completion();
     };
     if (!animated) {

@@ -10,6 +10,9 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A notch of the wheel moves the grid as far as it moves a list (the
+    // bar's own step, a single point, would hardly move it).
+    verticalScrollBar()->setSingleStep(20);
     viewport()->setAutoFillBackground(false);
 }
 
