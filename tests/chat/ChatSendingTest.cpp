@@ -96,6 +96,28 @@ TEST_F(ChatSending, AFailedTextShowsItsMarkAndIsSentAgainFromTheAlert) {
     EXPECT_EQ((*received)["msgId"], again->messageId());
 }
 
+// After a restart the chat keeps no time of its last row: a failed message
+// sent again gets a new time row, and the old one, over nothing now, goes.
+TEST_F(ChatSending, AMessageSentAgainAfterARestartLeavesNoEmptyTimeRow) {
+    storeMessage("time-1", now() - 30, 0, 16, 101, " ");
+    storeMessage("fail-1", now() - 29, 0, Message::kFailed, 1, "没有网络");
+    openChat();
+    const MessagePtr failed = rowMessage("fail-1");
+    ASSERT_TRUE(failed);
+    ASSERT_GE(rowOf("time-1"), 0);
+    ASSERT_TRUE(driver.tap(cellOf("fail-1")->failedView()));
+    ASSERT_TRUE(driver.pressAlertButton(QString::fromUtf8("重发")));
+
+    const auto& rows = chat_->messageList();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back()->message, "没有网络");
+    EXPECT_EQ(rows[rows.size() - 2]->messageType, 101);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_FALSE(rows[i - 1]->messageType == 101 && rows[i]->messageType == 101) << "rows " << i - 1 << " and " << i;
+    EXPECT_EQ(rowOf("time-1"), -1);
+    EXPECT_EQ(storedState("time-1"), -1);
+}
+
 TEST_F(ChatSending, AFailedRowWithoutAWayToBeSentAgainStays) {
     storeMessage("code-1", now() - 30, 0, Message::kFailed, 64, R"({"Code":"int main(){}","CodeType":"c"})");
     openChat();

@@ -252,6 +252,9 @@ private:
     // together, a bounded batch per task unless `all`.
     void flushArrivals(bool all);
     void queueArrivals();
+    // Takes away the last row when it is a time row and `next`, coming after
+    // it, is one too.
+    void dropTimeRowOverNothing(const Message& next);
     void pageLoaded(std::vector<MessagePtr> page);
     void clearUnreadInBackground();
     void olderPageLoaded(std::vector<MessagePtr> page);

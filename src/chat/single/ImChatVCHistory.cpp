@@ -6,6 +6,7 @@
 #include "chat/widgets/PullRefreshHeaderView.h"
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
+#include "im/payloads/MessageTypes.h"
 #include "input/bar/IMTextBar.h"
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"
@@ -141,6 +142,7 @@ void ImChatVC::updateHistoryMessageList(const base::Notification& note) {
 void ImChatVC::flushArrivals(bool all) {
     arrivalsQueued_ = false;
     if (arrivals_.empty() || !table_ || pageLoading_) return;
+    dropTimeRowOverNothing(*arrivals_.front());
     const int first = static_cast<int>(messageList_.size());
     const size_t count = all ? arrivals_.size() : std::min(arrivals_.size(), kArrivalBatch);
     std::vector<toolkit::IndexPath> paths;
@@ -154,6 +156,19 @@ void ImChatVC::flushArrivals(bool all) {
     addImageToImageList();
     scrollToBottomWithCheck(true);
     if (!arrivals_.empty()) queueArrivals();
+}
+
+void ImChatVC::dropTimeRowOverNothing(const Message& next) {
+    // Two time rows in a row: the first heads nothing. So it is when a failed
+    // message is sent again after the program restarted (the new message
+    // gets a time row of its own).
+    if (next.messageType != kMessageTypeTimestamp || messageList_.empty() ||
+        messageList_.back()->messageType != kMessageTypeTimestamp)
+        return;
+    const MessagePtr heading = messageList_.back();
+    messageList_.pop_back();
+    table_->deleteRowsAtIndexPaths({toolkit::IndexPath::forRow(static_cast<int>(messageList_.size()), 0)});
+    im()->deleteMsg(*heading, userId_);
 }
 
 void ImChatVC::queueArrivals() {
