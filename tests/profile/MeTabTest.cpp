@@ -59,10 +59,23 @@ protected:
     MySelfView* openMeTab()
     {
         showMainTabs();
+        return selectMeTab();
+    }
+    MySelfView* selectMeTab()
+    {
         base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
         driver.settle();
         auto* me = qobject_cast<MySelfView*>(main_->tabView(3));
         EXPECT_NE(me, nullptr);
+        return me;
+    }
+    // The me tab selected on the tabs already shown, once it shows its user.
+    MySelfView* selectMeTabWithItsUser()
+    {
+        MySelfView* me = selectMeTab();
+        if (!me) return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
+        driver.advance(0.5);
         return me;
     }
     static void setMerchantCookie(const std::string& type)
@@ -398,12 +411,8 @@ TEST_F(MeTabTest, APictureOfTheMainTabsBeforeTheMeTabShowsLeavesItsRowsPaintingO
 {
     showMainTabs();
     qttest::ScreenDriver::savePng(window(), "profile_main_tabs_before_me");
-    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
-    driver.settle();
-    auto* me = qobject_cast<MySelfView*>(main_->tabView(3));
+    auto* me = selectMeTabWithItsUser();
     ASSERT_NE(me, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
-    driver.advance(0.5);
 
     std::vector<QWidget*> shown = {me->avatarView()};
     for (toolkit::TableViewCell* cell : me->tableView()->visibleCells()) shown.push_back(cell);
@@ -435,12 +444,8 @@ TEST_F(MeTabTest, AScreenFadingInOverTheTabsLeavesTheMeTabPaintingOnScreen)
     driver.advance(1.0);
     presented->dismissViewControllerAnimated(true);
     driver.advance(1.0);
-    base::NotificationCenter::defaultCenter().post(ZarvoMainVC::kNotifySelectTab, 3);
-    driver.settle();
-    auto* me = qobject_cast<MySelfView*>(main_->tabView(3));
+    auto* me = selectMeTabWithItsUser();
     ASSERT_NE(me, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !me->userId().empty(); }));
-    driver.advance(0.5);
 
     for (QWidget* widget : window()->findChildren<QWidget*>())
         if (widget->isVisible()) EXPECT_TRUE(widget->updatesEnabled()) << widget->objectName().toStdString();
