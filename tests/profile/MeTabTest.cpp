@@ -69,6 +69,21 @@ protected:
         EXPECT_NE(me, nullptr);
         return me;
     }
+    // The window's pixels on screen, below the header's text (the clock above
+    // may tick), are those of a picture of it: the avatar and the rows paint.
+    void expectTheWindowShowsItsPicture(bool sameSize)
+    {
+        QWidget* screen = window();
+        screen->repaint();
+        QPaintDevice* device = screen->backingStore()->paintDevice();
+        ASSERT_EQ(device->devType(), QInternal::Image);
+        const QImage onScreen = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+        const QImage picture = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (sameSize) ASSERT_EQ(onScreen.size(), picture.size());
+        const double scale = onScreen.devicePixelRatio();
+        const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
+        EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+    }
     // The me tab selected on the tabs already shown, once it shows its user.
     MySelfView* selectMeTabWithItsUser()
     {
@@ -418,17 +433,7 @@ TEST_F(MeTabTest, APictureOfTheMainTabsBeforeTheMeTabShowsLeavesItsRowsPaintingO
     for (toolkit::TableViewCell* cell : me->tableView()->visibleCells()) shown.push_back(cell);
     for (QWidget* widget : shown) EXPECT_TRUE(widget->updatesEnabled()) << widget->objectName().toStdString();
 
-    QWidget* screen = window();
-    screen->repaint();
-    QPaintDevice* device = screen->backingStore()->paintDevice();
-    ASSERT_EQ(device->devType(), QInternal::Image);
-    const QImage onScreen = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
-    const QImage picture = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(onScreen.size(), picture.size());
-    // Below the header's text (the clock above may tick): the avatar and the rows.
-    const double scale = onScreen.devicePixelRatio();
-    const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
-    EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+    expectTheWindowShowsItsPicture(true);
 }
 
 // A screen presented with a fade over the main tabs before the me tab was
@@ -449,14 +454,6 @@ TEST_F(MeTabTest, AScreenFadingInOverTheTabsLeavesTheMeTabPaintingOnScreen)
 
     for (QWidget* widget : window()->findChildren<QWidget*>())
         if (widget->isVisible()) EXPECT_TRUE(widget->updatesEnabled()) << widget->objectName().toStdString();
-    QWidget* screen = window();
-    screen->repaint();
-    QPaintDevice* device = screen->backingStore()->paintDevice();
-    ASSERT_EQ(device->devType(), QInternal::Image);
-    const QImage onScreen = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
-    const QImage picture = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const double scale = onScreen.devicePixelRatio();
-    const QRect rows(0, static_cast<int>(220 * scale), onScreen.width(), static_cast<int>(390 * scale));
-    EXPECT_TRUE(onScreen.copy(rows) == picture.copy(rows)) << "the window shows other pixels than its picture";
+    expectTheWindowShowsItsPicture(false);
     qttest::ScreenDriver::savePng(window(), "profile_me_tab_after_a_fade");
 }
