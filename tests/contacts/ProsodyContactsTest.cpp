@@ -373,6 +373,15 @@ TEST_F(ProsodyContactsTest, TheCardsPushSwitchKeepsWhatTheServiceTookAndReadsItB
     driver.settle();
     EXPECT_TRUE(push->isOn()) << live_->serverLog();
     EXPECT_TRUE(im().xmpp()->singlePushVoiceState(jid("bob")));
+    // The card drawn again (as a late answer to its first read draws it)
+    // shows what the user changed.
+    auto* shown = qobject_cast<FYViewController*>(navigation_->topViewController());
+    ASSERT_TRUE(shown);
+    shown->tableView()->reloadData();
+    driver.settle();
+    push = driver.find<toolkit::ToggleSwitch>("pushSwitch");
+    ASSERT_TRUE(push);
+    EXPECT_TRUE(push->isOn());
 
     // A card opened again asks the service and shows the switch on.
     navigation_->popViewControllerAnimated(false);

@@ -122,11 +122,13 @@ void FYViewController::viewDidLoad() {
     layoutSubviews();
 
     const std::string jid = userId_;
-    base::GlobalQueue::shared()->async([self, jid] {
+    const int changes = pushChanges_;
+    base::GlobalQueue::shared()->async([self, jid, changes] {
         auto manager = ContactsIm::manager();
         const bool on = manager && manager->xmpp() && manager->xmpp()->singlePushVoiceState(jid);
-        base::MainQueue::shared()->async([self, on] {
-            if (!self) return;
+        base::MainQueue::shared()->async([self, on, changes] {
+            // A change the user made meanwhile is newer than this answer.
+            if (!self || self->pushChanges_ != changes) return;
             self->isPushOn_ = on;
             self->tableView()->reloadData();
         });
@@ -329,6 +331,10 @@ toolkit::TableViewCell* FYViewController::cellForRowAtIndexPath(toolkit::TableVi
         if (!cell) cell = new SinglePushSettingCell("push cell");
         cell->setJid(userId_);
         cell->setPushOn(isPushOn_);
+        cell->setOnChange([this](bool on) {
+            isPushOn_ = on;
+            ++pushChanges_;
+        });
         cell->refreshUI();
         return cell;
     }

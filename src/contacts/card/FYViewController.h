@@ -104,6 +104,8 @@ private:
     std::string userId_;
     bool isAddFriend_ = false;
     bool isPushOn_ = false;
+    // Push changes the user made on this card (a read begun before one is stale).
+    int pushChanges_ = 0;
     base::Value userInfo_;
     UserInfoModel model_;
     bool isFriend_ = false;

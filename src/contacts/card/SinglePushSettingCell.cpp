@@ -59,6 +59,7 @@ void SinglePushSettingCell::switchTapped() {
     const bool done = manager && manager->xmpp() && manager->xmpp()->updatesinglePushVoiceState(jid_, on);
     if (done) {
         pushOn_ = on;
+        if (onChange_) onChange_(on);
     } else {
         switch_->setOn(!on, true);
     }

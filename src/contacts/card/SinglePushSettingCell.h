@@ -1,6 +1,7 @@
 #pragma once
 #include "toolkit/lists/TableViewCell.h"
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -23,6 +24,8 @@ public:
     void setJid(const std::string& jid) { jid_ = jid; }
     bool pushOn() const { return pushOn_; }
     void setPushOn(bool on) { pushOn_ = on; }
+    // Told the new state once the server has taken a change.
+    void setOnChange(std::function<void(bool)> changed) { onChange_ = std::move(changed); }
     void refreshUI();
 
     toolkit::ToggleSwitch* pushSwitch() const { return switch_; }
@@ -36,6 +39,7 @@ private:
 
     std::string jid_;
     bool pushOn_ = false;
+    std::function<void(bool)> onChange_;
     QWidget* panel_;
     QLabel* title_;
     toolkit::ToggleSwitch* switch_;
