@@ -8,7 +8,7 @@ PACKAGES=(
   libidn-dev libicu-dev protobuf-compiler libprotobuf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   prosody
-  qt6-base-dev qt6-svg-dev qt6-webengine-dev
+  qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-translations-l10n
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
   libopencore-amrnb-dev libminizip-dev libplist-dev qt6-multimedia-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpoppler-qt6-dev

@@ -8,6 +8,7 @@
 #include "toolkit/platform/ApplicationState.h"
 #include "toolkit/platform/ApplicationTerminator.h"
 #include "toolkit/platform/Feedback.h"
+#include "toolkit/platform/QtTranslations.h"
 #include "toolkit/platform/SchemeHandlers.h"
 #include "toolkit/platform/UrlOpener.h"
 #include "toolkit/screens/NavigationController.h"
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -142,6 +146,40 @@ TEST(ApplicationStateTest, AMinimisedWindowIsTheBackgroundALostFocusIsNot) {
     toolkit::ApplicationState::followWindows(false);
     EXPECT_EQ(events, (std::vector<E>{E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive,
                                       E::WillResignActive, E::DidEnterBackground, E::WillEnterForeground, E::DidBecomeActive}));
+}
+
+// The standard menus of text fields speak the screens' language; without
+// the translations they stay English and nothing else changes.
+TEST_F(PlatformTest, TextFieldMenusAreInChineseOnceQtsTranslationsAreInstalled) {
+    const auto menuTexts = [](QWidget* field) {
+        QStringList texts;
+        std::unique_ptr<QMenu> menu;
+        if (auto* line = qobject_cast<QLineEdit*>(field)) menu.reset(line->createStandardContextMenu());
+        else menu.reset(static_cast<QTextEdit*>(field)->createStandardContextMenu());
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) texts << action->text();
+        return texts.join('|');
+    };
+    QLineEdit line;
+    QTextEdit edit;
+    line.setText("abc");
+    edit.setPlainText("abc");
+
+    EXPECT_FALSE(toolkit::QtTranslations::install(QDir::tempPath() + "/no-translations-here"));
+    EXPECT_TRUE(menuTexts(&line).contains("Paste"));
+
+    ASSERT_TRUE(toolkit::QtTranslations::install()) << "qt6-translations-l10n is not installed";
+    EXPECT_TRUE(toolkit::QtTranslations::install());
+    for (QWidget* field : {static_cast<QWidget*>(&line), static_cast<QWidget*>(&edit)}) {
+        const QString texts = menuTexts(field);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8("粘贴"))) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8("复制"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains("Paste")) << texts.toStdString();
+    }
+
+    toolkit::QtTranslations::uninstall();
+    EXPECT_FALSE(toolkit::QtTranslations::installed());
+    EXPECT_TRUE(menuTexts(&edit).contains("Paste"));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 
 #include "toolkit/core/MainQueuePump.h"
 #include "toolkit/platform/ApplicationState.h"
+#include "toolkit/platform/QtTranslations.h"
 #include "toolkit/screens/Window.h"
 
 #include <QApplication>
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("zarvo");
     QGuiApplication::setDesktopFileName("zarvo");
+    // The screens speak Chinese: so do Qt's own menus and buttons.
+    toolkit::QtTranslations::install();
     toolkit::MainQueuePump::install();
     // One client per user and data folder: a later start (a link opened
     // from the desktop) hands its links to the running one and ends here.
