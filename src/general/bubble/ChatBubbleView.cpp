@@ -4,6 +4,7 @@
 #include "general/markup/ChatFontSize.h"
 #include "toolkit/core/Frame.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,9 +17,8 @@ constexpr double kEarSide = 10;
 constexpr double kStroke = 1;
 }  // namespace
 
-ChatBubbleView::ChatBubbleView(QWidget* parent) : QWidget(parent)
+ChatBubbleView::ChatBubbleView(QObject* owner) : QObject(owner)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("chatBubbleView"));
 }
 
@@ -70,13 +70,53 @@ void ChatBubbleView::setOwnerOrigin(QPointF origin)
     place();
 }
 
+void ChatBubbleView::setHost(QWidget* host)
+{
+    if (host_ == host) {
+        return;
+    }
+    if (host_) {
+        host_->removeEventFilter(this);
+        repaint(area_);
+    }
+    host_ = host;
+    if (host_) {
+        host_->installEventFilter(this);
+        repaint(area_);
+    }
+}
+
+void ChatBubbleView::setVisible(bool visible)
+{
+    if (visible_ == visible) {
+        return;
+    }
+    visible_ = visible;
+    repaint(area_);
+}
+
+bool ChatBubbleView::isVisible() const
+{
+    return visible_ && host_ && host_->isVisible();
+}
+
 void ChatBubbleView::place()
 {
     // Room for the ear on either side, whatever the direction.
     const double reach = std::max(radius_, 0.0) + kStroke;
     const QRectF area = frame_.translated(ownerOrigin_).adjusted(-reach, -kStroke, reach, kStroke);
-    toolkit::setFrame(this, area);
-    update();
+    if (area != area_) {
+        repaint(area_);
+        area_ = area;
+    }
+    repaint(area_);
+}
+
+void ChatBubbleView::repaint(const QRectF& area)
+{
+    if (host_ && !area.isEmpty()) {
+        host_->update(area.toAlignedRect());
+    }
 }
 
 void ChatBubbleView::initMask()
@@ -100,25 +140,35 @@ void ChatBubbleView::initMask()
 void ChatBubbleView::removeMask()
 {
     masked_ = false;
-    update();
+    repaint(area_);
 }
 
 void ChatBubbleView::setHighlighted(bool highlighted)
 {
-    highlighted_ = highlighted;
-    update();
-}
-
-void ChatBubbleView::paintEvent(QPaintEvent*)
-{
-    if (!masked_) {
+    if (highlighted_ == highlighted) {
         return;
     }
-    QPainter painter(this);
+    highlighted_ = highlighted;
+    repaint(area_);
+}
+
+bool ChatBubbleView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Drawn before the host's own paint handler, which leaves the ground as
+    // it is: the hosts are plain content views.
+    if (event->type() == QEvent::Paint && watched == host_ && visible_ && masked_) {
+        paint();
+    }
+    return false;
+}
+
+void ChatBubbleView::paint()
+{
+    QPainter painter(host_);
     painter.setRenderHint(QPainter::Antialiasing);
-    // This widget's top-left corner is the frame's, less the drawing room.
-    const QRectF placed = toolkit::frame(this);
-    painter.translate(frame_.x() + ownerOrigin_.x() - placed.x(), frame_.y() + ownerOrigin_.y() - placed.y());
+    // The area starts on a whole pixel, the outline at its place within it.
+    const QRectF placed = area_;
+    painter.translate(QPointF(toolkit::pixelRect(placed).topLeft()) + frame_.topLeft() + ownerOrigin_ - placed.topLeft());
     painter.fillPath(outline_, fill_);
     if (highlighted_) {
         painter.fillPath(outline_, QColor(0, 0, 0, 40));

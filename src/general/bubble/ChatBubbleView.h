@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
+#include <QObject>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -13,13 +15,16 @@
 // shows at the next layout.
 //
 // The ear reaches past the bubble's frame into the cell's margin. A widget
-// cannot draw outside its parent, so when the bubble's owner has a parent
-// the shape is drawn by this widget placed in that parent, just below the
-// owner; frame() stays in the owner's coordinates.
-class ChatBubbleView : public QWidget {
+// cannot draw outside its parent, so the shape is drawn by its host: the
+// owner's parent (or the owner itself when it has none), at the start of
+// the host's paint, below the host's children. No widget of its own: a
+// shown row costs no extra widget to show, move and paint. frame() stays
+// in the owner's coordinates.
+class ChatBubbleView : public QObject {
     Q_OBJECT
 public:
-    explicit ChatBubbleView(QWidget* parent = nullptr);
+    // Owned by (and deleted with) owner.
+    explicit ChatBubbleView(QObject* owner = nullptr);
 
     uint64_t direction() const { return direction_; }
     // Plain store; the shape follows at the next setFrame.
@@ -29,8 +34,17 @@ public:
     // chat font size and rebuilds the shape.
     void setFrame(const QRectF& frame);
     QRectF frame() const { return frame_; }
-    // Where the owner's top-left corner lies in this widget's parent.
+    // The widget that draws the shape.
+    void setHost(QWidget* host);
+    QWidget* host() const { return host_; }
+    // Where the owner's top-left corner lies in the host.
     void setOwnerOrigin(QPointF origin);
+    // The part of the host the shape may cover: the frame and the ear's room.
+    QRectF area() const { return area_; }
+    void setVisible(bool visible);
+    void hide() { setVisible(false); }
+    // Drawn: shown, and its host on screen.
+    bool isVisible() const;
 
     void initMask();
     void removeMask();
@@ -49,12 +63,16 @@ public:
     // Body and ear united, in frame coordinates.
     static QPainterPath outlineFor(double width, double height, double fontSize, uint64_t direction);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
+    void paint();
+    void repaint(const QRectF& area);
 
+    QPointer<QWidget> host_;
+    QRectF area_;
+    bool visible_ = true;
     uint64_t direction_ = 0;
     QRectF frame_;
     QPointF ownerOrigin_;

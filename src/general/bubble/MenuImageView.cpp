@@ -41,10 +41,7 @@ MenuImageView::~MenuImageView()
         current() = nullptr;
         EditMenu::shared().setMenuVisible(false);
     }
-    // A shape drawn beside this view goes with it.
-    if (bubble_ && bubble_->parentWidget() != this) {
-        delete bubble_.data();
-    }
+    // The shape, a child of this view, goes with it.
 }
 
 // ---- Frame, image and the bubble's shape ----
@@ -83,16 +80,11 @@ void MenuImageView::placeBubble()
     if (!bubble_ || !image().isNull()) {
         return;
     }
-    // Drawn in the parent, just below this view, so the ear may reach past
-    // this view's edge.
+    // Drawn by the parent, below this view, so the ear may reach past this
+    // view's edge.
     QWidget* host = parentWidget() ? parentWidget() : this;
-    if (bubble_->parentWidget() != host) {
-        bubble_->setParent(host);
-    }
+    bubble_->setHost(host);
     bubble_->setOwnerOrigin(host == this ? QPointF(0, 0) : toolkit::frame(this).topLeft());
-    if (host != this) {
-        bubble_->stackUnder(this);
-    }
     bubble_->setVisible(host == this || !isHidden());
     bubble_->setHighlighted(highlighted_);
 }
@@ -118,7 +110,7 @@ void MenuImageView::showEvent(QShowEvent* e)
 void MenuImageView::hideEvent(QHideEvent* e)
 {
     toolkit::ImageView::hideEvent(e);
-    if (bubble_ && bubble_->parentWidget() != this && isHidden()) {
+    if (bubble_ && bubble_->host() != this && isHidden()) {
         bubble_->hide();
     }
 }

@@ -382,7 +382,11 @@ bool CTLabel::event(QEvent* e)
 void CTLabel::resizeEvent(QResizeEvent* e)
 {
     QLabel::resizeEvent(e);
-    needsLayout_ = true;
+    // A label laid out before it was shown gets its pending resize at show:
+    // at the size it was laid out for, that layout stands.
+    if (size() != laidOutSize_) {
+        needsLayout_ = true;
+    }
     layoutIfNeeded();
 }
 
@@ -405,6 +409,7 @@ void CTLabel::clearAnimatedViews()
 
 void CTLabel::layoutText()
 {
+    laidOutSize_ = size();
     pictures_.clear();
     imagesRect_.clear();
     frame_ = TextFrame();

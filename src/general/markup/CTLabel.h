@@ -187,6 +187,8 @@ private:
     QList<QPointer<AnimatedImageView>> animated_;
     bool needsLayout_ = true;
     bool layoutPosted_ = false;
+    // The size the last layout was made for: a resize to it changes nothing.
+    QSize laidOutSize_;
 
     QColor textColor_ = Qt::black;
     int textAlignment_ = 4;

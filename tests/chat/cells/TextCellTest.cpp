@@ -3,6 +3,7 @@
 // menu, the double tap and the links.
 #include "chat/cells/CellTestFixture.h"
 #include "chat/cells/text/SingleChatCell.h"
+#include "general/bubble/MenuImageView.h"
 #include "general/markup/CTLabel.h"
 #include "im/manager/ImNotifications.h"
 #include "toolkit/core/Frame.h"
@@ -151,6 +152,29 @@ TEST_F(TextCell, ReceivedAndSentSideBySide) {
               makeMessage(1, Message::kMine, Message::kSending, "正在发送的消息"),
               makeMessage(1, Message::kMine, Message::kFailed, "发送失败的消息")});
     savePng("cells_text");
+}
+
+// A row's label is laid out while its cell is still hidden: laid out at
+// show, its change to the system font would ask the bubble for a layout.
+TEST_F(TextCell, ShownRowsAskTheirBubblesForNoLayout) {
+    struct BubbleLayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            count += e->type() == QEvent::LayoutRequest && qobject_cast<MenuImageView*>(watched);
+            return false;
+        }
+    } requests;
+    qApp->installEventFilter(&requests);
+    CellHostScreen* chat = showChat({makeMessage(1, Message::kIncoming, Message::kReceived, "周末的方案我看过了 😀"),
+                                     makeMessage(1, Message::kMine, Message::kSent, "See you at the meeting")});
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        CTLabel* label = chat->cellAt<SingleChatCell>(row)->label();
+        EXPECT_EQ(label->font().pixelSize(), CTLabel::kSystemFontSizeAfterDraw);
+        EXPECT_EQ(label->textFrame().visibleEnd(), label->attributedText().length());
+    }
 }
 
 }  // namespace

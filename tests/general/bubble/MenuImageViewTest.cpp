@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -292,9 +293,9 @@ TEST_F(MenuImageViewTest, ShapeFollowsDirectionFontAndColours)
     EXPECT_NEAR(bounds.bottom(), 36, 0.01);
     EXPECT_TRUE(shape->outline().contains(QPointF(0, 35)));      // in the ear
     EXPECT_FALSE(shape->outline().contains(QPointF(0, 17)));     // above it
-    // The shape is drawn beside the bubble so the ear is not cut off.
-    EXPECT_EQ(shape->parentWidget(), host_);
-    EXPECT_LE(toolkit::frame(shape).left(), 20 - 8);
+    // The shape is drawn by the bubble's parent so the ear is not cut off.
+    EXPECT_EQ(shape->host(), host_);
+    EXPECT_LE(shape->area().left(), 20 - 8);
 
     ChatFontSize::setSource([] { return 18.0; });
     MenuImageView* mine = bubble(own(), std::nullopt, 200);
@@ -349,6 +350,52 @@ TEST_F(MenuImageViewTest, AnImageHidesTheShape)
     EXPECT_TRUE(shape->isVisible());
     EXPECT_EQ(shape->direction(), 0u);  // reshaped for the new message
     EXPECT_EQ(view->bubbleView(), shape);
+}
+
+TEST_F(MenuImageViewTest, TheEarIsPaintedPastTheBubbleAndRepaintedWithIt)
+{
+    markuptest::setChatColours(0x3CC97C, 0, 0xFFFFFF, 0);
+    ChatFontSize::setSource([] { return 30.0; });
+    // What the window shows: its backing store, with only what was repainted.
+    auto shown = [&](QPointF inHost) {
+        qttest::ScreenDriver::settle();
+        const QImage screen = window_->screen()->grabWindow(window_->winId()).toImage();
+        return screen.pixelColor(host_->mapTo(window_, inHost.toPoint()));
+    };
+    const QColor green(0x3C, 0xC9, 0x7C);
+    MenuImageView* mine = bubble(own(), std::nullopt);
+    mine->setFrame(QRectF(100, 100, 200, 100));
+    // Radius 34: the ear runs from 190 to 224 across, 34 to 68 down; the
+    // points are past the bubble's right edge (200).
+    const QPointF ear(301, 167);
+    const QPointF aboveEar(301, 110);
+    const QColor ground = shown(aboveEar);
+    EXPECT_NE(ground, green);
+    EXPECT_EQ(shown(ear), green);
+
+    ASSERT_TRUE(mine->becomeFirstResponder());
+    const QColor dimmed = shown(ear);
+    EXPECT_LT(dimmed.green(), green.green());
+    EXPECT_EQ(shown(aboveEar), ground);
+    mine->resignFirstResponder();
+    EXPECT_EQ(shown(ear), green);
+
+    mine->hide();
+    EXPECT_EQ(shown(ear), ground);
+    mine->show();
+    EXPECT_EQ(shown(ear), green);
+
+    // Moved, the ear leaves its old place.
+    mine->setFrame(QRectF(100, 300, 200, 100));
+    EXPECT_EQ(shown(ear), ground);
+    EXPECT_EQ(shown(ear + QPointF(0, 200)), green);
+
+    // Gone with the bubble's image, back without it.
+    mine->setImage(markuptest::solid(20, 20));
+    EXPECT_EQ(shown(ear + QPointF(0, 200)), ground);
+    mine->setImage(QImage());
+    EXPECT_EQ(shown(ear + QPointF(0, 200)), green);
+    ChatFontSize::setSource(nullptr);
 }
 
 }  // namespace

@@ -569,4 +569,33 @@ TEST_F(CTLabelTest, PlainTextAndFontAfterLayout)
     EXPECT_EQ(label->attributedText().runs()[0].font.pixelSize(), 22);
 }
 
+// A cell fills its label while the cell is hidden, then shows it.
+TEST_F(CTLabelTest, LaidOutWhileHiddenItKeepsItsTextWholeWhenShownAndFollowsAResize)
+{
+    auto* bubble = new QWidget(host_);
+    toolkit::setFrame(bubble, 10, 10, 300, 200);
+    bubble->hide();
+    MessageFacts message;
+    message.messageId = "M-hidden";
+    message.message = "Meeting notes 会议纪要: the quarterly numbers are in, 请大家在周五之前回复 and bring questions.";
+    record_ = TextCellCache::build(message, font(), 280);
+    auto* label = new CTLabel(bubble);
+    record_->showIn(*label);
+    toolkit::setFrame(label, 0, 0, 280, std::ceil(record_->textSize.height()));
+    label->layoutIfNeeded();
+    const size_t lines = label->textFrame().lines().size();
+    EXPECT_EQ(label->font().pixelSize(), CTLabel::kSystemFontSizeAfterDraw);
+
+    bubble->show();
+    qttest::ScreenDriver::settle();
+    EXPECT_EQ(label->font().pixelSize(), CTLabel::kSystemFontSizeAfterDraw);
+    EXPECT_EQ(label->textFrame().lines().size(), lines);
+    EXPECT_EQ(label->textFrame().visibleEnd(), label->attributedText().length());
+
+    // Narrower, the text is laid out again on more lines.
+    toolkit::setFrame(label, 0, 0, 140, 190);
+    EXPECT_GT(label->textFrame().lines().size(), lines);
+    EXPECT_EQ(label->textFrame().visibleEnd(), label->attributedText().length());
+}
+
 }  // namespace

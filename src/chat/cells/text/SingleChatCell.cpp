@@ -169,6 +169,10 @@ void SingleChatCell::refreshUI() {
             // message's text would lay that text out again for nothing.
             textCache_->showIn(*label_);
             toolkit::setFrame(label_, labelFrame);
+            // Laid out now, while a cell about to be shown is still hidden:
+            // done at show instead, the label's change of font after the
+            // layout would ask the bubble for a layout once more.
+            label_->layoutIfNeeded();
         } else {
             toolkit::setFrame(label_, labelFrame);
             if (textCache_->showIn(*label_) && delegate_) delegate_->updateTextCache(message_->messageId(), textCache_);
