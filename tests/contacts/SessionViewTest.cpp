@@ -303,6 +303,32 @@ TEST_F(SessionViewTest, RowsMakeTheirSwipeButtonsWhenFirstSlidOpen) {
     qttest::ScreenDriver::savePng(window_, "contacts-message-row-slid-open");
 }
 
+// The pin button closes its row's buttons: the row moves once the list
+// rebuilds, and no other row takes over the open buttons of its old place.
+TEST_F(SessionViewTest, PinningFromTheButtonClosesTheRowsButtons) {
+    addUser("bob", "包博");
+    addUser("lina", "李娜");
+    addMessage(jid("bob"), "b1", "新消息", todayAt(9, 0));
+    addMessage(jid("lina"), "l1", "昨天的事", todayAt(8, 0), 1, 16);
+    SessionView* view = openList();
+    for (const char* title : {"置顶", "取消置顶"}) {
+        SessionCellV2* lina = rowOf(view, jid("lina"));
+        lina->setFocus();
+        driver.pressKey(lina, Qt::Key_Right);
+        driver.advance(0.4);
+        ASSERT_EQ(lina->swipeState(), SwipeTableCell::kLeftShown);
+        EXPECT_EQ(lina->leftButton(0)->text(), title);
+        ASSERT_TRUE(driver.tap(lina->leftButton(0)));
+        driver.advance(0.4);
+        EXPECT_EQ(lina->swipeState(), SwipeTableCell::kClosed) << title;
+        EXPECT_EQ(view->currentCell(), nullptr) << title;
+        rebuild(view);
+        for (const char* user : {"bob", "lina"})
+            EXPECT_EQ(rowOf(view, jid(user))->swipeState(), SwipeTableCell::kClosed) << title << " " << user;
+    }
+    EXPECT_EQ(order(view), (std::vector<std::string>{jid("bob"), jid("lina")}));
+}
+
 // The first list reads the people of its shown rows at once; each row
 // shows the same head the row would read for itself.
 TEST_F(SessionViewTest, TheFirstRowsShowTheirPeoplesOwnHeads) {

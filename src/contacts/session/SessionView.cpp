@@ -503,6 +503,9 @@ void SessionView::sessionCellLeftButtonPressed(SessionCellV2& cell, int index) {
     const int32_t chatType = static_cast<int32_t>(PayloadJson::integer(cell.infoDic(), "ChatType"));
     if (manager->isStickWithJid(cell.jid())) manager->removeStickWithJid(cell.jid(), chatType);
     else manager->setStickWithJid(cell.jid(), chatType);
+    // The row moves when the list rebuilds: left open, its buttons would
+    // stay with the place it leaves, on whichever row comes there.
+    cell.hideUtilityButtonsAnimated(true);
 }
 
 void SessionView::sessionCellRightButtonPressed(SessionCellV2& cell, int index) {
