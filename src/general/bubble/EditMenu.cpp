@@ -84,6 +84,13 @@ void EditMenu::setMenuVisible(bool visible, bool)
     ensureMenu();
     QPoint at = rect_.topLeft().toPoint();
     if (view_) {
+        // A bubble partly scrolled out of its list gets the menu at the part
+        // still shown.
+        const QRect shown = view_->visibleRegion().boundingRect();
+        if (!shown.isEmpty()) {
+            at.setX(std::max(at.x(), shown.left()));
+            at.setY(std::max(at.y(), shown.top()));
+        }
         at = view_->mapToGlobal(at);
         // Inside the window the bubble is in: a bubble at its right or
         // bottom edge gets its menu moved in, not cut off.

@@ -252,6 +252,33 @@ TEST_F(MenuImageViewTest, TheMenuStaysInsideTheWindow)
     }
 }
 
+// A tall bubble whose top is scrolled out of its list opens the menu at the
+// part still shown, not at the window's top edge.
+TEST_F(MenuImageViewTest, TheMenuOpensAtTheShownPartOfABubbleScrolledHalfOff)
+{
+    auto* list = new QWidget(host_);
+    list->setGeometry(0, 120, 375, 300);
+    list->show();
+    MenuImageView* view = bubble(own(), std::vector<int>{0, 1}, 0);
+    view->setParent(list);
+    toolkit::setFrame(view, 200, -150, 160, 250);
+    view->show();
+    qttest::ScreenDriver::settle();
+    const int listTop = list->mapToGlobal(QPoint()).y();
+    // Pressed on its shown lower part.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(80, 200));
+    driver.advance(0.6);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(80, 200));
+    qttest::ScreenDriver::settle();
+    ASSERT_TRUE(EditMenu::shared().isMenuVisible());
+    const QRect menu = EditMenu::shared().menu()->geometry();
+    EXPECT_GE(menu.top(), listTop);
+    EXPECT_LE(menu.top(), listTop + 10);
+    EXPECT_GE(menu.left(), view->mapToGlobal(QPoint()).x());
+    MenuImageView::cancelHighlighted();
+    delete list;
+}
+
 TEST_F(MenuImageViewTest, OneBubbleAtATimeAndCancelling)
 {
     MenuImageView* first = bubble(own(), std::vector<int>{0});
