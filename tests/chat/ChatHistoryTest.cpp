@@ -1,21 +1,29 @@
 // The one-to-one chat opening on its history: the newest page, older pages
 // pulled in above with the top row kept in place, a pull while a page loads
-// ignored, read marks for exactly the received rows that were shown, and
-// what the history sync stores while the chat is open.
+// ignored, read marks for exactly the received rows that were shown, what
+// the history sync stores while the chat is open, and a long conversation
+// laying out only the texts in sight.
 #include "ChatScreenFixture.h"
 
 #include "app/navigation/ZarvoNavController.h"
 #include "chat/single/ImChatVC.h"
 #include "chat/widgets/PullRefreshHeaderView.h"
+#include "general/markup/TextCellCache.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/manager/ImNotifications.h"
 #include "toolkit/lists/TableView.h"
+#include "toolkit/lists/TableViewCell.h"
 #include "xmpp/facade/XmppEventType.h"
 
 #include "base/GlobalQueue.h"
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 
+#include <QScrollBar>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +38,18 @@ protected:
     void storeHistory(int count = 45) {
         const int64_t start = now() - 100000;
         for (int i = 0; i < count; ++i) storeMessage("h" + std::to_string(i), start + i * 10, 1);
+    }
+    // Texts "t0" (oldest) on, text i a short word and sentencesOf(i)
+    // sentences: one to four lines. A one-line text is the height rows not
+    // laid out yet hold.
+    void storeTexts(int count, const std::function<int(int)>& sentencesOf) {
+        const int64_t start = now() - 100000;
+        const std::string sentence = "明天上午十点开会，记得带上新版设计稿。";
+        for (int i = 0; i < count; ++i) {
+            std::string text = "t" + std::to_string(i) + " ";
+            for (int n = 0; n < sentencesOf(i); ++n) text += sentence;
+            storeMessage("t" + std::to_string(i), start + i * 10, i % 2, 16, 1, text);
+        }
     }
     std::string firstId() const { return chat_->messageList().front()->messageId(); }
     // Where a row stands on screen: its top less the table's offset.
@@ -68,6 +88,22 @@ TEST_F(ChatHistory, OpensOnTheNewestPageAndPullsOlderOnesInAboveTheTopRow) {
     EXPECT_EQ(firstId(), "h0");
     ASSERT_TRUE(pullAndWait());
     EXPECT_EQ(chat_->messageList().size(), 45u);
+}
+
+TEST_F(ChatHistory, APullAfterAJumpToTheTopKeepsTheTopRowInSightInPlace) {
+    // One-line texts, then long ones from "t22": the page's first twelve
+    // rows fill the table at its top, its last long ones at its end, and
+    // two long rows between, passed over by the jump, were never laid out.
+    storeTexts(30, [](int i) { return i >= 22 ? 3 : 0; });
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    chat_->tableView()->setContentOffset(QPointF(0, 0));
+    driver.settle();
+    ASSERT_LT(chat_->textLayoutCount(), 20u) << "rows passed over";
+    const double topBefore = screenY(0);
+    ASSERT_TRUE(pullAndWait());
+    ASSERT_EQ(chat_->messageList().size(), 30u);
+    EXPECT_NEAR(screenY(10), topBefore + 30, 1);
 }
 
 TEST_F(ChatHistory, APullWhileAPageLoadsIsIgnored) {
@@ -154,6 +190,53 @@ TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {
     // nothing else is marked.
     while (const auto another = bob().waitFor(XmppEventReadState, 1))
         EXPECT_EQ(idsOf(*another), (std::vector<std::string>{"unread-1", "unread-2"}));
+}
+
+TEST_F(ChatHistory, ALongConversationLaysOutTheShownTextsAndTheOthersAsTheyScrollIntoSight) {
+    storeTexts(30, [](int i) { return i % 4; });
+    openChat();
+    ASSERT_TRUE(waitUntil([&] { return chat_->messageList().size() == 20; }));
+    driver.settle();
+    auto* table = chat_->tableView();
+    const auto shown = [&] {
+        std::map<int, int> tops;
+        for (auto* cell : table->visibleCells()) {
+            toolkit::IndexPath p;
+            if (table->indexPathForCell(cell, &p) && cell->isVisible()) tops[p.row] = cell->y();
+        }
+        return tops;
+    };
+    // Each shown row whole: a cell of its text's height.
+    const auto expectWhole = [&] {
+        for (const auto& [row, y] : shown()) {
+            const TextCellCachePtr cache = chat_->textCacheFor(*chat_->messageList()[row]);
+            ASSERT_TRUE(cache);
+            EXPECT_EQ(table->cellForRowAtIndexPath(toolkit::IndexPath::forRow(row, 0))->height(),
+                      static_cast<int>(cache->CellSize.height()))
+                << "row " << row;
+        }
+    };
+    const size_t inSight = shown().size();
+    ASSERT_GE(inSight, 3u);
+    EXPECT_GE(chat_->textLayoutCount(), inSight);
+    EXPECT_LE(chat_->textLayoutCount(), inSight + 3) << "only the rows in sight, and a few";
+    expectWhole();
+    qttest::ScreenDriver::savePng(window_, "chat-long-conversation-opened");
+
+    while (table->contentOffset().y() > 0) {
+        const std::map<int, int> before = shown();
+        const int value = table->verticalScrollBar()->value();
+        const int step = std::min(40, value);
+        table->verticalScrollBar()->setValue(value - step);
+        const std::map<int, int> after = shown();
+        for (const auto& [row, y] : before)
+            if (after.count(row)) ASSERT_EQ(after.at(row), y + step) << "row " << row << " moved on screen";
+        expectWhole();
+    }
+    ASSERT_TRUE(shown().count(0));
+    // Every text laid out once.
+    EXPECT_EQ(chat_->textLayoutCount(), 20u);
+    qttest::ScreenDriver::savePng(window_, "chat-long-conversation-top");
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "toolkit/screens/ViewController.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 using toolkit::IndexPath;
@@ -426,6 +429,131 @@ TEST_F(TableViewTest, SectionHeadersTakeTheirPlaceAndStickWhileTheirRowsScroll) 
     QWidget* b = inTable.findByText("B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->y(), 10);
+}
+
+// Rows that note which messages' heights the table asked.
+class MeasuredRows : public Rows {
+public:
+    using Rows::Rows;
+    double heightForRowAtIndexPath(TableView& table, const IndexPath& p) override {
+        asked.push_back(ids[p.row]);
+        return Rows::heightForRowAtIndexPath(table, p);
+    }
+    std::vector<int> asked;
+};
+
+class EstimatedTableTest : public TableViewTest {
+protected:
+    // Lands at the end of `rows` with that estimated row height and a
+    // footer spacer, the way a chat opens.
+    void landAtEnd(MeasuredRows& rows, double estimate) {
+        show(rows);
+        auto* footer = new QWidget;
+        footer->resize(320, 10);
+        table->setTableFooterView(footer);
+        table->setEstimatedRowHeight(estimate);
+        rows.asked.clear();
+        table->takeHeightRequests();
+        table->reloadDataShowingEnd();
+        driver.settle();
+    }
+    // Screen y of every message shown, by id.
+    std::map<int, int> shownTops() {
+        std::map<int, int> tops;
+        for (int id : shownIds()) tops[id] = screenYOf(id);
+        return tops;
+    }
+    // Every row shown is measured: its cell has its real height (to the
+    // pixel the offset rounds to).
+    void expectShownWhole() {
+        for (auto* cell : table->visibleCells()) {
+            IndexPath p;
+            ASSERT_TRUE(table->indexPathForCell(cell, &p));
+            const double real = Rows::heightOf(cell->property("id").toInt());
+            EXPECT_EQ(table->rectForRowAtIndexPath(p).height(), real) << "row " << p.row;
+            EXPECT_NEAR(cell->height(), real, 1) << "row " << p.row;
+        }
+    }
+};
+
+TEST_F(EstimatedTableTest, AnEndLoadMeasuresTheRowsInSightAndScrollingUpTheRestWithTheRowsInSightStill) {
+    MeasuredRows rows(300);
+    // Without an estimate every row is measured at the load.
+    landAtEnd(rows, 0);
+    EXPECT_EQ(rows.asked.size(), 300u);
+    EXPECT_EQ(table->takeHeightRequests(), 300u);
+
+    // An estimate below every real height: measuring only ever grows the
+    // content above the rows in sight, so nothing needs to be clamped.
+    landAtEnd(rows, 30);
+    ASSERT_FALSE(rows.asked.empty());
+    // From the last row upward, until the viewport and a margin are filled.
+    double measured = 10;
+    for (size_t i = 0; i < rows.asked.size(); ++i) {
+        EXPECT_EQ(rows.asked[i], 299 - static_cast<int>(i));
+        measured += Rows::heightOf(rows.asked[i]);
+    }
+    EXPECT_GE(measured, 603);
+    EXPECT_LT(measured - Rows::heightOf(rows.asked.back()), 603 + 2 * 30);
+    for (int id : shownIds()) EXPECT_GE(id, rows.asked.back());
+    EXPECT_EQ(screenYOf(299) + static_cast<int>(Rows::heightOf(299)), 603 - 10);
+    EXPECT_DOUBLE_EQ(table->contentSize().height(), measured + (300 - rows.asked.size()) * 30.0);
+    expectShownWhole();
+
+    // Rows deleted and inserted above while they are not measured.
+    rows.ids.erase(rows.ids.begin() + 10, rows.ids.begin() + 15);
+    table->deleteRowsAtIndexPaths({{0, 10}, {0, 11}, {0, 12}, {0, 13}, {0, 14}});
+    rows.ids.insert(rows.ids.begin() + 20, {1000, 1001});
+    table->insertRowsAtIndexPaths({{0, 20}, {0, 21}});
+    const int total = static_cast<int>(rows.ids.size());
+
+    // Scrolling up as the wheel does, 37 points a step.
+    while (table->contentOffset().y() > 0) {
+        const std::map<int, int> before = shownTops();
+        const int value = table->verticalScrollBar()->value();
+        const int step = std::min(37, value);
+        table->verticalScrollBar()->setValue(value - step);
+        const std::map<int, int> after = shownTops();
+        for (const auto& [id, y] : before)
+            if (after.count(id)) ASSERT_EQ(after.at(id), y + step) << "message " << id << " moved on screen";
+        expectShownWhole();
+    }
+    EXPECT_EQ(screenYOf(0), 0);
+    // Every height asked once.
+    EXPECT_EQ(table->takeHeightRequests(), static_cast<size_t>(total));
+    EXPECT_EQ(std::set<int>(rows.asked.begin(), rows.asked.end()).size(), rows.asked.size());
+    double content = 10;
+    for (int id : rows.ids) content += Rows::heightOf(id);
+    EXPECT_DOUBLE_EQ(table->contentSize().height(), content);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), static_cast<int>(std::ceil(content - 603)));
+}
+
+TEST_F(EstimatedTableTest, AScrollToAnUnmeasuredRowLandsOnItExactly) {
+    MeasuredRows rows(1000);
+    landAtEnd(rows, 44);
+    struct Case {
+        int row;
+        TableView::ScrollPosition position;
+        bool animated;
+    };
+    for (const Case& c : {Case{300, TableView::ScrollPosition::Top, false},
+                          Case{500, TableView::ScrollPosition::Middle, false},
+                          Case{100, TableView::ScrollPosition::Bottom, false},
+                          Case{700, TableView::ScrollPosition::Top, true},
+                          Case{50, TableView::ScrollPosition::Bottom, true}}) {
+        SCOPED_TRACE(c.row);
+        table->scrollToRowAtIndexPath({0, c.row}, c.position, c.animated);
+        driver.advance(0.3);
+        const int height = static_cast<int>(Rows::heightOf(c.row));
+        switch (c.position) {
+            case TableView::ScrollPosition::Top: EXPECT_EQ(screenYOf(c.row), 0); break;
+            case TableView::ScrollPosition::Middle:
+                EXPECT_NEAR(screenYOf(c.row) + height / 2.0, 603 / 2.0, 1);
+                break;
+            default: EXPECT_EQ(screenYOf(c.row) + height, 603); break;
+        }
+        expectShownWhole();
+    }
 }
 
 }  // namespace

@@ -280,7 +280,11 @@ private:
     // The chat's text font, read from the settings when the screen loads a
     // page or appears (not at every row).
     const QFont& textFont() const { return textFont_; }
+    // Also sets the height the table holds for rows not measured yet.
     void readTextFont();
+    // The row of a one-line text in the current font size (laid out once a
+    // process per size, outside the screen's text layouts).
+    static double oneLineTextRowHeight();
     int rowOfMessageId(const std::string& messageId) const;
 
     // Sending (ImChatVCSend.cpp).

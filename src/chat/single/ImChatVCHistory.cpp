@@ -99,14 +99,21 @@ void ImChatVC::loadOlderPage() {
 
 void ImChatVC::olderPageLoaded(std::vector<MessagePtr> page) {
     flushArrivals(true);
+    // The top row in sight stays in its place, 30 points lower (rows not
+    // measured before, above or below it, do not move it).
     const double contentHeight = table_->contentSize().height();
     const double offset = table_->contentOffset().y();
+    const std::vector<toolkit::IndexPath> inSight = table_->indexPathsForVisibleRows();
+    const double anchorY = inSight.empty() ? 0 : table_->rectForRowAtIndexPath(inSight.front()).top() - offset;
     markReadedForMsgList(page);
     messageList_.insert(messageList_.begin(), page.begin(), page.end());
     table_->reloadData();
-    // The row that was at the top stays in its place, 30 points lower.
-    const double target = table_->contentSize().height() - (contentHeight - offset) - kOlderPageDrop;
-    table_->setContentOffset(QPointF(0, std::max(0.0, target)));
+    double target = table_->contentSize().height() - (contentHeight - offset);
+    if (!inSight.empty()) {
+        const int row = inSight.front().row + static_cast<int>(page.size());
+        target = table_->rectForRowAtIndexPath(toolkit::IndexPath::forRow(row, 0)).top() - anchorY;
+    }
+    table_->setContentOffset(QPointF(0, std::max(0.0, target - kOlderPageDrop)));
     if (refreshHeader_) {
         refreshHeader_->raise();
         refreshHeader_->finishLoading();

@@ -32,6 +32,8 @@
 #include <QImage>
 #include <QPointer>
 
+#include <map>
+
 namespace {
 
 constexpr const char* kFailedPicture = "aio_ogactivity_fail@2x.png";
@@ -88,6 +90,24 @@ void ImChatVC::readTextFont() {
     // Texts laid out under other chat colours (set since, or on another
     // device) are laid out again.
     layoutCache_.setLook(MarkupParser::look());
+    // Opening lays out only the rows in sight; those above hold a one-line
+    // text's height until they scroll into sight.
+    if (table_) table_->setEstimatedRowHeight(oneLineTextRowHeight());
+}
+
+double ImChatVC::oneLineTextRowHeight() {
+    static std::map<double, double> heights;
+    const double size = ChatFontSize::currentFontSize();
+    const auto known = heights.find(size);
+    if (known != heights.end()) return known->second;
+    const auto cls = TextCellClass::current();
+    if (!cls) return 0;
+    Message sample;
+    sample.message = "0";
+    const TextCellCachePtr cache = cls->getCellCacheByMessage(sample);
+    const double height = cache ? cache->CellSize.height() : 0;
+    heights[size] = height;
+    return height;
 }
 
 void ImChatVC::keepLayoutsWith(const std::shared_ptr<KeptChatLayouts>& keeper) {

@@ -19,6 +19,8 @@ namespace toolkit {
 namespace {
 constexpr double kScrollDuration = 0.3;
 constexpr double kTitleHeaderHeight = 22;
+// Rows measured past the viewport at a lazy load, in estimated rows.
+constexpr double kMeasuredMarginRows = 2;
 }  // namespace
 
 TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -97,12 +99,95 @@ void TableView::recomputeTops(Section& s) {
     for (size_t i = 0; i < s.heights.size(); ++i) s.tops[i + 1] = s.tops[i] + s.heights[i];
 }
 
-void TableView::loadSection(int section, Section& s) {
+void TableView::loadSection(int section, Section& s, bool lazy) {
     const int rows = std::max(0, dataSource_->numberOfRowsInSection(*this, section));
     s.header = askHeaderHeight(section);
     s.heights.resize(rows);
-    for (int r = 0; r < rows; ++r) s.heights[r] = askRowHeight({section, r});
+    s.measured.assign(rows, lazy ? 0 : 1);
+    if (lazy) {
+        std::fill(s.heights.begin(), s.heights.end(), estimatedRowHeight_);
+        unmeasured_ += rows;
+    } else {
+        for (int r = 0; r < rows; ++r) s.heights[r] = askRowHeight({section, r});
+    }
     recomputeTops(s);
+}
+
+bool TableView::measureRow(int section, int row) {
+    Section& s = sections_[section];
+    if (s.measured[row]) return false;
+    s.heights[row] = askRowHeight({section, row});
+    s.measured[row] = 1;
+    --unmeasured_;
+    return true;
+}
+
+void TableView::measureFromEnd() {
+    const double wanted = viewportHeight() + kMeasuredMarginRows * estimatedRowHeight_;
+    double filled = footerView_ ? footerView_->height() : 0;
+    for (int s = numberOfSections() - 1; s >= 0 && filled < wanted; --s) {
+        Section& sec = sections_[s];
+        for (int r = static_cast<int>(sec.heights.size()) - 1; r >= 0 && filled < wanted; --r) {
+            measureRow(s, r);
+            filled += sec.heights[r];
+        }
+        recomputeTops(sec);
+        filled += sec.header;
+    }
+}
+
+std::vector<IndexPath> TableView::rowsBetween(double top, double bottom) const {
+    std::vector<IndexPath> rows;
+    IndexPath first;
+    double firstY = 0;
+    if (!firstVisible(&first, &firstY)) return rows;
+    for (int s = first.section; s < numberOfSections(); ++s) {
+        const Section& sec = sections_[s];
+        const double rowsTop = sec.top + sec.header;
+        if (rowsTop >= bottom) break;
+        for (int r = s == first.section ? first.row : 0; r < static_cast<int>(sec.heights.size()); ++r) {
+            const double y = rowsTop + sec.tops[r];
+            if (y >= bottom) break;
+            if (sec.heights[r] > 0 && y + sec.heights[r] > top) rows.push_back({s, r});
+        }
+    }
+    return rows;
+}
+
+void TableView::measureRowsInSight() {
+    // Each turn measures at least one row; rows measured shorter than the
+    // estimate can bring more into sight.
+    while (unmeasured_ > 0) {
+        const std::vector<IndexPath> rows = rowsBetween(offset_, offset_ + viewportHeight());
+        const IndexPath* anchor = nullptr;
+        bool any = false;
+        for (const auto& p : rows) {
+            const bool measured = sections_[p.section].measured[p.row];
+            any = any || !measured;
+            if (pinned_ && p == pin_) anchor = &p;
+            else if (measured && !anchor) anchor = &p;
+        }
+        if (!any) return;
+        if (!anchor) anchor = &rows.front();
+        const double anchorY = rectForRowAtIndexPath(*anchor).top() - offset_;
+        const double pinTop = pinned_ ? rectForRowAtIndexPath(pin_).top() : 0;
+        std::vector<char> touched(sections_.size(), 0);
+        for (const auto& p : rows)
+            if (measureRow(p.section, p.row)) touched[p.section] = 1;
+        for (size_t s = 0; s < sections_.size(); ++s)
+            if (touched[s]) recomputeTops(sections_[s]);
+        recomputeSectionTops();
+        const double offset = std::clamp(rectForRowAtIndexPath(*anchor).top() - anchorY, 0.0, maxOffset());
+        // A scroll under way goes on from the same content, to the same
+        // content or the row it lands on.
+        if (scrollAnimation_) {
+            const double moved = pinned_ ? rectForRowAtIndexPath(pin_).top() - pinTop : offset - offset_;
+            scrollFrom_ += offset - offset_;
+            scrollTarget_ = std::clamp(scrollTarget_ + moved, 0.0, maxOffset());
+        }
+        offset_ = offset;
+        syncScrollBar();
+    }
 }
 
 double TableView::headerViewHeight() const {
@@ -151,7 +236,7 @@ void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition posit
 
 void TableView::reloadDataShowingEnd() {
     TK_REQUIRE_GUI_THREAD();
-    loadSections();
+    loadSections(estimatedRowHeight_ > 0);
     applyOffset(maxOffset(), true);
 }
 
@@ -159,15 +244,17 @@ void TableView::layoutViewportNow() {
     if (testAttribute(Qt::WA_PendingResizeEvent)) setViewportMargins(viewportMargins());
 }
 
-void TableView::loadSections() {
+void TableView::loadSections(bool lazy) {
     layoutViewportNow();
     loaded_ = true;
     if (scrollAnimation_) Animator::cancel(scrollAnimation_);
     clearVisible();
     sections_.clear();
+    unmeasured_ = 0;
     if (dataSource_) {
         sections_.resize(std::max(0, dataSource_->numberOfSectionsInTableView(*this)));
-        for (int s = 0; s < numberOfSections(); ++s) loadSection(s, sections_[s]);
+        for (int s = 0; s < numberOfSections(); ++s) loadSection(s, sections_[s], lazy);
+        if (lazy) measureFromEnd();
     }
     laidOutWidth_ = viewport()->width();
     recomputeSectionTops();
@@ -308,26 +395,13 @@ QWidget* TableView::makeHeader(int section) {
 
 void TableView::layoutCells() {
     layoutViewportNow();
+    if (unmeasured_ > 0) measureRowsInSight();
     const double top = offset_;
     const double bottom = offset_ + viewportHeight();
     const int width = viewport()->width();
 
     // Rows on screen (rows of no height get no widget).
-    std::vector<IndexPath> needed;
-    IndexPath first;
-    double firstY = 0;
-    if (firstVisible(&first, &firstY)) {
-        for (int s = first.section; s < numberOfSections(); ++s) {
-            const Section& sec = sections_[s];
-            const double rowsTop = sec.top + sec.header;
-            if (rowsTop >= bottom) break;
-            for (int r = s == first.section ? first.row : 0; r < static_cast<int>(sec.heights.size()); ++r) {
-                const double y = rowsTop + sec.tops[r];
-                if (y >= bottom) break;
-                if (sec.heights[r] > 0 && y + sec.heights[r] > top) needed.push_back({s, r});
-            }
-        }
-    }
+    const std::vector<IndexPath> needed = rowsBetween(top, bottom);
 
     // Rows that left go to the spare pool first, so the new ones can reuse them.
     for (auto it = visible_.begin(); it != visible_.end();) {
@@ -419,18 +493,28 @@ void TableView::applyOffset(double offset, bool notify) {
 
 void TableView::setContentOffset(const QPointF& offset, bool animated) {
     TK_REQUIRE_GUI_THREAD();
+    scrollTo(offset.y(), animated, nullptr);
+}
+
+void TableView::scrollTo(double offset, bool animated, const IndexPath* pin) {
     if (scrollAnimation_) Animator::cancel(scrollAnimation_);
-    const double target = std::clamp(offset.y(), 0.0, maxOffset());
+    pinned_ = pin != nullptr;
+    if (pin) pin_ = *pin;
+    const double target = std::clamp(offset, 0.0, maxOffset());
     if (!animated) {
         applyOffset(target, true);
+        pinned_ = false;
         return;
     }
-    const double from = offset_;
+    scrollFrom_ = offset_;
     scrollTarget_ = target;
     scrollAnimation_ = Animator::animate(
         this, kScrollDuration, Animator::Curve::EaseInOut,
-        [this, from, target](double p) { applyOffset(from + (target - from) * p, true); },
-        [this](bool) { scrollAnimation_ = 0; });
+        [this](double p) { applyOffset(scrollFrom_ + (scrollTarget_ - scrollFrom_) * p, true); },
+        [this](bool) {
+            scrollAnimation_ = 0;
+            pinned_ = false;
+        });
 }
 
 QPointF TableView::targetContentOffset() const {
@@ -438,9 +522,20 @@ QPointF TableView::targetContentOffset() const {
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, ScrollPosition position, bool animated) {
+    TK_REQUIRE_GUI_THREAD();
     const QRectF r = rectForRowAtIndexPath(path);
     if (r.isNull() && r.height() == 0 && numberOfRowsInSection(path.section) <= path.row) return;
-    setContentOffset(QPointF(0, offsetShowing(path, position)), animated);
+    if (path.section >= 0 && path.row >= 0 && !sections_[path.section].measured[path.row]) {
+        // Its real height places it; the rows in sight stay where they are.
+        IndexPath anchor;
+        double anchorY = 0;
+        const bool anchored = firstVisible(&anchor, &anchorY);
+        measureRow(path.section, path.row);
+        recomputeTops(sections_[path.section]);
+        recomputeSectionTops();
+        if (anchored) offset_ = std::clamp(rectForRowAtIndexPath(anchor).top() - anchorY, 0.0, maxOffset());
+    }
+    scrollTo(offsetShowing(path, position), animated, &path);
 }
 
 double TableView::offsetShowing(const IndexPath& path, ScrollPosition position) const {
@@ -480,8 +575,9 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
             reloadData();
             return;
         }
-        auto& h = sections_[p.section].heights;
-        h.insert(h.begin() + p.row, askRowHeight(p));
+        auto& sec = sections_[p.section];
+        sec.heights.insert(sec.heights.begin() + p.row, askRowHeight(p));
+        sec.measured.insert(sec.measured.begin() + p.row, 1);
         std::map<IndexPath, TableViewCell*> moved;
         for (auto& [q, cell] : visible_)
             moved[q.section == p.section && q.row >= p.row ? IndexPath{q.section, q.row + 1} : q] = cell;
@@ -508,8 +604,10 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
             reloadData();
             return;
         }
-        auto& h = sections_[p.section].heights;
-        h.erase(h.begin() + p.row);
+        auto& sec = sections_[p.section];
+        if (!sec.measured[p.row]) --unmeasured_;
+        sec.heights.erase(sec.heights.begin() + p.row);
+        sec.measured.erase(sec.measured.begin() + p.row);
         std::map<IndexPath, TableViewCell*> moved;
         for (auto& [q, cell] : visible_) {
             if (q == p) {
@@ -536,7 +634,12 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
         if (p.section < 0 || p.section >= numberOfSections() || p.row < 0 ||
             p.row >= numberOfRowsInSection(p.section))
             continue;
-        sections_[p.section].heights[p.row] = askRowHeight(p);
+        auto& sec = sections_[p.section];
+        if (!sec.measured[p.row]) {
+            sec.measured[p.row] = 1;
+            --unmeasured_;
+        }
+        sec.heights[p.row] = askRowHeight(p);
         auto it = visible_.find(p);
         if (it != visible_.end()) {
             enqueue(it->second);
@@ -613,6 +716,7 @@ void TableView::cellWasTapped(TableViewCell* cell) {
 
 void TableView::scrollContentsBy(int, int) {
     if (syncingBar_) return;
+    pinned_ = false;
     offset_ = verticalScrollBar()->value();
     layoutCells();
     if (delegate_) delegate_->scrollViewDidScroll(*this);
@@ -632,7 +736,9 @@ void TableView::resizeEvent(QResizeEvent* event) {
         const bool anchored = firstVisible(&anchor, &anchorY);
         for (int s = 0; s < numberOfSections(); ++s) {
             auto& sec = sections_[s];
-            for (int r = 0; r < static_cast<int>(sec.heights.size()); ++r) sec.heights[r] = askRowHeight({s, r});
+            // Rows not measured yet keep the estimate until they show.
+            for (int r = 0; r < static_cast<int>(sec.heights.size()); ++r)
+                if (sec.measured[r]) sec.heights[r] = askRowHeight({s, r});
             recomputeTops(sec);
         }
         recomputeSectionTops();

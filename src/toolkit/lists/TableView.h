@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -26,6 +27,13 @@ class TableViewDelegate;
 // Inserting or deleting rows keeps the first visible row where it is on
 // screen: rows paged in above it push the content offset down by their
 // height, rows added below it move nothing.
+//
+// With an estimated row height set, a load that lands at the end asks the
+// heights of the last rows only, upward until the viewport and a margin are
+// filled; the rows above hold the estimate, unmeasured. A layout about to
+// show an unmeasured row (a scroll, a scroll to a row) asks its real height
+// first and keeps the rows in sight where they are on screen; content size
+// and scroll bar follow as rows get measured.
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -43,6 +51,10 @@ public:
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height) { rowHeight_ = height; }
     void setSeparatorsVisible(bool visible) { separators_ = visible; }
+    // The height unmeasured rows hold until shown; 0 (the default): every
+    // load asks the height of every row. Applies from the next load.
+    double estimatedRowHeight() const { return estimatedRowHeight_; }
+    void setEstimatedRowHeight(double height) { estimatedRowHeight_ = std::max(0.0, height); }
 
     // Views above the first section and below the last; the table owns them.
     // After changing their height, call setTableHeaderView again (or relayout).
@@ -60,7 +72,9 @@ public:
     // old offset).
     void reloadDataShowingRow(const IndexPath& path, ScrollPosition position);
     // Reloads and lands at the end of the content, the footer view in sight
-    // (at the top when it all fits), laid out once there.
+    // (at the top when it all fits), laid out once there. With an estimated
+    // row height, only the rows from the end up to a viewport and a margin
+    // are measured.
     void reloadDataShowingEnd();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
     // The data source already counts the new rows / no longer counts the old.
@@ -82,7 +96,8 @@ public:
     bool indexPathForCell(const TableViewCell* cell, IndexPath* path) const;
     std::vector<TableViewCell*> visibleCells() const;
     std::vector<IndexPath> indexPathsForVisibleRows() const;
-    QRectF rectForRowAtIndexPath(const IndexPath& path) const;  // content coordinates
+    // In content coordinates; an unmeasured row's holds the estimate.
+    QRectF rectForRowAtIndexPath(const IndexPath& path) const;
     bool indexPathForRowAtPoint(const QPointF& contentPoint, IndexPath* path) const;
 
     QPointF contentOffset() const { return QPointF(0, offset_); }
@@ -109,11 +124,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void loadSections();
+    // Lazy: rows hold the estimate, then those at the end are measured.
+    void loadSections(bool lazy = false);
     double offsetShowing(const IndexPath& path, ScrollPosition position) const;
     struct Section {
         double header = 0;
         std::vector<double> heights;
+        std::vector<char> measured;  // per row: its height was asked
         std::vector<double> tops;  // row i starts at tops[i] from the section's first row
         double top = 0;            // the section's header top in content coordinates
         double rowsHeight() const { return tops.empty() ? 0 : tops.back(); }
@@ -121,7 +138,18 @@ private:
 
     double askRowHeight(const IndexPath& path);
     double askHeaderHeight(int section);
-    void loadSection(int section, Section& s);
+    void loadSection(int section, Section& s, bool lazy);
+    // Asks the height of a row not measured yet; its section's tops then
+    // need recomputing. False when it was measured already.
+    bool measureRow(int section, int row);
+    // Measures the rows from the last upward until the viewport and a margin are filled.
+    void measureFromEnd();
+    // Measures the rows about to show at the offset, keeping a row in sight
+    // (the pinned one, else the first measured) where it is on screen.
+    void measureRowsInSight();
+    // Rows whose span meets [top, bottom) (rows of no height never do).
+    std::vector<IndexPath> rowsBetween(double top, double bottom) const;
+    void scrollTo(double target, bool animated, const IndexPath* pin);
     void recomputeTops(Section& s);
     void recomputeSectionTops();
     double headerViewHeight() const;
@@ -150,6 +178,12 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     double rowHeight_ = 44;
+    double estimatedRowHeight_ = 0;
+    size_t unmeasured_ = 0;
+    // The row a scroll to a row lands on, kept in place while the rows
+    // around it are measured.
+    bool pinned_ = false;
+    IndexPath pin_;
     bool separators_ = true;
     std::vector<Section> sections_;
     double offset_ = 0;
@@ -157,6 +191,7 @@ private:
     bool loaded_ = false;
     int laidOutWidth_ = -1;
     AnimationId scrollAnimation_ = 0;
+    double scrollFrom_ = 0;
     double scrollTarget_ = 0;
     QPointer<QWidget> headerView_;
     QPointer<QWidget> footerView_;
