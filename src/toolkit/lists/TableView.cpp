@@ -634,12 +634,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
         if (p.section < 0 || p.section >= numberOfSections() || p.row < 0 ||
             p.row >= numberOfRowsInSection(p.section))
             continue;
-        auto& sec = sections_[p.section];
-        if (!sec.measured[p.row]) {
-            sec.measured[p.row] = 1;
-            --unmeasured_;
-        }
-        sec.heights[p.row] = askRowHeight(p);
+        if (!measureRow(p.section, p.row)) sections_[p.section].heights[p.row] = askRowHeight(p);
         auto it = visible_.find(p);
         if (it != visible_.end()) {
             enqueue(it->second);
