@@ -14,9 +14,10 @@
 //                         sign-in, before the program was idle), the whole
 //                         screen built, pushed, its page painted
 //   BM_BarePage           the store's page query plus laying out the visible
-//                         rows' texts with QTextLayout (the floor), back to
-//                         back (pause:0) and after a pause like the opens'
-//                         (pause:1)
+//                         rows' texts with QTextLayout (the floor): the text
+//                         messages whose rows the open showed in sight
+//                         ("texts" counts them); back to back (pause:0) and
+//                         after a pause like the opens' (pause:1)
 //   BM_PageHeights        the same query, then the chat's own text layout of
 //                         the page's text rows for their heights (no widgets)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
@@ -71,6 +72,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -227,6 +229,18 @@ struct World {
     ZarvoNavController* nav = nullptr;
 };
 
+// The text messages whose rows an open showed in sight: the texts the bare
+// work lays out.
+std::unordered_set<std::string> textsInSight;
+
+void noteTextsInSight(ImChatVC* chat) {
+    textsInSight.clear();
+    for (const auto& path : chat->tableView()->indexPathsForVisibleRows()) {
+        const MessagePtr& message = chat->messageList().at(static_cast<size_t>(path.row));
+        if (message->messageType == 1) textsInSight.insert(message->messageId());
+    }
+}
+
 // Made once and never destroyed: its widgets and managers outlive the
 // benchmarks, and the process ends without tearing them down.
 World* theWorld = nullptr;
@@ -254,6 +268,7 @@ void BM_OpenChat(benchmark::State& state) {
             cells = chat->tableView()->cellsAdopted();
             layouts = chat->textLayoutCount();
             state.PauseTiming();
+            noteTextsInSight(chat);
             w.close();
             state.ResumeTiming();
         } else {
@@ -285,6 +300,12 @@ void BM_BarePage(benchmark::State& state) {
     auto db = IMDataManager::shareInstance();
     const QFont font = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
     const bool pause = state.range(0) != 0;
+    if (textsInSight.empty()) {
+        // Shown by an open of the conversation, when no benchmark did one.
+        World& w = world();
+        noteTextsInSight(w.open());
+        w.close();
+    }
     for (auto _ : state) {
         if (pause) {
             state.PauseTiming();
@@ -294,6 +315,7 @@ void BM_BarePage(benchmark::State& state) {
         const base::Value rows = db->getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
         double height = 0;
         for (const auto& row : rows) {
+            if (!textsInSight.count(row["MsgId"].get<std::string>())) continue;
             QTextLayout layout(QString::fromStdString(row["Content"].get<std::string>()), font);
             layout.beginLayout();
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -304,6 +326,7 @@ void BM_BarePage(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(height);
     }
+    state.counters["texts"] = static_cast<double>(textsInSight.size());
 }
 BENCHMARK(BM_BarePage)->Arg(0)->Arg(1)->ArgNames({"pause"})->Unit(benchmark::kMillisecond);
 

@@ -61,13 +61,21 @@ TimerId SystemClock::schedule(double delay, QueuePtr queue, DispatchQueue::Task 
                               double repeat, std::string key, const void* target) {
     if (!queue) throw std::invalid_argument("timer without a queue");
     if (!task) throw std::invalid_argument("timer without a task");
-    const TimerId id = table_.add(now() + std::max(delay, 0.0), std::move(queue),
-                                  std::move(task), repeat, std::move(key), target);
+    const double due = now() + std::max(delay, 0.0);
+    TimerId id;
+    bool earliest;
     {
-        // Taking the lock orders this after the worker's look at the table.
+        // Under the lock the worker looks at the table with: it either saw
+        // the earlier timer this one waits behind, and wakes for it first,
+        // or it looks again after this one is in.
         std::lock_guard<std::mutex> lock(mutex_);
+        const std::optional<double> before = table_.nextDue();
+        id = table_.add(due, std::move(queue), std::move(task), repeat, std::move(key), target);
+        earliest = !before || due < *before;
     }
-    cv_.notify_all();
+    // Waking the worker costs a system call: only a new earliest timer
+    // changes when it must wake.
+    if (earliest) cv_.notify_all();
     return id;
 }
 

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <functional>
 #include <future>
+#include <string>
+#include <vector>
 
 using base::MainQueue;
 using base::SystemClock;
@@ -57,6 +59,28 @@ TEST_F(SystemClockTest, RepeatingTimerKeepsFiringUntilCancelled) {
     clock.schedule(0.05, main, [&] { marker = true; });
     EXPECT_TRUE(main->runUntil([&] { return marker.load(); }, kPatience));
     EXPECT_EQ(ticks.load(), 3);
+}
+
+// A timer due before the one the clock waits for fires at its own time, and
+// one due after it waits its turn: every timer fires in the order of when
+// it is due, whatever the order it was set in.
+TEST_F(SystemClockTest, TimersFireInTheOrderTheyAreDueWhateverTheOrderTheyWereSet) {
+    std::vector<std::string> fired;
+    double earlyFiredAt = 0;
+    const double start = clock.now();
+    clock.schedule(0.8, main, [&] { fired.push_back("late"); });
+    // The clock waits for it before the others are set.
+    main->runUntil([] { return false; }, 0.05);
+    clock.schedule(0.3, main, [&] { fired.push_back("middle"); });
+    clock.schedule(0.4, main, [&] { fired.push_back("middle, set after"); });
+    clock.schedule(0.01, main, [&] {
+        earlyFiredAt = clock.now();
+        fired.push_back("early");
+    });
+    EXPECT_TRUE(main->runUntil([&] { return fired.size() == 4; }, kPatience));
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "middle", "middle, set after", "late"}));
+    // The early one did not wait for the timer the clock already waited for.
+    EXPECT_LT(earlyFiredAt - start, 0.5);
 }
 
 TEST_F(SystemClockTest, CancelBeforeDueStopsTheTimer) {

@@ -157,19 +157,18 @@ TEST_F(ChatArrivals, TheTypingIndicatorLastsFiveSecondsAfterTheLastNotice) {
 TEST_F(ChatArrivals, ThePeersPresenceIsReadOnOpeningAndAgainEveryTwoMinutes) {
     ASSERT_NO_FATAL_FAILURE(setBobOnline(true));
     openChat();
-    ASSERT_FALSE(peerPicture().isNull());
-    EXPECT_FALSE(peerPicture().allGray());
+    EXPECT_TRUE(waitUntil([&] { return !peerPicture().allGray(); }));
     // Offline: greyed at the next refresh, not before.
     ASSERT_NO_FATAL_FAILURE(setBobOnline(false));
     driver.advance(ImChatVC::kPresenceSeconds - 1);
     EXPECT_FALSE(peerPicture().allGray());
     driver.advance(1);
-    EXPECT_TRUE(peerPicture().allGray());
+    EXPECT_TRUE(waitUntil([&] { return peerPicture().allGray(); }));
     // Back online: the next appearance reads it at once.
     ASSERT_NO_FATAL_FAILURE(setBobOnline(true));
     leaveChat();
     openChat();
-    EXPECT_FALSE(peerPicture().allGray());
+    EXPECT_TRUE(waitUntil([&] { return !peerPicture().allGray(); }));
 }
 
 TEST_F(ChatArrivals, UnsentInputIsKeptOnLeavingAndBackOnReturn) {

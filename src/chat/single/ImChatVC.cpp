@@ -44,6 +44,7 @@
 #include "toolkit/screens/NavigationController.h"
 #include "toolkit/screens/NavigationItem.h"
 
+#include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 #include "base/NotificationCenter.h"
 
@@ -51,6 +52,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -193,8 +195,6 @@ void ImChatVC::bindConversation() {
 
     if (title().isEmpty()) setTitle(QString::fromStdString(name_));
     titleLabel_->setText(title());
-    subtitleLabel_->setText(
-        QString::fromStdString(PayloadJson::text(im()->getUserInfoByUserId(userId_), "DescInfo")));
     online_ = true;
     observeNotifications();
     // Quitting with the chat open leaves it too: what is typed is kept.
@@ -204,7 +204,7 @@ void ImChatVC::bindConversation() {
         });
     }
 
-    loadData();
+    loadPeerCardAndData();
     // The input this conversation left unsent.
     const base::Value unsent = im()->getNotSendTextByJid(userId_);
     if (unsent.is_object() && unsent.contains("inputItems")) textBar_->setAttributedTextWithItems(unsent["inputItems"]);
@@ -370,9 +370,19 @@ void ImChatVC::refreshPresence() {
     toolkit::DelayedCalls::cancel(this, kPresenceKey);
     const auto presence = im()->userOnlineStatus(userId_);
     online_ = presence && (*presence == "online" || *presence == "away");
-    QImage image = QtImGraphics::imageOf(im()->getUserHeaderImageByUserId(userId_));
-    if (image.isNull()) image = UIImageBrom::imageWithName("default_header");
-    if (headImageView_) headImageView_->setImage(online_ ? image : UIImageGrayImage::grayscaleImage(image));
+    // The picture is read from the store on a worker: the main thread does
+    // not wait for the store.
+    auto manager = im();
+    const bool online = online_;
+    QPointer<toolkit::ImageView> view(headImageView_);
+    base::GlobalQueue::shared()->async([manager, jid = userId_, online, view] {
+        QImage image = QtImGraphics::imageOf(manager->getUserHeaderImageByUserId(jid));
+        base::MainQueue::shared()->async([image = std::move(image), online, view]() mutable {
+            if (!view) return;
+            if (image.isNull()) image = UIImageBrom::imageWithName("default_header");
+            view->setImage(online ? image : UIImageGrayImage::grayscaleImage(image));
+        });
+    });
     toolkit::DelayedCalls::after(this, kPresenceSeconds, [this] { refreshPresence(); }, kPresenceKey);
 }
 

@@ -255,6 +255,13 @@ private:
     // Takes away the last row when it is a time row and `next`, coming after
     // it, is one too.
     void dropTimeRowOverNothing(const Message& next);
+    // Opening a conversation: the peer's card (for the line under the title)
+    // is read off the main thread first, then the page as loadData reads it.
+    void loadPeerCardAndData();
+    // Starts a page read: `request` asks for the newest page with the
+    // completion it is given.
+    using PageAnswer = std::function<void(std::vector<MessagePtr>)>;
+    void requestNewestPage(const std::function<void(PageAnswer)>& request);
     void pageLoaded(std::vector<MessagePtr> page);
     void clearUnreadInBackground();
     void olderPageLoaded(std::vector<MessagePtr> page);

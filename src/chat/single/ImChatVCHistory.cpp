@@ -7,6 +7,7 @@
 #include "im/manager/ImNotifications.h"
 #include "im/manager/KX_IMManager.h"
 #include "im/payloads/MessageTypes.h"
+#include "im/payloads/PayloadJson.h"
 #include "input/bar/IMTextBar.h"
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"
@@ -15,6 +16,7 @@
 #include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <string>
@@ -29,16 +31,40 @@ constexpr size_t kArrivalBatch = 20;
 }  // namespace
 
 void ImChatVC::loadData() {
+    auto manager = im();
+    requestNewestPage([manager, jid = userId_](PageAnswer completion) {
+        manager->getMsgListByUserId(jid, kPageSize, 0, std::move(completion));
+    });
+}
+
+void ImChatVC::loadPeerCardAndData() {
+    auto manager = im();
+    QPointer<QLabel> subtitle(subtitleLabel_);
+    subtitleLabel_->clear();
+    requestNewestPage([manager, jid = userId_, subtitle](PageAnswer completion) {
+        // Both reads run on a worker, so the main thread does not wait for
+        // the store; the card's answer is queued on the main thread ahead of
+        // the page's.
+        base::GlobalQueue::shared()->async([manager, jid, subtitle, completion = std::move(completion)] {
+            const std::string desc = PayloadJson::text(manager->getUserInfoByUserId(jid), "DescInfo");
+            base::MainQueue::shared()->async([subtitle, desc] {
+                if (subtitle) subtitle->setText(QString::fromStdString(desc));
+            });
+            manager->getMsgListByUserId(jid, kPageSize, 0, completion);
+        });
+    });
+}
+
+void ImChatVC::requestNewestPage(const std::function<void(PageAnswer)>& request) {
     readTextFont();
     messageList_.clear();
     arrivals_.clear();
     const uint64_t generation = ++pageGeneration_;
     pageLoading_ = true;
     QPointer<ImChatVC> self(this);
-    im()->getMsgListByUserId(userId_, kPageSize, static_cast<int>(messageList_.size()),
-                             [self, generation](std::vector<MessagePtr> page) {
-                                 if (self && self->pageGeneration_ == generation) self->pageLoaded(std::move(page));
-                             });
+    request([self, generation](std::vector<MessagePtr> page) {
+        if (self && self->pageGeneration_ == generation) self->pageLoaded(std::move(page));
+    });
 }
 
 void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
