@@ -111,6 +111,16 @@ bool UserDefaults::hasKey(const std::string& key) const {
     return values_.contains(key);
 }
 
+bool UserDefaults::arrayHasString(const std::string& key, const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_array()) return false;
+    for (const auto& entry : *it) {
+        if (entry.is_string() && entry.get_ref<const std::string&>() == text) return true;
+    }
+    return false;
+}
+
 std::string UserDefaults::stringForKey(const std::string& key) const {
     Value v = objectForKey(key);
     return v.is_string() ? v.get<std::string>() : std::string();

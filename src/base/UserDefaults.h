@@ -24,6 +24,9 @@ public:
 
     Value objectForKey(const std::string& key) const;  // null when absent
     bool hasKey(const std::string& key) const;
+    // True when the value under `key` is a list holding the text `text`
+    // (read in place: a long list is not copied for one look).
+    bool arrayHasString(const std::string& key, const std::string& text) const;
     std::string stringForKey(const std::string& key) const;   // "" when absent or not text
     int64_t integerForKey(const std::string& key) const;      // 0 when absent
     double doubleForKey(const std::string& key) const;        // 0 when absent

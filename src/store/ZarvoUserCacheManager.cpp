@@ -54,13 +54,8 @@ void writeIndex(base::UserDefaults& defaults, const std::string& indexKey,
 void listKey(base::UserDefaults& defaults, const std::string& indexKey, const std::string& key)
 {
     // Every read passes here: a key already listed costs one scan, nothing more.
-    const base::Value index = defaults.objectForKey(indexKey);
-    if (index.is_array()) {
-        for (const auto& entry : index) {
-            if (entry.is_string() && entry.get_ref<const std::string&>() == key) {
-                return;
-            }
-        }
+    if (defaults.arrayHasString(indexKey, key)) {
+        return;
     }
     std::vector<std::string> keys = readIndex(defaults, indexKey);
     keys.push_back(key);

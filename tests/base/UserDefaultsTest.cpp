@@ -151,6 +151,26 @@ TEST_F(UserDefaultsTest, TypedReadsOfAbsentAndOtherKinds) {
     EXPECT_TRUE(d.objectForKey("absent").is_null());
 }
 
+TEST_F(UserDefaultsTest, ArrayHasStringLooksOnlyForTextInAList) {
+    auto& d = UserDefaults::standard();
+    d.setObject("list", Value::array({"a", 1, "b"}));
+    d.setObject("text", "a");
+    d.setObject("object", Value{{"a", "a"}});
+    struct Case {
+        const char* key;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"list", "a", true},     {"list", "b", true},   {"list", "1", false}, {"list", "", false},
+        {"text", "a", false},    {"object", "a", false}, {"absent", "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.text);
+        EXPECT_EQ(d.arrayHasString(c.key, c.text), c.found);
+    }
+}
+
 TEST_F(UserDefaultsTest, RemovalsArePersisted) {
     auto& d = UserDefaults::standard();
     for (const char* key : {"keep", "drop_a", "drop_b", "nulled", "removed"}) d.setObject(key, key);
