@@ -192,6 +192,17 @@ TEST_F(ChatHistory, ReadMarksGoForTheShownReceivedRowsNotYetRead) {
         EXPECT_EQ(idsOf(*another), (std::vector<std::string>{"unread-1", "unread-2"}));
 }
 
+// More unread than a page: the rows out of the page count as read too.
+TEST_F(ChatHistory, OpeningClearsTheConversationsUnreadCountOnceItsPageIsIn) {
+    const int64_t t = now() - 500;
+    for (int i = 0; i < 25; ++i) storeMessage("unread-" + std::to_string(i), t + i, 1, 0);
+    im()->updateNotReadCountCacheByJid(kBob);
+    ASSERT_EQ(im()->getNotReadMsgCountByJid(kBob), 25);
+    openChat();
+    ASSERT_EQ(chat_->messageList().size(), 20u);
+    EXPECT_TRUE(waitUntil([&] { return im()->getNotReadMsgCountByJid(kBob) == 0; }, 5));
+}
+
 TEST_F(ChatHistory, ALongConversationLaysOutTheShownTextsAndTheOthersAsTheyScrollIntoSight) {
     storeTexts(30, [](int i) { return i % 4; });
     openChat();

@@ -5,6 +5,7 @@
 
 #include "service/ServicePaths.h"
 
+#include "base/GlobalQueue.h"
 #include "base/MainQueue.h"
 
 #include <limits>
@@ -37,13 +38,21 @@ protected:
         service_.clearRequests();
     }
     // One page; waits for its completion, then for the work it queued.
-    std::shared_ptr<Page> page(const std::string& conversation, int limit, int offset) {
+    // `onAWorker` reads it in place from a task of the global queue.
+    std::shared_ptr<Page> page(const std::string& conversation, int limit, int offset, bool onAWorker = false) {
         auto result = std::make_shared<Page>();
-        manager_->getMsgListByUserId(conversation, limit, offset, [result](std::vector<MessagePtr> messages) {
+        KX_IMManager::PageCompletion completion = [result](std::vector<MessagePtr> messages) {
             ++result->calls;
             result->onMain = result->onMain && base::MainQueue::isMainThread();
             for (const auto& m : messages) result->ids.push_back(m->messageId());
-        });
+        };
+        if (onAWorker) {
+            base::GlobalQueue::shared()->async([manager = manager_, conversation, limit, offset, completion] {
+                manager->readMsgListByUserId(conversation, limit, offset, completion);
+            });
+        } else {
+            manager_->getMsgListByUserId(conversation, limit, offset, completion);
+        }
         EXPECT_TRUE(waitUntil([&] { return result->calls > 0; }));
         settleAll();
         return result;
@@ -100,6 +109,18 @@ TEST_F(ImPaging, AConversationPagesThroughTheStoreAndTopsUpFromTheService) {
     for (const auto& p : {first, second, third, beyond}) {
         EXPECT_EQ(p->calls, 1);
         EXPECT_TRUE(p->onMain);
+    }
+}
+
+TEST_F(ImPaging, APageReadOnAWorkerIsAnsweredOnTheMainQueueAsAQueuedOne) {
+    store35();
+    for (const auto& [limit, offset] : std::vector<std::pair<int, int>>{{20, 0}, {10, 30}, {20, 40}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", offset " + std::to_string(offset));
+        auto queued = page(jid("bob"), limit, offset);
+        auto inPlace = page(jid("bob"), limit, offset, true);
+        EXPECT_EQ(inPlace->calls, 1);
+        EXPECT_TRUE(inPlace->onMain);
+        EXPECT_EQ(inPlace->ids, queued->ids);
     }
 }
 

@@ -65,6 +65,37 @@ TEST_F(TimeTest, ACallAfterTheNextPaintWaitsForTheWindowToPaint) {
     EXPECT_EQ(notes.back(), "alone");
 }
 
+TEST_F(TimeTest, ACallAfterAPendingPaintRunsBehindItOrAtOnceWhenNoneIsComing) {
+    toolkit::ViewController* screen = makeScreen();
+    std::vector<std::string> notes;
+    auto* widget = new PaintNoter(screen, notes);
+    toolkit::setFrame(widget, 10, 10, 50, 50);
+    widget->show();
+    driver.settle();
+    notes.clear();
+
+    // A paint is coming: the call waits behind it, and a call queued after
+    // it at the usual priority still runs first.
+    widget->update();
+    toolkit::NextPaint::afterPending(widget, [&] { notes.push_back("call"); });
+    QMetaObject::invokeMethod(widget, [&] { notes.push_back("queued"); }, Qt::QueuedConnection);
+    driver.settle();
+    EXPECT_EQ(notes, (std::vector<std::string>{"queued", "paint", "call"}));
+
+    // None is coming: it runs at the next turn, with no paint.
+    notes.clear();
+    toolkit::NextPaint::afterPending(widget, [&] { notes.push_back("call"); });
+    EXPECT_TRUE(notes.empty());
+    driver.settle();
+    EXPECT_EQ(notes, std::vector<std::string>{"call"});
+
+    // Dropped with the widget it belongs to.
+    toolkit::NextPaint::afterPending(widget, [&] { notes.push_back("gone"); });
+    delete widget;
+    driver.settle();
+    EXPECT_EQ(notes, std::vector<std::string>{"call"});
+}
+
 TEST_F(TimeTest, DelayedCallsRunOnTheClockAndStopWithTheirTarget) {
     QObject screen;
     std::vector<std::string> ran;

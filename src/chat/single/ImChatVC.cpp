@@ -55,6 +55,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kChatBGImageDic = "chatBGImageDic";
@@ -183,6 +185,13 @@ void ImChatVC::prepareAhead() {
 }
 
 void ImChatVC::bindConversation() {
+    boundForAppearance_ = true;
+    im()->setCurrentSessionUserId(userId_);
+    // What arrives from here on reaches the screen; what came before is in
+    // the page, asked for first so the store reads it while the screen is
+    // set up.
+    observeNotifications();
+    loadPeerCardAndData();
     textBar_->setObservesNotifications(true);
     photoIndex_.clear();
     // Every chat opens in normal sending mode (the settings file is written
@@ -191,12 +200,10 @@ void ImChatVC::bindConversation() {
     const base::Value burnMode = settings.appObjectForKey(IMTextBar::kBurnAfterReadingStatusKey);
     if (!burnMode.is_string() || burnMode.get<std::string>() != "OFF")
         settings.setAppObject("OFF", IMTextBar::kBurnAfterReadingStatusKey);
-    im()->setCurrentSessionUserId(userId_);
 
     if (title().isEmpty()) setTitle(QString::fromStdString(name_));
     titleLabel_->setText(title());
     online_ = true;
-    observeNotifications();
     // Quitting with the chat open leaves it too: what is typed is kept.
     if (!quitObserver_) {
         quitObserver_ = toolkit::ApplicationState::addObserver([this](toolkit::ApplicationState::Event event) {
@@ -204,7 +211,6 @@ void ImChatVC::bindConversation() {
         });
     }
 
-    loadPeerCardAndData();
     // The input this conversation left unsent.
     const base::Value unsent = im()->getNotSendTextByJid(userId_);
     if (unsent.is_object() && unsent.contains("inputItems")) textBar_->setAttributedTextWithItems(unsent["inputItems"]);
@@ -359,11 +365,13 @@ void ImChatVC::onTyping(const base::Notification& note) {
 
 void ImChatVC::viewWillAppear(bool animated) {
     ZarvoViewController::viewWillAppear(animated);
-    readTextFont();
+    // Bound in this push, the font was read with the page's request.
+    if (!std::exchange(boundForAppearance_, false)) readTextFont();
     toolkit::DelayedCalls::cancel(this, kPresenceKey);
-    // Nothing on screen shows the peer's presence: the first frame of the
-    // chat does not wait for it.
-    toolkit::NextPaint::after(this, [this] { refreshPresence(); });
+    // Nothing on screen shows the peer's presence: neither the first frame
+    // of the chat nor the frame of its page waits for it.
+    if (pageLoading_) presenceAfterPage_ = true;
+    else toolkit::NextPaint::after(this, [this] { refreshPresence(); });
 }
 
 void ImChatVC::refreshPresence() {

@@ -352,6 +352,10 @@ private:
     std::vector<std::string> readTagsToStore_;
     bool arrivalsQueued_ = false;
     bool firstPageLoaded_ = false;
+    // Bound in this push: the text font was read with the page's request.
+    bool boundForAppearance_ = false;
+    // The presence check waits for the paint of the page on its way.
+    bool presenceAfterPage_ = false;
     // The newest page is on its way: arrivals wait for it (it may hold them).
     bool pageLoading_ = false;
     std::optional<std::string> pendingImageData_;

@@ -11,6 +11,7 @@
 #include "input/bar/IMTextBar.h"
 #include "toolkit/core/Animator.h"
 #include "toolkit/core/Frame.h"
+#include "toolkit/core/NextPaint.h"
 #include "toolkit/lists/TableView.h"
 
 #include "base/GlobalQueue.h"
@@ -21,6 +22,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 constexpr double kKeyboardSeconds = 0.2;
@@ -42,21 +44,20 @@ void ImChatVC::loadPeerCardAndData() {
     QPointer<QLabel> subtitle(subtitleLabel_);
     subtitleLabel_->clear();
     requestNewestPage([manager, jid = userId_, subtitle](PageAnswer completion) {
-        // Both reads run on a worker, so the main thread does not wait for
-        // the store; the card's answer is queued on the main thread ahead of
-        // the page's.
-        base::GlobalQueue::shared()->async([manager, jid, subtitle, completion = std::move(completion)] {
+        // One worker reads the card, then the page: the main thread neither
+        // waits for the store nor wakes a second worker. The card's answer
+        // is queued on the main thread ahead of the page's.
+        base::GlobalQueue::shared()->async([manager, jid, subtitle, completion = std::move(completion)]() mutable {
             const std::string desc = PayloadJson::text(manager->getUserInfoByUserId(jid), "DescInfo");
             base::MainQueue::shared()->async([subtitle, desc] {
                 if (subtitle) subtitle->setText(QString::fromStdString(desc));
             });
-            manager->getMsgListByUserId(jid, kPageSize, 0, completion);
+            manager->readMsgListByUserId(jid, kPageSize, 0, std::move(completion));
         });
     });
 }
 
 void ImChatVC::requestNewestPage(const std::function<void(PageAnswer)>& request) {
-    readTextFont();
     messageList_.clear();
     arrivals_.clear();
     const uint64_t generation = ++pageGeneration_;
@@ -65,6 +66,9 @@ void ImChatVC::requestNewestPage(const std::function<void(PageAnswer)>& request)
     request([self, generation](std::vector<MessagePtr> page) {
         if (self && self->pageGeneration_ == generation) self->pageLoaded(std::move(page));
     });
+    // Read while the store reads the page: the answer comes on the main
+    // queue, after this returns.
+    readTextFont();
 }
 
 void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
@@ -85,8 +89,11 @@ void ImChatVC::pageLoaded(std::vector<MessagePtr> page) {
     else
         table_->reloadDataShowingEnd();
     addImageToImageList();
-    if (!firstPageLoaded_) clearUnreadInBackground();
+    // Neither the unread count nor the peer's presence shows on this screen:
+    // the frame of the page waits for neither.
+    if (!firstPageLoaded_) toolkit::NextPaint::afterPending(this, [this] { clearUnreadInBackground(); });
     firstPageLoaded_ = true;
+    if (std::exchange(presenceAfterPage_, false)) toolkit::NextPaint::afterPending(this, [this] { refreshPresence(); });
     if (!arrivals_.empty()) queueArrivals();
     if (pendingImageData_) {
         const std::string data = std::move(*pendingImageData_);

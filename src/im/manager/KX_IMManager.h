@@ -590,6 +590,9 @@ public:
     // up from the service in the background ("Load History"); an empty one
     // is filled from it before the completion runs.
     void getMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion);
+    // The same, read on the calling thread (a worker's, never the main
+    // thread): for a task that reads other things beside the page.
+    void readMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion);
     base::Value getSessionList();
     std::vector<MessagePtr> getMgsListByUserId(const std::string& jid);
     std::vector<MessagePtr> getMsgsForMsgType(int32_t msgType);
@@ -792,6 +795,9 @@ private:
     // A task for one of the manager's queues that holds the manager weakly.
     std::function<void()> guarded(std::function<void(KX_IMManager&)> task);
     void runOn(const std::string& queue, std::function<void(KX_IMManager&)> task);
+    // A page read on the calling thread, answered through `answer`.
+    class PageAnswer;
+    void readPage(const std::string& jid, int limit, int offset, const std::shared_ptr<PageAnswer>& answer);
     // An incoming message's (or revoke's) work on "Receive Msg". What comes
     // before the user's store is open (the service can deliver what waited
     // before the login's own steps have run) waits, in order, until the

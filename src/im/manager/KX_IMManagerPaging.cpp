@@ -16,24 +16,6 @@ using base::Value;
 
 namespace {
 
-// The answer of one page request: handed to the main queue exactly once,
-// with an empty page when nobody answered before it goes away (the manager
-// gone, a queue shut down).
-class PageAnswer {
-public:
-    explicit PageAnswer(KX_IMManager::PageCompletion completion) : completion_(std::move(completion)) {}
-    ~PageAnswer() { answer({}); }
-    void answer(std::vector<MessagePtr> page) {
-        if (answered_.exchange(true) || !completion_) return;
-        base::MainQueue::shared()->async(
-            [completion = std::move(completion_), page = std::move(page)]() mutable { completion(std::move(page)); });
-    }
-
-private:
-    KX_IMManager::PageCompletion completion_;
-    std::atomic<bool> answered_{false};
-};
-
 std::vector<MessagePtr> pageMessages(const Value& rows) {
     std::vector<MessagePtr> page;
     if (!rows.is_array()) return page;
@@ -50,27 +32,51 @@ std::vector<MessagePtr> pageMessages(const Value& rows) {
 
 }  // namespace
 
+// The answer of one page request: handed to the main queue exactly once,
+// with an empty page when nobody answered before it goes away (the manager
+// gone, a queue shut down).
+class KX_IMManager::PageAnswer {
+public:
+    explicit PageAnswer(KX_IMManager::PageCompletion completion) : completion_(std::move(completion)) {}
+    ~PageAnswer() { answer({}); }
+    void answer(std::vector<MessagePtr> page) {
+        if (answered_.exchange(true) || !completion_) return;
+        base::MainQueue::shared()->async(
+            [completion = std::move(completion_), page = std::move(page)]() mutable { completion(std::move(page)); });
+    }
+
+private:
+    KX_IMManager::PageCompletion completion_;
+    std::atomic<bool> answered_{false};
+};
+
 void KX_IMManager::getMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion) {
     auto answer = std::make_shared<PageAnswer>(std::move(completion));
     base::GlobalQueue::shared()->async([weak = weak_from_this(), jid, limit, offset, answer] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto db = self->store();
-        const Value rows = db ? db->getMgsListBySessionIdWithLimitWihtOffset(jid, limit, offset) : Value();
-        std::vector<MessagePtr> page = pageMessages(rows);
-        if (!page.empty()) {
-            // What the top-up imports reaches the screen with a later read.
-            // It is queued before the page is answered, so whoever sees the
-            // page finds it on the history queue.
-            if (page.size() < static_cast<size_t>(limit))
-                self->runOn(kLoadHistoryQueue, [jid, limit](KX_IMManager& m) { m.fetchOlderPage(jid, limit, false); });
-            answer->answer(std::move(page));
-            return;
-        }
-        self->runOn(kLoadHistoryQueue, [jid, limit, answer](KX_IMManager& m) {
-            auto imported = m.fetchOlderPage(jid, limit, true);
-            answer->answer(imported ? pageMessages(*imported) : std::vector<MessagePtr>{});
-        });
+        if (auto self = weak.lock()) self->readPage(jid, limit, offset, answer);
+    });
+}
+
+void KX_IMManager::readMsgListByUserId(const std::string& jid, int limit, int offset, PageCompletion completion) {
+    readPage(jid, limit, offset, std::make_shared<PageAnswer>(std::move(completion)));
+}
+
+void KX_IMManager::readPage(const std::string& jid, int limit, int offset, const std::shared_ptr<PageAnswer>& answer) {
+    auto db = store();
+    const Value rows = db ? db->getMgsListBySessionIdWithLimitWihtOffset(jid, limit, offset) : Value();
+    std::vector<MessagePtr> page = pageMessages(rows);
+    if (!page.empty()) {
+        // What the top-up imports reaches the screen with a later read.
+        // It is queued before the page is answered, so whoever sees the
+        // page finds it on the history queue.
+        if (page.size() < static_cast<size_t>(limit))
+            runOn(kLoadHistoryQueue, [jid, limit](KX_IMManager& m) { m.fetchOlderPage(jid, limit, false); });
+        answer->answer(std::move(page));
+        return;
+    }
+    runOn(kLoadHistoryQueue, [jid, limit, answer](KX_IMManager& m) {
+        auto imported = m.fetchOlderPage(jid, limit, true);
+        answer->answer(imported ? pageMessages(*imported) : std::vector<MessagePtr>{});
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "toolkit/core/GuiThread.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -47,7 +48,33 @@ private:
     bool queued_ = false;
 };
 
+// Runs its call when the low-priority event it posted comes round. Owned by
+// the widget the call belongs to: its event goes with it.
+class PendingCall : public QObject {
+public:
+    PendingCall(QWidget* owner, std::function<void()> call) : QObject(owner), call_(std::move(call)) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        std::function<void()> call = std::move(call_);
+        deleteLater();
+        if (call) call();
+        return true;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
 }  // namespace
+
+void NextPaint::afterPending(QWidget* widget, std::function<void()> call) {
+    TK_REQUIRE_GUI_THREAD();
+    if (!widget || !call) return;
+    new PendingCall(widget, std::move(call));
+}
 
 void NextPaint::after(QWidget* widget, std::function<void()> call) {
     TK_REQUIRE_GUI_THREAD();

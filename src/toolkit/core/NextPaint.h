@@ -13,6 +13,11 @@ namespace toolkit {
 class NextPaint {
 public:
     static void after(QWidget* widget, std::function<void()> call);
+    // Work that waits for a paint the window already has coming, if any: the
+    // call runs once, on the GUI thread, behind the paint events queued now
+    // (they are of low priority; it queues behind them), or at the next turn
+    // when none is. It is dropped when `widget` goes first.
+    static void afterPending(QWidget* widget, std::function<void()> call);
 };
 
 }  // namespace toolkit

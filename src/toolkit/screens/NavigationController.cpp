@@ -109,6 +109,10 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
         stack_.push_back(c);
     }
     ViewController* to = topViewController();
+    const bool onScreen = isOnScreen() && isVisible();
+    // The screen coming up loads before the bar shows its item: what it asks
+    // for as it loads is on its way while the rest is set up.
+    if (to && to != from && onScreen) to->loadViewIfNeeded();
     bar_->raise();
     showTopItem();
     if (from == to) {
@@ -116,11 +120,9 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
         return;
     }
 
-    const bool onScreen = isOnScreen() && isVisible();
     const QRect r = contentRect();
     animated = animated && onScreen && from && to;
     if (to) {
-        if (onScreen) to->loadViewIfNeeded();
         to->setGeometry(r);
         to->show();
         if (direction == Direction::Push) to->raise();
