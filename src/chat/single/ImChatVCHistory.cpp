@@ -44,15 +44,17 @@ void ImChatVC::loadPeerCardAndData() {
     QPointer<QLabel> subtitle(subtitleLabel_);
     subtitleLabel_->clear();
     requestNewestPage([manager, jid = userId_, subtitle](PageAnswer completion) {
-        // One worker reads the card, then the page: the main thread neither
-        // waits for the store nor wakes a second worker. The card's answer
-        // is queued on the main thread ahead of the page's.
+        // One worker reads the page, then the card: the main thread neither
+        // waits for the store nor wakes a second worker. The page comes
+        // first, so it is more often in before the screen's first paint and
+        // the screen paints once, with its rows; the line under the title
+        // follows within the same paint or the next.
         base::GlobalQueue::shared()->async([manager, jid, subtitle, completion = std::move(completion)]() mutable {
+            manager->readMsgListByUserId(jid, kPageSize, 0, std::move(completion));
             const std::string desc = PayloadJson::text(manager->getUserInfoByUserId(jid), "DescInfo");
             base::MainQueue::shared()->async([subtitle, desc] {
                 if (subtitle) subtitle->setText(QString::fromStdString(desc));
             });
-            manager->readMsgListByUserId(jid, kPageSize, 0, std::move(completion));
         });
     });
 }
