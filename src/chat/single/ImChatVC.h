@@ -255,8 +255,9 @@ private:
     // Takes away the last row when it is a time row and `next`, coming after
     // it, is one too.
     void dropTimeRowOverNothing(const Message& next);
-    // Opening a conversation: the peer's card (for the line under the title)
-    // is read off the main thread first, then the page as loadData reads it.
+    // Opening a conversation: the newest page, as loadData reads it, then the
+    // peer's card (for the line under the title), both off the main thread
+    // in one task.
     void loadPeerCardAndData();
     // Starts a page read: `request` asks for the newest page with the
     // completion it is given.
