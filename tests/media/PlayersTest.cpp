@@ -190,10 +190,14 @@ protected:
 };
 
 TEST_F(VideoMessagePlayer, TheFirstOpeningDownloadsAndTheSecondPlaysTheCache) {
+    // The clip waits on the service until the screen was seen downloading:
+    // from loopback it can otherwise arrive before the first look.
+    service.hold("/file/v/clip.mp4");
     ZarvoVideoPlayerVC* first = open(R"({"FileName":"clip.mp4","FileUrl":"v/clip.mp4"})");
     EXPECT_EQ(first->title(), QString::fromUtf8("小视频"));
     EXPECT_EQ(first->videoPath().toStdString(), folder + "/clip.mp4");
     EXPECT_TRUE(first->isDownloading());
+    service.release("/file/v/clip.mp4");
     ASSERT_TRUE(waitUntil([&] { return !first->isDownloading(); }));
     EXPECT_TRUE(std::filesystem::exists(folder + "/clip.mp4"));
     ASSERT_TRUE(ready(first->player()->player()));
