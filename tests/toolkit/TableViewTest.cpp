@@ -236,6 +236,37 @@ TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     EXPECT_EQ(shownIds(), (std::set<int>{10, 11}));
 }
 
+// Counts the updates Qt deferred to a posted event.
+class DeferredUpdates : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateLater) ++count;
+        return false;
+    }
+};
+
+TEST_F(TableViewTest, CellsItShowsLeaveNoDeferredUpdateBehindTheComingPaint) {
+    // Cells the table made and showed before wait in its pool, hidden.
+    Rows rows(40);
+    show(rows);
+    rows.ids.clear();
+    table->reloadData();
+    driver.settle();
+    for (int id = 0; id < 40; ++id) rows.add(id);
+    // Qt defers the update of a widget it shows. When the window's paint is
+    // queued already (a screen just pushed, its rows come in ahead of the
+    // paint), a deferred update comes round after that paint and paints the
+    // rows a second time. Nothing of the rows may be left deferred.
+    table->reloadData();
+    ASSERT_FALSE(shownIds().empty());
+    DeferredUpdates deferred;
+    qApp->installEventFilter(&deferred);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&deferred);
+    EXPECT_EQ(deferred.count, 0);
+}
+
 TEST_F(TableViewTest, CellsStockedAheadAreTakenByTheFirstLoadAndKeptThroughLayouts) {
     // A screen made ahead: its table, not yet given rows, gets cells of both
     // kinds, more than a pool usually keeps.

@@ -8,6 +8,7 @@
 #include "toolkit/lists/TableViewCell.h"
 #include "toolkit/lists/TableViewDataSource.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -437,6 +438,11 @@ void TableView::layoutCells() {
         if (delegate_) delegate_->willDisplayCell(*this, cell, p);
         cell->show();
     }
+    // Qt defers the update of each widget it shows to a posted event. When
+    // the window's paint is already queued, that event comes round after it
+    // and the new cells are painted a second time: deliver it now, so the
+    // coming paint is the only one.
+    if (!appeared.empty()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 
     // Section headers stick to the top while their section is on screen.
     std::map<int, QPointer<QWidget>> headers;
