@@ -218,10 +218,20 @@ double TableView::maxOffset() const {
     return std::max(0.0, contentSize().height() - viewportHeight());
 }
 
+void TableView::markShownCellsForTheComingPaint() {
+    // Qt defers the update of each widget it shows to a posted event. When
+    // the window's paint is queued already (rows coming in right after a
+    // screen was pushed), that event comes round after the paint and the new
+    // cells are painted a second time: deliver it now, so the coming paint
+    // is the only one. (A scroll queues its paint after the cells it shows.)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
 void TableView::reloadData() {
     TK_REQUIRE_GUI_THREAD();
     loadSections();
     layoutCells();
+    markShownCellsForTheComingPaint();
 }
 
 void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition position) {
@@ -230,15 +240,17 @@ void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition posit
     if (path.section < 0 || path.section >= numberOfSections() || path.row < 0 ||
         path.row >= numberOfRowsInSection(path.section)) {
         layoutCells();
-        return;
+    } else {
+        applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
     }
-    applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
+    markShownCellsForTheComingPaint();
 }
 
 void TableView::reloadDataShowingEnd() {
     TK_REQUIRE_GUI_THREAD();
     loadSections(estimatedRowHeight_ > 0);
     applyOffset(maxOffset(), true);
+    markShownCellsForTheComingPaint();
 }
 
 void TableView::layoutViewportNow() {
@@ -438,11 +450,6 @@ void TableView::layoutCells() {
         if (delegate_) delegate_->willDisplayCell(*this, cell, p);
         cell->show();
     }
-    // Qt defers the update of each widget it shows to a posted event. When
-    // the window's paint is already queued, that event comes round after it
-    // and the new cells are painted a second time: deliver it now, so the
-    // coming paint is the only one.
-    if (!appeared.empty()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 
     // Section headers stick to the top while their section is on screen.
     std::map<int, QPointer<QWidget>> headers;
