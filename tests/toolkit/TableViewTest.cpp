@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -246,25 +247,34 @@ public:
     }
 };
 
-TEST_F(TableViewTest, CellsItShowsLeaveNoDeferredUpdateBehindTheComingPaint) {
-    // Cells the table made and showed before wait in its pool, hidden.
+TEST_F(TableViewTest, CellsAReloadShowsLeaveNoDeferredUpdateBehindTheComingPaint) {
     Rows rows(40);
     show(rows);
-    rows.ids.clear();
-    table->reloadData();
-    driver.settle();
-    for (int id = 0; id < 40; ++id) rows.add(id);
+    const std::vector<int> all = rows.ids;
     // Qt defers the update of a widget it shows. When the window's paint is
     // queued already (a screen just pushed, its rows come in ahead of the
     // paint), a deferred update comes round after that paint and paints the
     // rows a second time. Nothing of the rows may be left deferred.
-    table->reloadData();
-    ASSERT_FALSE(shownIds().empty());
-    DeferredUpdates deferred;
-    qApp->installEventFilter(&deferred);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    qApp->removeEventFilter(&deferred);
-    EXPECT_EQ(deferred.count, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> reloads = {
+        {"reloadData", [this] { table->reloadData(); }},
+        {"reloadDataShowingEnd", [this] { table->reloadDataShowingEnd(); }},
+        {"reloadDataShowingRow", [this] { table->reloadDataShowingRow({0, 20}, TableView::ScrollPosition::Top); }},
+    };
+    for (const auto& [name, reload] : reloads) {
+        SCOPED_TRACE(name);
+        // The cells go back to the pool, hidden; the reload shows them again.
+        rows.ids.clear();
+        table->reloadData();
+        driver.settle();
+        rows.ids = all;
+        reload();
+        ASSERT_FALSE(shownIds().empty());
+        DeferredUpdates deferred;
+        qApp->installEventFilter(&deferred);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        qApp->removeEventFilter(&deferred);
+        EXPECT_EQ(deferred.count, 0);
+    }
 }
 
 TEST_F(TableViewTest, CellsStockedAheadAreTakenByTheFirstLoadAndKeptThroughLayouts) {
