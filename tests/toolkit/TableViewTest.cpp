@@ -204,14 +204,18 @@ TEST_F(TableViewTest, AReloadLandingAtTheEndShowsTheFooterBelowTheLastRow) {
     EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
 }
 
-// Counts the hide events of the widgets it watches.
-class HideCounter : public QObject {
+// Counts the events of one type that the objects it watches get.
+class EventCounter : public QObject {
 public:
-    int hides = 0;
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    int count = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide) ++hides;
+        if (event->type() == type_) ++count;
         return false;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
@@ -219,7 +223,7 @@ TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     show(rows);
     const std::set<int> before = shownIds();
     const size_t widgets = cellWidgets();
-    HideCounter counter;
+    EventCounter counter(QEvent::Hide);
     for (auto* cell : table->viewport()->findChildren<TableViewCell*>()) cell->installEventFilter(&counter);
     // Other messages of the same kinds and heights in every row.
     for (int& id : rows.ids) id += 10;
@@ -228,7 +232,7 @@ TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     std::set<int> expected;
     for (int id : before) expected.insert(id + 10);
     EXPECT_EQ(shownIds(), expected);
-    EXPECT_EQ(counter.hides, 0) << "no cell was hidden to be shown again";
+    EXPECT_EQ(counter.count, 0) << "no cell was hidden to be shown again";
     EXPECT_EQ(cellWidgets(), widgets);
     // Fewer rows: the cells not needed any more are hidden.
     rows.ids.resize(2);
@@ -236,16 +240,6 @@ TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     driver.settle();
     EXPECT_EQ(shownIds(), (std::set<int>{10, 11}));
 }
-
-// Counts the updates Qt deferred to a posted event.
-class DeferredUpdates : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateLater) ++count;
-        return false;
-    }
-};
 
 TEST_F(TableViewTest, CellsAReloadShowsLeaveNoDeferredUpdateBehindTheComingPaint) {
     Rows rows(40);
@@ -269,7 +263,8 @@ TEST_F(TableViewTest, CellsAReloadShowsLeaveNoDeferredUpdateBehindTheComingPaint
         rows.ids = all;
         reload();
         ASSERT_FALSE(shownIds().empty());
-        DeferredUpdates deferred;
+        // The updates Qt deferred to a posted event.
+        EventCounter deferred(QEvent::UpdateLater);
         qApp->installEventFilter(&deferred);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         qApp->removeEventFilter(&deferred);
