@@ -408,7 +408,7 @@ void ImChatVC::refreshChatBGImageView() {
     }
     toolkit::setBackgroundColor(table_, Qt::transparent);
     QImage image;
-    for (const std::string key : {"chatBGImageFor_" + userId_, std::string("chatBGImageFor_Common")}) {
+    for (const std::string& key : {"chatBGImageFor_" + userId_, std::string("chatBGImageFor_Common")}) {
         const auto path = KX_DataController::getInstance().getSourcePath(key);
         if (path && image.load(QString::fromStdString(*path))) break;
     }

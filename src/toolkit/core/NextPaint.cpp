@@ -82,4 +82,9 @@ void NextPaint::after(QWidget* widget, std::function<void()> call) {
     new PaintWatch(widget, std::move(call));
 }
 
+void NextPaint::takeInWidgetsShown() {
+    TK_REQUIRE_GUI_THREAD();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
 }  // namespace toolkit

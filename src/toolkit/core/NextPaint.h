@@ -18,6 +18,12 @@ public:
     // (they are of low priority; it queues behind them), or at the next turn
     // when none is. It is dropped when `widget` goes first.
     static void afterPending(QWidget* widget, std::function<void()> call);
+    // Qt defers the update of each widget it shows to a posted event. When
+    // the window's paint is queued already, that event comes round after the
+    // paint and the widget is painted a second time. Called after showing
+    // widgets, this delivers those updates at once: the widgets shown so far
+    // are taken into the coming paint, which stays the only one.
+    static void takeInWidgetsShown();
 };
 
 }  // namespace toolkit

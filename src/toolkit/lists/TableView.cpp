@@ -5,6 +5,7 @@
 #include "toolkit/core/Fonts.h"
 #include "toolkit/core/Frame.h"
 #include "toolkit/core/GuiThread.h"
+#include "toolkit/core/NextPaint.h"
 #include "toolkit/lists/TableViewCell.h"
 #include "toolkit/lists/TableViewDataSource.h"
 
@@ -219,12 +220,9 @@ double TableView::maxOffset() const {
 }
 
 void TableView::markShownCellsForTheComingPaint() {
-    // Qt defers the update of each widget it shows to a posted event. When
-    // the window's paint is queued already (rows coming in right after a
-    // screen was pushed), that event comes round after the paint and the new
-    // cells are painted a second time: deliver it now, so the coming paint
-    // is the only one. (A scroll queues its paint after the cells it shows.)
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    // When rows come in right after a screen was pushed, the window's paint
+    // is queued already. (A scroll queues its paint after the cells it shows.)
+    NextPaint::takeInWidgetsShown();
 }
 
 void TableView::reloadData() {

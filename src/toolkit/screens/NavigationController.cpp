@@ -2,6 +2,7 @@
 
 #include "toolkit/core/Frame.h"
 #include "toolkit/core/GuiThread.h"
+#include "toolkit/core/NextPaint.h"
 #include "toolkit/core/Screen.h"
 #include "toolkit/screens/NavigationBar.h"
 #include "toolkit/screens/NavigationItem.h"
@@ -151,6 +152,8 @@ void NavigationController::changeStack(const QList<ViewController*>& next, bool 
     };
     if (!animated) {
         finish(true);
+        // The screen shown is painted with what the change marked already.
+        NextPaint::takeInWidgetsShown();
         return;
     }
     const int w = r.width();
