@@ -1,4 +1,5 @@
 #include "EditedFields.h"
+#include "EventCounter.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/core/DelayedCalls.h"
 #include "toolkit/drawing/WidgetSnapshot.h"
@@ -17,12 +18,16 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <tuple>
+#include <vector>
 
 using toolkit::NavigationController;
 using toolkit::TabBarController;
 using toolkit::ViewController;
+using toolkittest::EventCounter;
 
 namespace {
 
@@ -107,6 +112,39 @@ TEST_F(ScreensTest, PushAndPopTellTheScreensInOrderAndTheBarFollowsTheTopScreen)
     EXPECT_FALSE(nav->navigationBar()->isBackButtonShown());
 }
 
+TEST_F(ScreensTest, AScreenShownWithoutASlideLeavesNoDeferredUpdateBehindTheComingPaint) {
+    auto* window = makeWindow();
+    auto* root = new LoggingScreen("会话", &log);
+    auto* nav = new NavigationController(root);
+    window->setRootViewController(nav);
+    driver.settle();
+    // Each screen has a part of its own, as a list or an input bar has.
+    auto* rootPart = new QLabel("会话列表", root);
+    rootPart->show();
+    auto* detail = new LoggingScreen("详情", &log);
+    auto* detailPart = new QLabel("消息", detail);
+    driver.settle();
+    // Qt defers the update of each widget it shows to a posted event. When
+    // the window's paint is queued already, that event comes round after the
+    // paint and the screen is painted a second time: nothing of the screen
+    // shown may be left deferred.
+    const std::vector<std::tuple<const char*, QWidget*, std::function<void()>>> changes = {
+        {"push", detailPart, [&] { nav->pushViewController(detail, false); }},
+        {"pop", rootPart, [&] { nav->popViewControllerAnimated(false); }},
+    };
+    for (const auto& [name, part, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_TRUE(part->isVisible());
+        EventCounter deferred(QEvent::UpdateLater);
+        qApp->installEventFilter(&deferred);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        qApp->removeEventFilter(&deferred);
+        EXPECT_EQ(deferred.count, 0);
+        driver.settle();
+    }
+}
+
 TEST_F(ScreensTest, AWideTitleViewLeavesTheBackButtonAndTheBarItemsTheirTaps) {
     auto* window = makeWindow();
     auto* nav = new NavigationController(new LoggingScreen("会话", &log));
@@ -158,41 +196,29 @@ TEST_F(ScreensTest, ALongTitleEndsInAnEllipsisBetweenTheItems) {
     EXPECT_EQ(label->text(), QStringLiteral("短标题"));
 }
 
-// Counts the paint events of the widget it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 TEST_F(ScreensTest, TheStatusBarClockIsDrawnAgainWhenTheMinuteTurns) {
     auto* window = makeWindow();
     window->setRootViewController(new LoggingScreen("会话", &log));
     driver.settle();
     auto* statusBar = window->findChild<QWidget*>("statusBar");
     ASSERT_NE(statusBar, nullptr);
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     statusBar->installEventFilter(&counter);
     const double now = toolkit::DelayedCalls::now();
     const double toNextMinute = (std::floor(now / 60) + 1) * 60 - now;
     driver.advance(toNextMinute / 2);
-    EXPECT_EQ(counter.paints, 0) << "nothing to draw within the minute";
+    EXPECT_EQ(counter.count, 0) << "nothing to draw within the minute";
     driver.advance(toNextMinute / 2 + 0.5);
-    EXPECT_GE(counter.paints, 1) << "the new minute is drawn";
-    const int afterFirst = counter.paints;
+    EXPECT_GE(counter.count, 1) << "the new minute is drawn";
+    const int afterFirst = counter.count;
     driver.advance(60);
-    EXPECT_GT(counter.paints, afterFirst) << "and the one after";
+    EXPECT_GT(counter.count, afterFirst) << "and the one after";
     // A hidden window keeps no minute call running.
     window->hide();
     driver.settle();
-    const int hidden = counter.paints;
+    const int hidden = counter.count;
     driver.advance(120);
-    EXPECT_EQ(counter.paints, hidden);
+    EXPECT_EQ(counter.count, hidden);
 }
 
 TEST_F(ScreensTest, PopsReturnWhatTheyRemoveAndAKeeperKeepsAScreenAlive) {

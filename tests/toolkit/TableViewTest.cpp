@@ -1,3 +1,4 @@
+#include "EventCounter.h"
 #include "qtsupport/ScreenTest.h"
 #include "toolkit/lists/TableView.h"
 #include "toolkit/lists/TableViewCell.h"
@@ -15,6 +16,7 @@
 using toolkit::IndexPath;
 using toolkit::TableView;
 using toolkit::TableViewCell;
+using toolkittest::EventCounter;
 
 namespace {
 
@@ -203,20 +205,6 @@ TEST_F(TableViewTest, AReloadLandingAtTheEndShowsTheFooterBelowTheLastRow) {
     EXPECT_EQ(table->contentOffset().y(), 0);
     EXPECT_EQ(shownIds(), (std::set<int>{0, 1, 2}));
 }
-
-// Counts the events of one type that the objects it watches get.
-class EventCounter : public QObject {
-public:
-    explicit EventCounter(QEvent::Type type) : type_(type) {}
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_) ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-};
 
 TEST_F(TableViewTest, AReloadShowsTheNewRowsInTheCellsAlreadyShown) {
     Rows rows(1000);
