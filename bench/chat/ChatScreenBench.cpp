@@ -18,6 +18,9 @@
 //                         messages whose rows the open showed in sight
 //                         ("texts" counts them); back to back (pause:0) and
 //                         after a pause like the opens' (pause:1)
+//   BM_OpenBesideBare     the usual open and the bare work (after a pause)
+//                         in pairs, so both run on the machine as it is at
+//                         the time: medians of each and of the pairs' ratios
 //   BM_PageHeights        the same query, then the chat's own text layout of
 //                         the page's text rows for their heights (no widgets)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
@@ -28,9 +31,11 @@
 //                         longest task of the main queue (goal: < 16 ms)
 // Only the visible rows (plus a few spare) have cells: "cells" counts them;
 // "text_layouts" counts the message texts the screen laid out (each once).
-// Both open timings run the application's event loop with the main queue
-// pumped by Qt, as the program does, and end at the window system's first
-// paint of a row of the new page: nothing is forced to draw for the clock.
+// The open timings run the application's event loop with the main queue
+// pumped by Qt, as the program does, and end when the window system's paint
+// that showed a row of the new page ended (what the program queued behind
+// that paint runs after it, and is not counted): nothing is forced to draw
+// for the clock.
 // The bare work has no window, no widgets and no paint, so the whole
 // screen's figure also holds building its widgets and painting the window.
 #include "../im/BenchHome.h"
@@ -68,11 +73,16 @@
 #include <QStyleFactory>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,13 +123,20 @@ void storeConversation(IMDataManager& db) {
 }
 
 // Notes the window system's first paint of a row once the chat holds its
-// first page (rows of an earlier page do not count).
+// first page (rows of an earlier page do not count), and when that paint of
+// the window ended: at the first other event after it (work queued behind
+// the paint is not part of it).
 class FirstRowPaint : public QObject {
 public:
     explicit FirstRowPaint(ImChatVC* chat) : chat_(chat) {}
     bool painted = false;
+    std::optional<std::chrono::steady_clock::time_point> paintEnded;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (painted || event->type() != QEvent::Paint) return false;
+        if (painted) {
+            if (!paintEnded && event->type() != QEvent::Paint) paintEnded = std::chrono::steady_clock::now();
+            return false;
+        }
+        if (event->type() != QEvent::Paint) return false;
         if (chat_->messageList().size() < static_cast<size_t>(ImChatVC::kPageSize)) return false;
         // A row is mostly covered by its own parts, which get the paint.
         for (QObject* o = watched; o; o = o->parent()) {
@@ -178,26 +195,32 @@ struct World {
     }
     // A chat asked of the shell, as the conversation list does, pushed on
     // the stack, its first page painted.
-    [[gnu::noinline]] ImChatVC* open() {
+    [[gnu::noinline]] ImChatVC* open() { return timedOpen().first; }
+    // The open and its time in milliseconds, from the request to the end of
+    // the window's paint that showed the first page.
+    [[gnu::noinline]] std::pair<ImChatVC*, double> timedOpen() {
+        const auto start = std::chrono::steady_clock::now();
         auto* chat = qobject_cast<ImChatVC*>(ChatScreens::shared().makeChatVC(kPeer, "Bob"));
         nav->pushViewController(chat, false);
-        paintFirstPage(chat);
-        return chat;
+        const auto end = paintFirstPage(chat);
+        return {chat, std::chrono::duration<double, std::milli>(end - start).count()};
     }
     // Runs the application's event loop, as the program does (the main
     // queue drained by Qt's loop), until the window system has painted a row
     // of the chat's first page: the paint a user waits for. Nothing is
-    // forced to draw for the clock.
-    [[gnu::noinline]] static void paintFirstPage(ImChatVC* chat) {
+    // forced to draw for the clock. Returns when that paint ended.
+    [[gnu::noinline]] static std::chrono::steady_clock::time_point paintFirstPage(ImChatVC* chat) {
         FirstRowPaint watch(chat);
         qApp->installEventFilter(&watch);
         toolkit::MainQueuePump::install();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!watch.painted && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const auto returned = std::chrono::steady_clock::now();
         toolkit::MainQueuePump::uninstall();
         qApp->removeEventFilter(&watch);
         if (!watch.painted) std::fprintf(stderr, "the chat painted no row of its first page\n");
+        return watch.paintEnded.value_or(returned);
     }
     [[gnu::noinline]] void close() {
         nav->popToRootViewControllerAnimated(false);
@@ -258,38 +281,61 @@ void BM_OpenChat(benchmark::State& state) {
     if (kind == 2) ChatScreens::shared().dropSpareChat();
     for (auto _ : state) {
         if (kind == 1 || kind == 3) {
-            state.PauseTiming();
             w.idleUntilSpareReady();
             if (kind == 3) w.screens->keptLayouts().clear();
-            state.ResumeTiming();
         }
+        ImChatVC* chat = nullptr;
+        double ms = 0;
         if (kind != 0) {
-            ImChatVC* chat = w.open();
-            cells = chat->tableView()->cellsAdopted();
-            layouts = chat->textLayoutCount();
-            state.PauseTiming();
-            noteTextsInSight(chat);
-            w.close();
-            state.ResumeTiming();
+            std::tie(chat, ms) = w.timedOpen();
         } else {
-            state.PauseTiming();
-            ImChatVC* chat = w.open();
+            chat = w.open();
             World::letBackgroundWorkEnd();
-            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
             chat->loadData();
-            World::paintFirstPage(chat);
-            state.PauseTiming();
-            cells = chat->tableView()->cellsAdopted();
-            layouts = chat->textLayoutCount();
-            w.close();
-            state.ResumeTiming();
+            ms = std::chrono::duration<double, std::milli>(World::paintFirstPage(chat) - start).count();
         }
+        state.SetIterationTime(ms * 1e-3);
+        cells = chat->tableView()->cellsAdopted();
+        layouts = chat->textLayoutCount();
+        if (kind != 0) noteTextsInSight(chat);
+        w.close();
     }
     if (kind == 2) ChatScreens::shared().prepareSpareChat();
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["text_layouts"] = static_cast<double>(layouts);
 }
-BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(3)->Arg(2)->ArgNames({"screen"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(3)->Arg(2)->ArgNames({"screen"})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bare work: the page query, then the texts the open showed in sight
+// laid out with QTextLayout at the bubble's width.
+[[gnu::noinline]] double barePage(IMDataManager& db, const QFont& font) {
+    const base::Value rows = db.getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
+    double height = 0;
+    for (const auto& row : rows) {
+        if (!textsInSight.count(row["MsgId"].get<std::string>())) continue;
+        QTextLayout layout(QString::fromStdString(row["Content"].get<std::string>()), font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(240);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return height;
+}
+
+QFont bareFont() {
+    return toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
+}
+
+void noteTextsInSightOnce() {
+    if (!textsInSight.empty()) return;
+    // Shown by an open of the conversation, when no benchmark did one.
+    World& w = world();
+    noteTextsInSight(w.open());
+    w.close();
+}
 
 // pause:0 runs the bare work back to back, every cache warm from the
 // iteration before; pause:1 starts each iteration after a pause like the one
@@ -298,37 +344,54 @@ BENCHMARK(BM_OpenChat)->Arg(0)->Arg(1)->Arg(3)->Arg(2)->ArgNames({"screen"})->Un
 void BM_BarePage(benchmark::State& state) {
     world();
     auto db = IMDataManager::shareInstance();
-    const QFont font = toolkit::Fonts::fontWithName("FZLTHJW--GB1-0", ChatFontSize::currentFontSize() - 2);
+    const QFont font = bareFont();
     const bool pause = state.range(0) != 0;
-    if (textsInSight.empty()) {
-        // Shown by an open of the conversation, when no benchmark did one.
-        World& w = world();
-        noteTextsInSight(w.open());
-        w.close();
-    }
+    noteTextsInSightOnce();
     for (auto _ : state) {
         if (pause) {
             state.PauseTiming();
             World::letBackgroundWorkEnd();
             state.ResumeTiming();
         }
-        const base::Value rows = db->getMgsListBySessionIdWithLimitWihtOffset(kPeer, ImChatVC::kPageSize, 0);
-        double height = 0;
-        for (const auto& row : rows) {
-            if (!textsInSight.count(row["MsgId"].get<std::string>())) continue;
-            QTextLayout layout(QString::fromStdString(row["Content"].get<std::string>()), font);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(240);
-                height += line.height();
-            }
-            layout.endLayout();
-        }
-        benchmark::DoNotOptimize(height);
+        benchmark::DoNotOptimize(barePage(*db, font));
     }
     state.counters["texts"] = static_cast<double>(textsInSight.size());
 }
 BENCHMARK(BM_BarePage)->Arg(0)->Arg(1)->ArgNames({"pause"})->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The usual open and the bare work in pairs, one right after the other, so
+// both see the machine in the same state: the time is the open's; the
+// counters are the medians of the opens, of the bare work (after the close's
+// pause, as pause:1) and of each pair's ratio.
+void BM_OpenBesideBare(benchmark::State& state) {
+    World& w = world();
+    auto db = IMDataManager::shareInstance();
+    const QFont font = bareFont();
+    noteTextsInSightOnce();
+    std::vector<double> opens, bares, ratios;
+    for (auto _ : state) {
+        w.idleUntilSpareReady();
+        const double open = w.timedOpen().second;
+        w.close();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(barePage(*db, font));
+        const double bare = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(open * 1e-3);
+        opens.push_back(open);
+        bares.push_back(bare);
+        ratios.push_back(open / bare);
+    }
+    state.counters["open_ms"] = median(opens);
+    state.counters["bare_ms"] = median(bares);
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_OpenBesideBare)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The screen's own part of what the bare does, without widgets: the same
 // page query, then each text row laid out as the chat's text cell does for
