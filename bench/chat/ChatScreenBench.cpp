@@ -18,9 +18,10 @@
 //                         messages whose rows the open showed in sight
 //                         ("texts" counts them); back to back (pause:0) and
 //                         after a pause like the opens' (pause:1)
-//   BM_OpenBesideBare     the usual open and the bare work (after a pause)
-//                         in pairs, so both run on the machine as it is at
-//                         the time: medians of each and of the pairs' ratios
+//   BM_OpenBesideBare     the usual (screen:1) or first (screen:3) open and
+//                         the bare work (after a pause) in pairs, so both
+//                         run on the machine as it is at the time: medians
+//                         of each and of the pairs' ratios
 //   BM_PageHeights        the same query, then the chat's own text layout of
 //                         the page's text rows for their heights (no widgets)
 //   BM_ChatScroll         2,000 rows scrolled one by one; per row, and the
@@ -365,18 +366,21 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The usual open and the bare work in pairs, one right after the other, so
-// both see the machine in the same state: the time is the open's; the
-// counters are the medians of the opens, of the bare work (after the close's
-// pause, as pause:1) and of each pair's ratio.
+// An open (screen:1 the usual, screen:3 the first, as for BM_OpenChat) and
+// the bare work in pairs, one right after the other, so both see the machine
+// in the same state: the time is the open's; the counters are the medians of
+// the opens, of the bare work (after the close's pause, as pause:1) and of
+// each pair's ratio.
 void BM_OpenBesideBare(benchmark::State& state) {
     World& w = world();
+    const bool first = state.range(0) == 3;
     auto db = IMDataManager::shareInstance();
     const QFont font = bareFont();
     noteTextsInSightOnce();
     std::vector<double> opens, bares, ratios;
     for (auto _ : state) {
         w.idleUntilSpareReady();
+        if (first) w.screens->keptLayouts().clear();
         const double open = w.timedOpen().second;
         w.close();
         const auto start = std::chrono::steady_clock::now();
@@ -391,7 +395,7 @@ void BM_OpenBesideBare(benchmark::State& state) {
     state.counters["bare_ms"] = median(bares);
     state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(BM_OpenBesideBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBesideBare)->Arg(1)->Arg(3)->ArgNames({"screen"})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The screen's own part of what the bare does, without widgets: the same
 // page query, then each text row laid out as the chat's text cell does for
