@@ -9,7 +9,6 @@
 #include "toolkit/lists/TableViewCell.h"
 #include "toolkit/lists/TableViewDataSource.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -219,17 +218,14 @@ double TableView::maxOffset() const {
     return std::max(0.0, contentSize().height() - viewportHeight());
 }
 
-void TableView::markShownCellsForTheComingPaint() {
-    // When rows come in right after a screen was pushed, the window's paint
-    // is queued already. (A scroll queues its paint after the cells it shows.)
-    NextPaint::takeInWidgetsShown();
-}
-
+// A reload ends by taking the cells it showed into the window's paint: when
+// rows come in right after a screen was pushed, that paint is queued already.
+// (A scroll queues its paint after the cells it shows.)
 void TableView::reloadData() {
     TK_REQUIRE_GUI_THREAD();
     loadSections();
     layoutCells();
-    markShownCellsForTheComingPaint();
+    NextPaint::takeInWidgetsShown();
 }
 
 void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition position) {
@@ -241,14 +237,14 @@ void TableView::reloadDataShowingRow(const IndexPath& path, ScrollPosition posit
     } else {
         applyOffset(std::clamp(offsetShowing(path, position), 0.0, maxOffset()), true);
     }
-    markShownCellsForTheComingPaint();
+    NextPaint::takeInWidgetsShown();
 }
 
 void TableView::reloadDataShowingEnd() {
     TK_REQUIRE_GUI_THREAD();
     loadSections(estimatedRowHeight_ > 0);
     applyOffset(maxOffset(), true);
-    markShownCellsForTheComingPaint();
+    NextPaint::takeInWidgetsShown();
 }
 
 void TableView::layoutViewportNow() {

@@ -158,7 +158,6 @@ private:
     void applyOffset(double offset, bool notify);
     void syncScrollBar();
     void layoutCells();
-    void markShownCellsForTheComingPaint();
     // A table given its size while hidden gets its resize event only when
     // it shows, and until then its viewport keeps its old size: lays the
     // viewport out now, so rows are made and measured at the width they get.
